@@ -1,0 +1,33 @@
+#pragma once
+// Types every part of the game shares: a roster entry, the sound effects and the scene indices.
+#include <cstdint>
+#include <string>
+
+struct footballPlayer {
+  std::int32_t id = 0;  // 1..1000 in the roster; its decimal text names the player's picture
+  std::string name;     // the text written on an answer button
+};
+
+// Index into the sound player's clip array; none plays nothing.
+enum class Sound : int {
+  none = -1,
+  menu = 0,
+  correctAnswer = 1,
+  wrongAnswer = 2,
+  winner = 3,
+  quiz = 4,
+  card = 5,
+  hint = 6,
+  coin = 7,
+};
+inline constexpr int kSoundCount = 8;
+
+namespace scenes {
+inline constexpr int splash = 0;
+inline constexpr int menu = 1;
+inline constexpr int game = 2;
+}  // namespace scenes
+
+// The value of our language enumeration that stands for Turkish.
+inline constexpr int kLanguageTurkish = 37;
+inline constexpr int kLanguageEnglish = 10;

@@ -1,0 +1,141 @@
+#pragma once
+// Small stand-ins for the platform, shared by the test programs. Header-only on purpose: every
+// test folder includes what it needs and nothing here is built into the game.
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/component.h"
+#include "core/platform.h"
+#include "core/trace.h"
+
+namespace testing_support {
+
+// Keeps values in memory; counts saves.
+class MemoryStore final : public core::Store {
+ public:
+  std::map<std::string, int, std::less<>> ints;
+  std::map<std::string, std::string, std::less<>> texts;
+  int saves = 0;
+
+  int getInt(std::string_view key, int def) override {
+    auto it = ints.find(key);
+    return it == ints.end() ? def : it->second;
+  }
+  void setInt(std::string_view key, int value) override { ints[std::string(key)] = value; }
+  std::string getText(std::string_view key, std::string_view def) override {
+    auto it = texts.find(key);
+    return it == texts.end() ? std::string(def) : it->second;
+  }
+  void setText(std::string_view key, std::string_view value) override { texts[std::string(key)] = std::string(value); }
+  void save() override { ++saves; }
+};
+
+// Answers range() from a script (clamped into the range asked), else from a seeded engine.
+// Every call is recorded, so a test can tell whether and how a draw was made.
+class ScriptedRandom final : public core::Random {
+ public:
+  struct Call {
+    int min, max, result;
+  };
+  std::deque<int> script;
+  std::vector<Call> calls;
+  core::StdRandom fallback{12345};
+
+  int range(int min, int max) override {
+    int r;
+    if (!script.empty()) {
+      r = script.front();
+      script.pop_front();
+    } else {
+      r = fallback.range(min, max);
+    }
+    calls.push_back({min, max, r});
+    return r;
+  }
+  std::uint64_t nextSeed() override { return fallback.nextSeed(); }
+};
+
+// Collects every trace event ("log" lines among them) while it lives.
+class TraceRecorder {
+ public:
+  struct Event {
+    std::string kind, text;
+  };
+  std::vector<Event> events;
+
+  TraceRecorder() {
+    core::setTraceSink([this](std::string_view k, std::string_view t) { events.push_back({std::string(k), std::string(t)}); });
+  }
+  ~TraceRecorder() { core::setTraceSink({}); }
+
+  std::vector<std::string> of(std::string_view kind) const {
+    std::vector<std::string> out;
+    for (auto& e : events)
+      if (e.kind == kind) out.push_back(e.text);
+    return out;
+  }
+  std::vector<std::string> logs() const { return of("log"); }
+  void clear() { events.clear(); }
+};
+
+// A scene object with nothing behind it but flags, enough to host a component in a unit test.
+class FakeObject final : public core::Object {
+ public:
+  explicit FakeObject(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const override { return name_; }
+  core::Object* parent() const override { return nullptr; }
+  void setActive(bool a) override { active_ = a; }
+  bool activeSelf() const override { return active_; }
+  bool isShown() const override { return active_ && !destroyed_; }
+  void destroy() override { destroyed_ = true; }
+  bool destroyed() const override { return destroyed_; }
+  void keepAlive() override { keptAlive = true; }
+  core::Vec3 position() const override { return pos_; }
+  void setPosition(const core::Vec3& p) override { pos_ = p; }
+  core::Text* text() override { return nullptr; }
+  core::Image* image() override { return nullptr; }
+  core::Button* button() override { return nullptr; }
+  core::AudioSource* audioSource() override { return nullptr; }
+
+  // Makes a component of type T on this object and runs its creation handler.
+  template <class T>
+  T& add() {
+    auto c = std::make_unique<T>();
+    c->attach(this, typeid(T).name());
+    T& ref = *c;
+    components_.push_back(std::move(c));
+    ref.onCreate();
+    return ref;
+  }
+
+  bool keptAlive = false;
+
+ protected:
+  core::Component* findComponent(const std::type_info& type) override {
+    for (auto& c : components_)
+      if (typeid(*c) == type) return c.get();
+    return nullptr;
+  }
+
+ private:
+  std::string name_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  core::Vec3 pos_;
+  std::vector<std::unique_ptr<core::Component>> components_;
+};
+
+// Installs the given backends for the duration of a test and clears them afterwards.
+class PlatformScope {
+ public:
+  explicit PlatformScope(core::Platform p) : saved_(core::platform()) { core::platform() = p; }
+  ~PlatformScope() { core::platform() = saved_; }
+
+ private:
+  core::Platform saved_;
+};
+
+}  // namespace testing_support
