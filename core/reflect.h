@@ -262,8 +262,7 @@ class ClassBuilder {
     info_.ops.push_back({name, ArgKind::boolean, [fn](Component& c, long long a) { (static_cast<C&>(c).*fn)(a != 0); }});
     return *this;
   }
-  operator ClassInfo() && { return std::move(info_); }
-  ClassInfo build() && { return std::move(info_); }
+  operator ClassInfo() { return std::move(info_); }
 
  private:
   ClassInfo info_;

@@ -1,0 +1,70 @@
+#pragma once
+// One running game: the chosen backends, the runtime and the overlays, wired together. The
+// window loop and the headless driver both drive a Game.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "core/draw.h"
+#include "core/platform.h"
+#include "runtime/engine.h"
+
+namespace platform_local {
+class LocalAdNetwork;
+class LocalGameServices;
+class LocalAnalytics;
+}  // namespace platform_local
+
+namespace app {
+
+// A problem with what the user gave us (a broken content pack, a scene file, an unusable data
+// dir): printed as it stands, and the process ends with `exitCode`.
+struct StartupError : std::runtime_error {
+  StartupError(int code, const std::string& message) : std::runtime_error(message), exitCode(code) {}
+  int exitCode;
+};
+
+class Game {
+ public:
+  Game(const Options& options, bool headless);
+  ~Game();
+
+  // Loads the splash and runs its first frame at the clock's current time.
+  void start();
+  // One frame at the clock's current time: providers, then the runtime.
+  void frame();
+  // What the screen shows now: the scene, then the overlays on top.
+  core::DrawList drawList();
+  // A pointer press for the overlays first; false when none took it.
+  bool overlayPress(float x, float y);
+  bool overlayAnimating() const;
+
+  runtime::Engine& engine() { return *engine_; }
+  core::Clock& clock() { return *clock_; }
+  core::ManualClock* manualClock() { return manualClock_; }
+  core::Store& store() { return *store_; }
+  platform_local::LocalAdNetwork& adNetwork() { return *ads_; }
+  platform_local::LocalGameServices& gameServices() { return *services_; }
+
+ private:
+  std::unique_ptr<core::Clock> clock_;
+  core::ManualClock* manualClock_ = nullptr;
+  std::unique_ptr<core::Store> store_;
+  std::unique_ptr<core::Random> random_;
+  std::unique_ptr<core::Resources> resources_;
+  std::unique_ptr<core::Audio> audio_;
+  std::unique_ptr<core::Device> device_;
+  std::unique_ptr<core::MainQueue> queue_;
+  std::unique_ptr<platform_local::LocalAdNetwork> ads_;
+  std::unique_ptr<platform_local::LocalGameServices> services_;
+  std::unique_ptr<platform_local::LocalAnalytics> analytics_;
+  std::unique_ptr<runtime::Engine> engine_;
+  std::vector<core::Overlay*> overlays_;
+};
+
+// The scene files of assets/scenes/<index>-<name>.json.
+std::map<int, std::string> findSceneFiles(const std::string& dir);
+
+}  // namespace app

@@ -1,0 +1,173 @@
+#include "app/headless_driver.h"
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "core/reflect.h"
+#include "core/trace.h"
+#include "platform/local/local_ad_network.h"
+#include "platform/local/local_game_services.h"
+#include "platform/sdl/renderer.h"
+
+namespace app {
+namespace {
+
+constexpr long long kFramesPerSecond = 60;
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Driver {
+ public:
+  explicit Driver(Game& g) : game_(g), clock_(*g.manualClock()) {}
+
+  void run(const std::string& line) {
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+
+    if (cmd == "advance") return advance(rest);
+    if (cmd == "store") return storeValue(rest);
+    if (cmd == "dump") return core::trace("dump", game_.engine().dumpJson());
+    if (cmd == "field") return field(rest);
+    if (cmd == "tap") return tap(rest);
+    if (cmd == "shot") return shot(rest);
+    if (cmd == "ads") return adsFill(rest);
+    if (cmd == "ad") return adEvent(rest);
+    if (cmd == "signin") return signin(rest);
+    throw ScriptError("unknown command '" + cmd + "'");
+  }
+
+ private:
+  void advance(const std::string& arg) {
+    double seconds = 0;
+    std::size_t used = 0;
+    try {
+      seconds = std::stod(arg, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (arg.empty() || used != arg.size() || !(seconds >= 0) || seconds > 86400)
+      throw ScriptError("advance needs a number of seconds, got '" + arg + "'");
+    const long long frames = std::llround(seconds * kFramesPerSecond);
+    for (long long i = 0; i < frames; ++i) {
+      ++frame_;
+      clock_.set((frame_ * 1'000'000 + kFramesPerSecond / 2) / kFramesPerSecond);
+      game_.frame();
+    }
+  }
+
+  void storeValue(const std::string& key) {
+    if (key.empty()) throw ScriptError("store needs a key");
+    auto v = game_.storedValue(key);
+    core::trace("value", v ? key + "=" + *v : key + " absent");
+  }
+
+  void field(const std::string& arg) {
+    auto dot = arg.find('.');
+    if (dot == std::string::npos) throw ScriptError("field needs COMPONENT.FIELD, got '" + arg + "'");
+    const std::string cls = arg.substr(0, dot), name = arg.substr(dot + 1);
+    const core::ClassInfo* info = core::components().find(cls);
+    if (!info) throw ScriptError("no component class '" + cls + "'");
+    const core::FieldInfo* f = info->field(name);
+    if (!f) throw ScriptError("class '" + cls + "' has no field '" + name + "'");
+    core::Component* c = game_.engine().liveComponent(cls);
+    core::trace("value", c ? arg + "=" + f->get(*c) : arg + " absent");
+  }
+
+  void tap(const std::string& arg) {
+    if (arg.empty()) throw ScriptError("tap needs an object name or @operation");
+    if (game_.adNetwork().rewardedOnScreen())
+      throw ScriptError("tap " + arg + ": a rewarded advertisement covers the screen (use ad earn / ad close)");
+    runtime::GameObject* target = nullptr;
+    if (arg[0] == '@') {
+      std::string op = arg.substr(1);
+      std::optional<long long> value;
+      if (auto open = op.find('('); open != std::string::npos) {
+        if (op.back() != ')') throw ScriptError("tap " + arg + ": expected @operation or @operation(arg)");
+        std::string a = op.substr(open + 1, op.size() - open - 2);
+        op = op.substr(0, open);
+        if (a == "true" || a == "false") {
+          value = a == "true";
+        } else if (!a.empty()) {
+          std::size_t used = 0;
+          try {
+            value = std::stoll(a, &used);
+          } catch (const std::exception&) {
+            used = 0;
+          }
+          if (used != a.size()) throw ScriptError("tap " + arg + ": the argument is not a number");
+        }
+      }
+      target = game_.engine().findBoundButton(op, value);
+      if (!target) throw ScriptError("tap " + arg + ": no shown button is bound to that operation");
+    } else {
+      target = game_.engine().findShownButton(arg);
+      if (!target) throw ScriptError("tap " + arg + ": no shown button with that name");
+    }
+    game_.engine().press(*target);
+  }
+
+  void shot(const std::string& file) {
+    if (file.size() < 5 || file.substr(file.size() - 4) != ".png") throw ScriptError("shot needs a FILE.png");
+    std::string error;
+    if (!platform_sdl::renderToPng(game_.drawList(), file, 540, 960, &error))
+      throw ScriptError("shot " + file + ": " + error);
+  }
+
+  void adsFill(const std::string& arg) {
+    if (arg == "fill on") return game_.adNetwork().setFill(true);
+    if (arg == "fill off") return game_.adNetwork().setFill(false);
+    throw ScriptError("ads needs 'fill on' or 'fill off', got '" + arg + "'");
+  }
+
+  void adEvent(const std::string& arg) {
+    if (arg != "earn" && arg != "close") throw ScriptError("ad needs 'earn' or 'close', got '" + arg + "'");
+    if (!game_.adNetwork().rewardedOnScreen()) throw ScriptError("ad " + arg + ": no rewarded advertisement on screen");
+    if (arg == "earn") game_.adNetwork().scriptEarn();
+    else game_.adNetwork().scriptClose();
+    game_.engine().flush();
+  }
+
+  void signin(const std::string& arg) {
+    using platform_local::LocalGameServices;
+    if (arg == "ok") return game_.gameServices().setSigninMode(LocalGameServices::SigninMode::ok);
+    if (arg == "fail") return game_.gameServices().setSigninMode(LocalGameServices::SigninMode::fail);
+    if (arg == "hold") return game_.gameServices().setSigninMode(LocalGameServices::SigninMode::hold);
+    if (arg == "release") return game_.gameServices().releaseSignins();
+    throw ScriptError("signin needs ok, fail, hold or release, got '" + arg + "'");
+  }
+
+  Game& game_;
+  core::ManualClock& clock_;
+  long long frame_ = 0;
+};
+
+}  // namespace
+
+int runScript(Game& game, std::istream& script) {
+  Driver driver(game);
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    try {
+      driver.run(line.substr(line.find_first_not_of(" \t")));
+    } catch (const ScriptError& e) {
+      std::cout.flush();
+      std::fflush(stdout);
+      std::cerr << "script line " << number << ": " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace app

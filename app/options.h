@@ -1,0 +1,27 @@
+#pragma once
+// The command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string script;        // headless: the script file, "-" for standard input
+  std::string dataDir;       // empty: the XDG data dir
+  std::string contentDir;    // empty: the demo pack
+  std::string checkContent;  // --check-content DIR
+  bool exportEvents = false;
+  std::optional<std::uint64_t> seed;
+  std::string lang;          // "", "tr" or "en"
+  bool offline = false;
+};
+
+// Parses argv; on --help or an error prints and returns the exit code to end with.
+std::optional<int> parseOptions(int argc, char** argv, Options& out);
+
+// $XDG_DATA_HOME/pitchquiz, or ~/.local/share/pitchquiz.
+std::string defaultDataDir();
+
+}  // namespace app

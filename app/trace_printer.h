@@ -1,0 +1,25 @@
+#pragma once
+// Prints the trace as "<t> <kind> <text>", t the clock's time in seconds with three decimals.
+#include <cstdio>
+#include <string_view>
+
+#include "core/clock.h"
+
+namespace app {
+
+class TracePrinter {
+ public:
+  TracePrinter(const core::Clock& clock, std::FILE* out) : clock_(clock), out_(out) {}
+  void print(std::string_view kind, std::string_view text) const {
+    const long long ms = (clock_.now() + 500) / 1000;
+    std::fprintf(out_, "%lld.%03lld %.*s %.*s\n", ms / 1000, ms % 1000, static_cast<int>(kind.size()), kind.data(),
+                 static_cast<int>(text.size()), text.data());
+  }
+  void flush() const { std::fflush(out_); }
+
+ private:
+  const core::Clock& clock_;
+  std::FILE* out_;
+};
+
+}  // namespace app

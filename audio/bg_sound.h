@@ -1,0 +1,16 @@
+#pragma once
+// The music carrier: its object's audio source plays the music (set in the scene); the
+// component only keeps that object alive across scene loads, once.
+#include "core/component.h"
+#include "core/reflect.h"
+
+class bgSound : public core::Component {
+ public:
+  static bgSound* instance;
+  static bgSound* Instance() { return instance; }
+
+  ~bgSound() override;
+  void onCreate() override;
+
+  static core::ClassInfo describe();
+};

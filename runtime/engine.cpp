@@ -1,0 +1,351 @@
+#include "runtime/engine.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/platform.h"
+#include "core/trace.h"
+#include "runtime/scene_loader.h"
+
+namespace runtime {
+namespace {
+
+constexpr core::Micros kFixedStep = 1'000'000 / 60;
+constexpr int kMaxCatchUpSteps = 5;
+
+void collect(GameObject& o, std::vector<GameObject*>& out) {
+  out.push_back(&o);
+  for (auto& c : o.children()) collect(*c, out);
+}
+
+void removeDestroyed(std::vector<std::unique_ptr<GameObject>>& list) {
+  std::erase_if(list, [](const std::unique_ptr<GameObject>& o) { return o->destroyed(); });
+}
+
+void removeDestroyedTree(GameObject& o) {
+  std::vector<GameObject*> doomed;
+  for (auto& c : o.children())
+    if (c->destroyed()) doomed.push_back(c.get());
+  for (GameObject* d : doomed) o.detachChild(d);
+  for (auto& c : o.children()) removeDestroyedTree(*c);
+}
+
+core::Color scaled(core::Color c, float k) {
+  return {static_cast<std::uint8_t>(c.r * k), static_cast<std::uint8_t>(c.g * k), static_cast<std::uint8_t>(c.b * k), c.a};
+}
+
+}  // namespace
+
+Engine::Engine(std::map<int, std::string> sceneFiles) : files_(std::move(sceneFiles)) {}
+
+Engine::~Engine() {
+  // Scene objects go first, then the kept-alive singletons, so nothing outlives what it uses.
+  scene_.clear();
+  persistent_.clear();
+}
+
+void Engine::loadScene(int index) { pendingScene_ = index; }
+
+void Engine::validateScenes() {
+  // Built into a scratch engine, so no callback runs and nothing is traced.
+  Engine scratch(files_);
+  for (auto& [index, file] : files_) {
+    (void)index;
+    auto roots = buildScene(file, scratch);
+  }
+}
+
+void Engine::loadSceneNow(int index) {
+  auto it = files_.find(index);
+  if (it == files_.end()) throw SceneError("scene: no scene file for index " + std::to_string(index));
+  auto roots = buildScene(it->second, *this);  // throws before the current scene is touched
+  pressed_ = focused_ = nullptr;
+  pendingScene_.reset();
+  scene_.clear();
+  scene_ = std::move(roots);
+  current_ = index;
+  core::trace("scene", std::to_string(index));
+  // Every component of the new scene is created before any of them sees a first frame.
+  std::vector<GameObject*> roots2;
+  for (auto& r : scene_) roots2.push_back(r.get());
+  for (GameObject* r : roots2) createShown(*r);
+  for (GameObject* r : roots2) startAudio(*r);
+}
+
+std::vector<GameObject*> Engine::allObjects() {
+  std::vector<GameObject*> out;
+  for (auto& r : scene_) collect(*r, out);
+  for (auto& r : persistent_) collect(*r, out);
+  return out;
+}
+
+void Engine::createShown(GameObject& root) {
+  std::vector<GameObject*> objs;
+  collect(root, objs);
+  for (GameObject* o : objs) {
+    if (!o->isShown()) continue;
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      auto& slot = o->components()[i];
+      if (slot.created || o->destroyed()) continue;
+      slot.created = true;
+      slot.component->onCreate();
+    }
+  }
+}
+
+void Engine::startAudio(GameObject& root) {
+  std::vector<GameObject*> objs;
+  collect(root, objs);
+  for (GameObject* o : objs) {
+    auto* a = o->audioWidget();
+    if (a && a->playOnAwake && a->clip && o->isShown()) core::audio().playMusic(a->clip, a->loop, a->volume);
+  }
+}
+
+void Engine::activeChanged(GameObject& object, bool nowActive) {
+  core::trace("active", object.name() + (nowActive ? " 1" : " 0"));
+  if (nowActive && object.isShown()) {
+    createShown(object);
+    startAudio(object);
+  }
+  if (!nowActive && focused_ && !focused_->isShown()) focused_ = nullptr;
+}
+
+void Engine::markDestroyed(GameObject& object) {
+  std::vector<GameObject*> objs;
+  collect(object, objs);
+  for (GameObject* o : objs) {
+    o->destroyed_ = true;
+    if (o == pressed_) pressed_ = nullptr;
+    if (o == focused_) focused_ = nullptr;
+  }
+  pendingDestroy_ = true;
+}
+
+void Engine::makePersistent(GameObject& object) {
+  if (object.persistent) return;
+  object.persistent = true;
+  std::unique_ptr<GameObject> owned;
+  if (GameObject* p = object.parentObject()) {
+    owned = p->detachChild(&object);
+  } else {
+    for (auto it = scene_.begin(); it != scene_.end(); ++it) {
+      if (it->get() == &object) {
+        owned = std::move(*it);
+        scene_.erase(it);
+        break;
+      }
+    }
+  }
+  if (owned) persistent_.push_back(std::move(owned));
+}
+
+void Engine::flush() {
+  for (int round = 0; round < 4; ++round) {
+    if (pendingDestroy_) {
+      pendingDestroy_ = false;
+      for (auto* list : {&scene_, &persistent_}) {
+        removeDestroyed(*list);
+        for (auto& r : *list) removeDestroyedTree(*r);
+      }
+    }
+    if (!pendingScene_) break;
+    int next = *pendingScene_;
+    pendingScene_.reset();
+    loadSceneNow(next);
+  }
+}
+
+void Engine::runFixedSteps() {
+  core::Micros now = core::clock().now();
+  if (!fixedStarted_) {
+    fixedStarted_ = true;
+    lastFixed_ = now;
+    return;
+  }
+  int steps = 0;
+  while (lastFixed_ + kFixedStep <= now && steps < kMaxCatchUpSteps) {
+    lastFixed_ += kFixedStep;
+    ++steps;
+    for (GameObject* o : allObjects()) {
+      if (!o->isShown()) continue;
+      for (std::size_t i = 0; i < o->components().size(); ++i)
+        if (o->components()[i].started) o->components()[i].component->onFixedUpdate();
+    }
+  }
+  if (lastFixed_ + kFixedStep <= now) lastFixed_ = now;  // too far behind: drop the backlog
+}
+
+void Engine::frame() {
+  if (auto* q = core::platform().mainQueue) q->drain();
+  runFixedSteps();
+  const core::Micros now = core::clock().now();
+  std::vector<GameObject*> objs = allObjects();
+  for (GameObject* o : objs) {
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      auto& slot = o->components()[i];
+      if (slot.created && !slot.started && o->isShown()) {
+        slot.started = true;
+        slot.component->onStart();
+      }
+    }
+  }
+  for (GameObject* o : objs) {
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      auto& slot = o->components()[i];
+      if (slot.started && o->isShown()) slot.component->onUpdate();
+    }
+  }
+  for (GameObject* o : objs) {
+    if (o->destroyed()) continue;
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      auto& slot = o->components()[i];
+      if (slot.created && slot.component->hasSequences()) slot.component->resumeSequences(now);
+    }
+  }
+  flush();
+}
+
+bool Engine::busy() const {
+  if (pendingScene_) return true;
+  auto check = [](const GameObject& root, auto&& self) -> bool {
+    for (auto& s : const_cast<GameObject&>(root).components())
+      if ((s.created && !s.started && root.isShown()) || s.component->hasSequences()) return true;
+    for (auto& c : root.children())
+      if (self(*c, self)) return true;
+    return false;
+  };
+  for (auto& r : scene_)
+    if (check(*r, check)) return true;
+  for (auto& r : persistent_)
+    if (check(*r, check)) return true;
+  return false;
+}
+
+core::Object* Engine::find(std::string_view name) {
+  for (GameObject* o : allObjects())
+    if (o->name() == name && o->isShown()) return o;
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::shownButtons() {
+  std::vector<GameObject*> out;
+  for (GameObject* o : allObjects())
+    if (o->button() && o->isShown()) out.push_back(o);
+  return out;
+}
+
+GameObject* Engine::hitTest(float x, float y) {
+  auto buttons = shownButtons();
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+    if ((*it)->worldRect().contains(x, y)) return *it;
+  return nullptr;
+}
+
+GameObject* Engine::findShownButton(std::string_view name) {
+  for (GameObject* o : shownButtons())
+    if (o->name() == name) return o;
+  return nullptr;
+}
+
+GameObject* Engine::findBoundButton(std::string_view op, std::optional<long long> arg) {
+  auto buttons = shownButtons();
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    const Binding& b = (*it)->buttonWidget()->binding;
+    if (b.op == op && (!arg || (b.hasArg && b.arg == *arg))) return *it;
+  }
+  return nullptr;
+}
+
+bool Engine::press(GameObject& object) {
+  if (!object.isShown() || !object.button()) return false;
+  core::trace("tap", object.name());
+  const Binding& b = object.buttonWidget()->binding;
+  if (b.target && b.call && !b.target->gameObject().destroyed()) b.call(*b.target, b.arg);
+  flush();
+  return true;
+}
+
+void Engine::handleInput(const core::InputEvent& e) {
+  using T = core::InputEvent::Type;
+  switch (e.type) {
+    case T::pointerDown: pressed_ = hitTest(e.x, e.y); break;
+    case T::pointerMove: break;
+    case T::pointerUp: {
+      GameObject* p = pressed_;
+      pressed_ = nullptr;
+      if (p && p->isShown() && p->worldRect().contains(e.x, e.y)) press(*p);
+      break;
+    }
+    case T::keyNext:
+    case T::keyPrevious: {
+      auto buttons = shownButtons();
+      if (buttons.empty()) break;
+      auto it = std::find(buttons.begin(), buttons.end(), focused_);
+      long i = it == buttons.end() ? (e.type == T::keyNext ? -1 : 0) : it - buttons.begin();
+      long n = static_cast<long>(buttons.size());
+      i = ((e.type == T::keyNext ? i + 1 : i - 1) % n + n) % n;
+      focused_ = buttons[i];
+      break;
+    }
+    case T::keyActivate:
+      if (focused_ && focused_->isShown()) press(*focused_);
+      break;
+    case T::keyBack:
+    case T::quit: break;
+  }
+}
+
+core::DrawList Engine::draw() {
+  core::DrawList out;
+  auto visit = [&](GameObject& o, auto&& self) -> void {
+    if (!o.isShown()) return;
+    core::Rect r = o.worldRect();
+    const bool down = &o == pressed_;
+    if (o.fill) out.push_back({core::DrawItem::Kind::fill, r, down ? scaled(*o.fill, 0.8f) : *o.fill, {}, {}, 0, {}});
+    if (auto* im = o.imageWidget(); im && im->sprite())
+      out.push_back({core::DrawItem::Kind::image, r, down ? scaled(im->tint, 0.75f) : im->tint, im->sprite().name, {}, 0, {}});
+    if (auto* t = o.textWidget(); t && !t->text().empty())
+      out.push_back({core::DrawItem::Kind::text, r, t->color, {}, t->text(), t->size, t->align});
+    if (&o == focused_) {
+      const core::Color c{255, 200, 0, 255};
+      const float w = 8;
+      out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y - w, r.w + 2 * w, w}, c, {}, {}, 0, {}});
+      out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y + r.h, r.w + 2 * w, w}, c, {}, {}, 0, {}});
+      out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y, w, r.h}, c, {}, {}, 0, {}});
+      out.push_back({core::DrawItem::Kind::fill, {r.x + r.w, r.y, w, r.h}, c, {}, {}, 0, {}});
+    }
+    for (auto& c : o.children()) self(*c, self);
+  };
+  for (auto& r : scene_) visit(*r, visit);
+  for (auto& r : persistent_) visit(*r, visit);
+  return out;
+}
+
+core::Component* Engine::liveComponent(std::string_view className) {
+  for (GameObject* o : allObjects()) {
+    if (o->destroyed()) continue;
+    for (auto& s : o->components())
+      if (s.created && s.component->className() == className) return s.component.get();
+  }
+  return nullptr;
+}
+
+std::string Engine::dumpJson() {
+  nlohmann::json objects = nlohmann::json::array();
+  for (GameObject* o : allObjects()) {
+    nlohmann::json j{{"name", o->name()}, {"shown", o->isShown()}};
+    if (auto* t = o->textWidget()) j["text"] = t->text();
+    if (auto* im = o->imageWidget()) j["sprite"] = im->sprite().name;
+    objects.push_back(std::move(j));
+  }
+  nlohmann::json doc{{"scene", current_}, {"objects", std::move(objects)}};
+  return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void Engine::traceTextChange(GameObject& o, const std::string& text) { core::trace("text", o.name() + " " + text); }
+void Engine::traceSpriteChange(GameObject& o, const std::string& sprite) {
+  core::trace("sprite", o.name() + " " + sprite);
+}
+
+}  // namespace runtime

@@ -1,0 +1,89 @@
+#pragma once
+// The runtime: the current scene and the kept-alive objects, the frame loop's callbacks in a
+// fixed order, button presses, and the draw list of what is shown.
+//
+// A frame, in order: posted main-thread work; fixed steps; first frames of components that have
+// none yet; every-frame callbacks; timed sequences whose waits have passed; then, between
+// frames, destroyed objects are removed and a requested scene load is applied.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/draw.h"
+#include "core/input.h"
+#include "core/scenes.h"
+#include "runtime/game_object.h"
+
+namespace runtime {
+
+class Engine final : public core::Scenes {
+ public:
+  // Scene files by build index.
+  explicit Engine(std::map<int, std::string> sceneFiles);
+  ~Engine() override;
+
+  void loadScene(int index) override;
+  int currentScene() const override { return current_; }
+  core::Object* find(std::string_view name) override;
+
+  // Checks every scene file (throws SceneError naming file, object and field).
+  void validateScenes();
+  // Loads a scene at once, outside any frame.
+  void loadSceneNow(int index);
+  // One frame at the clock's current time.
+  void frame();
+  // Removes destroyed objects and applies a requested scene load.
+  void flush();
+  // Whether the next frames have anything to do on their own (sequences waiting, first frames
+  // pending): when not, a window may sleep until input arrives.
+  bool busy() const;
+
+  // Input.
+  void handleInput(const core::InputEvent& e);
+  // Presses the button of a shown object; false when there is none. Applies deferred work.
+  bool press(GameObject& object);
+  GameObject* findShownButton(std::string_view name);
+  // The topmost shown button bound to `op` (and to `arg` when given).
+  GameObject* findBoundButton(std::string_view op, std::optional<long long> arg);
+
+  core::DrawList draw();
+  // The live component of a class (the first in tree order), for the driver's field reads.
+  core::Component* liveComponent(std::string_view className);
+  std::string dumpJson();
+
+  // Called by objects.
+  void activeChanged(GameObject& object, bool nowActive);
+  void markDestroyed(GameObject& object);
+  void makePersistent(GameObject& object);
+  void traceTextChange(GameObject& o, const std::string& text);
+  void traceSpriteChange(GameObject& o, const std::string& sprite);
+
+  const std::vector<std::unique_ptr<GameObject>>& sceneRoots() const { return scene_; }
+  const std::vector<std::unique_ptr<GameObject>>& persistentRoots() const { return persistent_; }
+  const std::map<int, std::string>& sceneFiles() const { return files_; }
+
+ private:
+  template <class F>
+  void forEachObject(F&& f);
+  std::vector<GameObject*> allObjects();
+  void createShown(GameObject& root);
+  void startAudio(GameObject& root);
+  void runFixedSteps();
+  GameObject* hitTest(float x, float y);
+  std::vector<GameObject*> shownButtons();
+
+  std::map<int, std::string> files_;
+  std::vector<std::unique_ptr<GameObject>> scene_;
+  std::vector<std::unique_ptr<GameObject>> persistent_;
+  std::optional<int> pendingScene_;
+  bool pendingDestroy_ = false;
+  int current_ = -1;
+  core::Micros lastFixed_ = 0;
+  bool fixedStarted_ = false;
+  GameObject* pressed_ = nullptr;
+  GameObject* focused_ = nullptr;
+};
+
+}  // namespace runtime

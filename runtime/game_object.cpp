@@ -1,0 +1,112 @@
+#include "runtime/game_object.h"
+
+#include "core/platform.h"
+#include "runtime/engine.h"
+
+namespace runtime {
+
+core::Object& TextWidget::owner() { return owner_; }
+void TextWidget::setText(const std::string& t) {
+  if (t == text_) return;
+  text_ = t;
+  owner_.engine().traceTextChange(owner_, text_);
+}
+
+core::Object& ImageWidget::owner() { return owner_; }
+void ImageWidget::setSprite(const core::Sprite& s) {
+  if (s == sprite_) return;
+  sprite_ = s;
+  owner_.engine().traceSpriteChange(owner_, sprite_.name);
+}
+
+core::Object& ButtonWidget::owner() { return owner_; }
+core::Image* ButtonWidget::image() { return owner_.image(); }
+
+std::string Binding::text() const {
+  return className + "." + op + "(" + (hasArg ? std::to_string(arg) : "") + ")";
+}
+
+void AudioSourceWidget::playOneShot(const core::Clip& c, float v) {
+  if (!c) return;
+  core::audio().playOneShot(c, v);
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::isShown() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_ || o->destroyed_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool active) {
+  if (active == active_ || destroyed_) return;
+  active_ = active;
+  engine_.activeChanged(*this, active);
+}
+
+void GameObject::destroy() {
+  if (destroyed_) return;
+  engine_.markDestroyed(*this);
+}
+
+void GameObject::keepAlive() { engine_.makePersistent(*this); }
+
+core::Rect GameObject::worldRect() const {
+  core::Rect r = rect;
+  if (parent_) {
+    core::Rect p = parent_->worldRect();
+    r.x += p.x;
+    r.y += p.y;
+  }
+  return r;
+}
+
+GameObject& GameObject::addChild(std::unique_ptr<GameObject> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return *children_.back();
+}
+
+std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == child) {
+      auto out = std::move(*it);
+      children_.erase(it);
+      out->parent_ = nullptr;
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+TextWidget& GameObject::ensureText() {
+  if (!text_) text_ = std::make_unique<TextWidget>(*this);
+  return *text_;
+}
+ImageWidget& GameObject::ensureImage() {
+  if (!image_) image_ = std::make_unique<ImageWidget>(*this);
+  return *image_;
+}
+ButtonWidget& GameObject::ensureButton() {
+  if (!button_) button_ = std::make_unique<ButtonWidget>(*this);
+  return *button_;
+}
+AudioSourceWidget& GameObject::ensureAudio() {
+  if (!audio_) audio_ = std::make_unique<AudioSourceWidget>();
+  return *audio_;
+}
+
+core::Component& GameObject::addComponent(std::unique_ptr<core::Component> c, const std::string& className) {
+  c->attach(this, className);
+  components_.push_back({std::move(c), false, false});
+  return *components_.back().component;
+}
+
+core::Component* GameObject::findComponent(const std::type_info& type) {
+  for (auto& s : components_)
+    if (typeid(*s.component) == type) return s.component.get();
+  return nullptr;
+}
+
+}  // namespace runtime

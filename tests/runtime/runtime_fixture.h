@@ -1,0 +1,132 @@
+#pragma once
+// A runtime on a manual clock with scene files written to a temp folder, and a component that
+// records its callbacks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/reflect.h"
+#include "runtime/engine.h"
+#include "testing/fakes.h"
+
+namespace runtime_test {
+
+inline std::vector<std::string>& journal() {
+  static std::vector<std::string> j;
+  return j;
+}
+
+// Writes "<callback> <object>" to the journal; its fields cover every kind a scene can set.
+class recorder : public core::Component {
+ public:
+  core::Object* other = nullptr;
+  core::Text* label = nullptr;
+  std::vector<core::Button*> buttons;
+  std::vector<core::Sprite> looks;
+  float speed = 0;
+  int count = 0;
+  Sound sound = Sound::none;
+  int presses = 0;
+  int lastArg = -1;
+
+  void onCreate() override { journal().push_back("create " + gameObject().name()); }
+  void onStart() override { journal().push_back("start " + gameObject().name()); }
+  void onUpdate() override {
+    if (updates++ == 0) journal().push_back("update " + gameObject().name());
+  }
+  void poke() { ++presses; }
+  void pick(int i) { lastArg = i; }
+
+  static core::ClassInfo describe() {
+    return core::describe<recorder>("recorder")
+        .field("other", &recorder::other)
+        .widget("label", &recorder::label)
+        .widgets("buttons", &recorder::buttons)
+        .field("looks", &recorder::looks)
+        .field("speed", &recorder::speed)
+        .field("count", &recorder::count)
+        .field("sound", &recorder::sound)
+        .state("presses", &recorder::presses)
+        .op("poke", &recorder::poke)
+        .op("pick", &recorder::pick);
+  }
+
+ private:
+  int updates = 0;
+};
+
+class FakeResources final : public core::Resources {
+ public:
+  core::Sprite loadSprite(const std::string& n) override { return n.rfind("missing", 0) == 0 ? core::Sprite{} : core::Sprite{n}; }
+  core::Clip loadClip(const std::string& n) override { return n.rfind("missing", 0) == 0 ? core::Clip{} : core::Clip{n}; }
+  std::string contentDir() const override { return "."; }
+};
+
+class FakeAudio final : public core::Audio {
+ public:
+  std::vector<std::string> played;
+  void playOneShot(const core::Clip& c, float) override { played.push_back("shot " + c.name); }
+  void playMusic(const core::Clip& c, bool, float) override { played.push_back("music " + c.name); }
+  void setMasterVolume(float v) override { volume = v; }
+  float masterVolume() const override { return volume; }
+  float volume = 1;
+};
+
+class RuntimeTest : public ::testing::Test {
+ protected:
+  RuntimeTest() {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pq-runtime-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    core::components().add(recorder::describe());
+    journal().clear();
+  }
+  ~RuntimeTest() override {
+    engine_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string writeScene(int index, const std::string& json) {
+    auto file = (dir_ / (std::to_string(index) + "-scene.json")).string();
+    std::ofstream(file) << json;
+    files_[index] = file;
+    return file;
+  }
+  runtime::Engine& engine() {
+    if (!engine_) {
+      engine_ = std::make_unique<runtime::Engine>(files_);
+      core::platform().scenes = engine_.get();
+    }
+    return *engine_;
+  }
+  // One frame of 1/60 s.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      ++frame_;
+      clock_.set((frame_ * 1'000'000 + 30) / 60);
+      engine().frame();
+    }
+  }
+
+  core::ManualClock clock_;
+  FakeResources resources_;
+  FakeAudio audio_;
+  core::MainQueue queue_;
+  core::Platform platform_{.clock = &clock_, .resources = &resources_, .audio = &audio_, .mainQueue = &queue_};
+  testing_support::PlatformScope scope_{platform_};
+  std::filesystem::path dir_;
+  std::map<int, std::string> files_;
+  std::unique_ptr<runtime::Engine> engine_;
+  long long frame_ = 0;
+};
+
+}  // namespace runtime_test
