@@ -1,5 +1,5 @@
 // The order of the engine's callbacks, activation, singletons and scene loads.
-#include "tests/runtime/runtime_fixture.h"
+#include "testing/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {
@@ -51,7 +51,7 @@ TEST_F(LifecycleTest, EveryCreationOfALoadedSceneRunsBeforeAnyFirstFrame) {
   journal().clear();
   engine().find("A")->getComponent<recorder>();  // found while shown
   ASSERT_EQ(engine().find("Hidden"), nullptr);
-  static_cast<runtime::GameObject*>(engine().sceneRoots()[1].get())->setActive(true);
+  object("Hidden")->setActive(true);
   EXPECT_THAT(journal(), ElementsAre("create Hidden"));
   frames(1);
   EXPECT_THAT(journal(), ElementsAre("create Hidden", "start Hidden", "update Hidden"));

@@ -1,6 +1,6 @@
 // Scene files: every field and binding is checked at load, and a fault names file, object and
 // field in one message.
-#include "tests/runtime/runtime_fixture.h"
+#include "testing/runtime_fixture.h"
 #include "runtime/scene_loader.h"
 
 namespace runtime_test {

@@ -1,5 +1,5 @@
 // Timed sequences on the manual clock.
-#include "tests/runtime/runtime_fixture.h"
+#include "testing/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -107,6 +108,19 @@ class RuntimeTest : public ::testing::Test {
       core::platform().scenes = engine_.get();
     }
     return *engine_;
+  }
+  // Any object by name, shown or not.
+  runtime::GameObject* object(const std::string& name) {
+    std::function<runtime::GameObject*(runtime::GameObject&)> visit = [&](runtime::GameObject& o) -> runtime::GameObject* {
+      if (o.name() == name) return &o;
+      for (auto& c : o.children())
+        if (auto* f = visit(*c)) return f;
+      return nullptr;
+    };
+    for (auto* list : {&engine().sceneRoots(), &engine().persistentRoots()})
+      for (auto& r : *list)
+        if (auto* f = visit(*r)) return f;
+    return nullptr;
   }
   // One frame of 1/60 s.
   void frames(int n) {
