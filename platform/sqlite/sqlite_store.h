@@ -1,0 +1,65 @@
+#pragma once
+// The progress store on disk: one SQLite file, one row per key.
+//
+//   auto store = platform_sqlite::SqliteStore::open(dataDir / platform_sqlite::kStoreFileName);
+//
+// A key holds the value written last, an integer or a text; reading the other kind gives the
+// default. Every write is its own durable transaction (WAL journal, synchronous=FULL), so save()
+// has nothing left to do. A file that is not a usable progress database is renamed to
+// "<file>.damaged-<YYYYMMDD-HHMMSS>" (its -wal, -shm and -journal companions follow it) and a
+// fresh store is started in its place. A write that fails is logged and the game goes on.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform_sqlite {
+
+inline constexpr const char* kStoreFileName = "progress.db";
+
+class SqliteStore final : public core::Store {
+ public:
+  struct Options {
+    // How long a read or write waits for another process's lock before it gives up.
+    int busyTimeoutMs = 500;
+  };
+
+  // Opens or creates the store, creating missing parent folders. Throws std::runtime_error when
+  // the folder cannot be created or the file cannot be opened at all (not even afresh).
+  static std::unique_ptr<SqliteStore> open(const std::filesystem::path& path, Options options);
+  static std::unique_ptr<SqliteStore> open(const std::filesystem::path& path) { return open(path, Options{}); }
+
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  int getInt(std::string_view key, int defaultValue) override;
+  void setInt(std::string_view key, int value) override;
+  std::string getText(std::string_view key, std::string_view defaultValue) override;
+  void setText(std::string_view key, std::string_view value) override;
+  // Each write is committed and synced before it returns: nothing is left to do here.
+  void save() override {}
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  SqliteStore(std::filesystem::path path, sqlite3* db);
+  void release();
+  // Steps a bound write statement; logs a failure. True when the write is committed.
+  bool write(sqlite3_stmt* stmt, std::string_view key);
+  // Steps the bound read statement; false when the key is absent or the read failed (logged).
+  bool readRow(std::string_view key);
+
+  std::filesystem::path path_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* read_ = nullptr;
+  sqlite3_stmt* writeInt_ = nullptr;
+  sqlite3_stmt* writeText_ = nullptr;
+};
+
+}  // namespace platform_sqlite
