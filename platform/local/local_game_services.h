@@ -1,0 +1,106 @@
+#pragma once
+// The embedded game-services client: sign-in, one leaderboard per id, achievements, and a
+// leaderboard display drawn as an overlay.
+//
+// Sign-in succeeds unless the client is offline. For scripted runs setSigninMode() makes the next
+// sign-ins succeed, fail, or wait (hold) until releaseSignins(), which completes the waiting ones
+// as a sign-in normally would. Reports succeed while signed in; signed out (or offline) they fail.
+// Every completion is posted to the main queue, so it runs on the main thread, in a later frame
+// than the call.
+//
+// Storage: one SQLite file (prepared statements only) with the best score of each leaderboard and
+// the date it was made, and each achievement's progress with the date it was unlocked. A file
+// that cannot be opened is logged and this session's results are kept in memory; a write that
+// fails is logged and its report completes as failed.
+//
+// Trace ("services" kind), for each call that reaches the client: "signin", "score SCORE ID",
+// "achievement ID PROGRESS" (progress as 100, 37.5), "leaderboard".
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/draw.h"
+#include "core/game_services.h"
+#include "core/main_queue.h"
+
+namespace platform_local {
+
+class LocalGameServices final : public core::GameServices {
+ public:
+  enum class SigninMode { ok, fail, hold };
+  using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+  struct ScoreRow {
+    std::string leaderboard;
+    std::int64_t score = 0;
+    std::string date;  // ISO 8601, UTC
+  };
+  struct AchievementRow {
+    std::string id;
+    double progress = 0;
+    std::string unlocked;  // ISO 8601, UTC; empty while below 100
+  };
+
+  // The close button of the leaderboard display, in canvas coordinates.
+  static constexpr core::Rect kCloseButton{290, 1700, 500, 140};
+
+  // `dbPath`: the file of results (created when missing). `wallClock` dates the results.
+  LocalGameServices(const std::string& dbPath, core::MainQueue& queue, bool offline,
+                    WallClock wallClock = std::chrono::system_clock::now);
+  ~LocalGameServices() override;
+  LocalGameServices(const LocalGameServices&) = delete;
+  LocalGameServices& operator=(const LocalGameServices&) = delete;
+
+  // The client. authenticate, the reports and the display throw std::logic_error until the
+  // client has been initialised and activated.
+  void initialize(const core::GameServicesConfig& config) override;
+  void activate() override;
+  void authenticate(std::function<void(bool success)> done) override;
+  void reportScore(std::int64_t score, const std::string& leaderboardId, std::function<void(bool success)> done) override;
+  void reportProgress(const std::string& achievementId, double percent, std::function<void(bool success)> done) override;
+  void showLeaderboardUI() override;
+
+  // Scripting.
+  void setSigninMode(SigninMode mode);
+  // Completes every held sign-in: success, unless offline.
+  void releaseSignins();
+  std::size_t heldSignins() const { return held_.size(); }
+
+  bool signedIn() const { return signedIn_; }
+  bool leaderboardOpen() const { return open_; }
+
+  // What the display lists: best scores by leaderboard, achievements by id.
+  std::vector<ScoreRow> bestScores() const;
+  std::vector<AchievementRow> achievements() const;
+
+  // The leaderboard display; while open it takes every press, and its close button closes it.
+  core::Overlay& overlay();
+
+  struct Store;
+
+ private:
+  void requireActive(const char* call) const;
+  void completeSignin(std::function<void(bool)> done, bool success);
+
+  core::MainQueue& queue_;
+  const bool offline_;
+  WallClock wallClock_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<core::Overlay> overlay_;
+  SigninMode mode_ = SigninMode::ok;
+  std::vector<std::function<void(bool)>> held_;
+  bool initialized_ = false;
+  bool active_ = false;
+  bool signedIn_ = false;
+  bool open_ = false;
+  std::vector<ScoreRow> shownScores_;
+  std::vector<AchievementRow> shownAchievements_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for completions still in the queue
+
+  friend class LeaderboardOverlay;
+};
+
+}  // namespace platform_local

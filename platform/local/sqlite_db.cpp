@@ -1,0 +1,129 @@
+#include "platform/local/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace platform_local::sql {
+
+Db::~Db() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Db::Db(Db&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Db& Db::operator=(Db&& other) noexcept {
+  if (this != &other) {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+Db Db::open(const std::string& path, bool readOnly, std::string& error) {
+  sqlite3* db = nullptr;
+  const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (db) sqlite3_close_v2(db);
+    return Db();
+  }
+  sqlite3_busy_timeout(db, 500);
+  return Db(db);
+}
+
+Db Db::memory() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (db) sqlite3_close_v2(db);
+    return Db();
+  }
+  return Db(db);
+}
+
+bool Db::exec(const char* sql, std::string& error) {
+  if (!db_) {
+    error = "no database";
+    return false;
+  }
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    error = message ? message : lastError();
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+std::string Db::lastError() const { return db_ ? sqlite3_errmsg(db_) : "no database"; }
+
+Stmt::Stmt(const Db& db, const char* sql) {
+  if (db.handle() && sqlite3_prepare_v2(db.handle(), sql, -1, &st_, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st_);
+    st_ = nullptr;
+  }
+}
+
+Stmt::~Stmt() {
+  if (st_) sqlite3_finalize(st_);
+}
+
+Stmt& Stmt::bind(int index, std::string_view text) {
+  // SQLite reads a null pointer as NULL: an empty view must stay an empty text.
+  if (st_) sqlite3_bind_text(st_, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Stmt& Stmt::bind(int index, std::int64_t value) {
+  if (st_) sqlite3_bind_int64(st_, index, value);
+  return *this;
+}
+
+Stmt& Stmt::bind(int index, double value) {
+  if (st_) sqlite3_bind_double(st_, index, value);
+  return *this;
+}
+
+Stmt& Stmt::bindNull(int index) {
+  if (st_) sqlite3_bind_null(st_, index);
+  return *this;
+}
+
+bool Stmt::next() {
+  if (!st_) {
+    done_ = false;
+    return false;
+  }
+  const int rc = sqlite3_step(st_);
+  done_ = rc == SQLITE_DONE;
+  return rc == SQLITE_ROW;
+}
+
+bool Stmt::run() {
+  while (next()) {
+  }
+  const bool ok = done_;
+  reset();
+  return ok;
+}
+
+void Stmt::reset() {
+  if (!st_) return;
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+}
+
+std::string Stmt::text(int column) const {
+  const unsigned char* t = st_ ? sqlite3_column_text(st_, column) : nullptr;
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(st_, column)))
+           : std::string();
+}
+
+std::int64_t Stmt::integer(int column) const { return st_ ? sqlite3_column_int64(st_, column) : 0; }
+
+double Stmt::real(int column) const { return st_ ? sqlite3_column_double(st_, column) : 0.0; }
+
+bool Stmt::isNull(int column) const { return !st_ || sqlite3_column_type(st_, column) == SQLITE_NULL; }
+
+}  // namespace platform_local::sql

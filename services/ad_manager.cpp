@@ -1,0 +1,112 @@
+#include "services/ad_manager.h"
+
+#include <string>
+
+#include "build_settings.h"
+#include "core/platform.h"
+
+namespace {
+
+// Draws at or below this show no interstitial: 5 chances in 100.
+constexpr int kInterstitialThreshold = 94;
+
+const char* unitId(bool testing, const char* production, const char* test) { return testing ? test : production; }
+
+}  // namespace
+
+void adManager::RequestBanner(core::ads::Position adPosition) {
+  destroyBanner();
+  const char* unit = unitId(isTesting, build_settings::ad_units::production_banner, build_settings::ad_units::test_banner);
+  core::ads::Sdk& sdk = core::adsSdk();
+  const core::ads::Size size = sdk.anchoredAdaptiveBannerSize(core::ads::kFullWidth);
+  bannerViewTop = sdk.createBanner(unit, size, adPosition);
+  bannerViewTop->load(core::ads::Request{});
+  bannerViewTop->show();
+}
+
+void adManager::destroyBanner() {
+  // bannerViewTop keeps the destroyed banner until the next RequestBanner replaces it; hiding or
+  // destroying it again fails inside the SDK, and that failure is of no interest.
+  if (!bannerViewTop) return;
+  try {
+    bannerViewTop->hide();
+    bannerViewTop->destroy();
+  } catch (...) {
+  }
+}
+
+void adManager::RequestInterstitial() {
+  const char* unit =
+      unitId(isTesting, build_settings::ad_units::production_interstitial, build_settings::ad_units::test_interstitial);
+  interstitial = core::adsSdk().createInterstitial(unit);
+  interstitial->load(core::ads::Request{});
+}
+
+void adManager::RequestRewardedVideo() {
+  const char* unit = unitId(isTesting, build_settings::ad_units::production_rewarded, build_settings::ad_units::test_rewarded);
+  rewardBasedVideo = core::adsSdk().createRewarded(unit);
+  rewardBasedVideo->onLoaded(&adManager::HandleRewardBasedVideoLoaded);
+  rewardBasedVideo->onOpening(&adManager::HandleRewardBasedVideoOpened);
+  rewardBasedVideo->onUserEarnedReward(&adManager::HandleUserEarnedReward);
+  rewardBasedVideo->onClosed(&adManager::HandleRewardBasedVideoClosed);
+  rewardBasedVideo->load(core::ads::Request{});
+}
+
+void adManager::HandleRewardBasedVideoLoaded(void*, const core::ads::EventArgs&) {
+  isRewarded = false;
+  isClosed = false;
+}
+
+void adManager::HandleRewardBasedVideoOpened(void*, const core::ads::EventArgs&) {
+  isRewarded = false;
+  isClosed = false;
+}
+
+void adManager::HandleRewardBasedVideoClosed(void*, const core::ads::EventArgs&) { isClosed = true; }
+
+void adManager::HandleUserEarnedReward(void*, const core::ads::EventArgs&) { isRewarded = true; }
+
+void adManager::showReward() {
+  if (isLoadedReward()) {
+    rewardBasedVideo->show();
+  } else {
+    RequestRewardedVideo();
+  }
+}
+
+// Before the first request of a format there is nothing to ask: not loaded.
+bool adManager::isLoadedInterstitial() { return interstitial && interstitial->isLoaded(); }
+
+bool adManager::isLoadedReward() { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
+
+bool adManager::drawAboveThreshold() { return core::random().range(0, 100) > kInterstitialThreshold; }
+
+void adManager::showInGameGecis() {
+  const bool chosen = drawAboveThreshold();  // drawn whether or not an interstitial is loaded
+  if (chosen && isLoadedInterstitial()) interstitial->show();
+}
+
+void adManager::showMenuGecis() {
+  const bool chosen = drawAboveThreshold();
+  if (chosen && isLoadedInterstitial()) interstitial->show();
+}
+
+void adManager::showEndGecis() {
+  if (isLoadedInterstitial()) interstitial->show();
+}
+
+bool adManager::ShowAdsEnd() { return true; }
+
+bool adManager::ShowAdsMenu() { return drawAboveThreshold(); }
+
+bool adManager::ShowAdsInGame() { return drawAboveThreshold(); }
+
+void adManager::resetForTests() {
+  bannerViewTop.reset();
+  interstitial.reset();
+  rewardBasedVideo.reset();
+  isTesting = false;
+  isRewarded = false;
+  isClosed = false;
+  isHint = false;
+}

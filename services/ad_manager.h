@@ -1,0 +1,74 @@
+#pragma once
+// adManager: the game's only way to the advertising SDK. A static facade: it keeps the one current
+// banner, interstitial and rewarded advertisement, picks the unit id of each request, decides by
+// chance whether an interstitial is shown at a transition ("Gecis"), and turns the rewarded
+// advertisement's events into the three reward flags that the quiz controller polls.
+//
+// The SDK may raise the rewarded events on another thread: the handlers only store the flags,
+// which are atomic, and the quiz controller reads and clears them on the main thread.
+#include <atomic>
+#include <memory>
+
+#include "core/ads.h"
+
+class adManager {
+ public:
+  // Reward flags. isRewarded and isClosed are written by the SDK's events; isHint only by the
+  // quiz controller (true when the reward pays for a hint, false for a continue).
+  static inline std::atomic<bool> isRewarded{false};
+  static inline std::atomic<bool> isClosed{false};
+  static inline std::atomic<bool> isHint{false};
+
+  // Replaces the banner: the current one is hidden and destroyed, then a new one of full screen
+  // width is created at `adPosition`, loaded and shown.
+  static void RequestBanner(core::ads::Position adPosition);
+  // Hides and destroys the current banner; every failure (no banner, already destroyed) is
+  // ignored.
+  static void destroyBanner();
+  // Makes a new interstitial and starts loading it; nothing is shown.
+  static void RequestInterstitial();
+  // Makes a new rewarded advertisement, subscribes the four handlers and starts loading it.
+  static void RequestRewardedVideo();
+
+  // The rewarded advertisement's events. The arguments are ignored.
+  static void HandleRewardBasedVideoLoaded(void* sender, const core::ads::EventArgs& args);
+  static void HandleRewardBasedVideoOpened(void* sender, const core::ads::EventArgs& args);
+  static void HandleRewardBasedVideoClosed(void* sender, const core::ads::EventArgs& args);
+  static void HandleUserEarnedReward(void* sender, const core::ads::EventArgs& args);
+
+  // Shows the rewarded advertisement when it is loaded; otherwise requests a new one and shows
+  // nothing.
+  static void showReward();
+  static bool isLoadedInterstitial();
+  static bool isLoadedReward();
+
+  // Interstitial decisions. In game and in the menu: a draw of [0, 100) above 94 shows a loaded
+  // interstitial (the number is drawn on every call). At the end of a game a loaded interstitial
+  // is always shown.
+  static void showInGameGecis();
+  static void showMenuGecis();
+  static void showEndGecis();
+
+  // Back to the state of a fresh process: no advertisement objects, production unit ids, all
+  // flags false. For tests, between cases.
+  static void resetForTests();
+
+ private:
+  adManager() = default;
+
+  // Deciders that give a verdict instead of showing anything; no flow calls them.
+  static bool ShowAdsEnd();
+  static bool ShowAdsMenu();
+  static bool ShowAdsInGame();
+
+  static bool drawAboveThreshold();
+
+  // Selects the test unit ids instead of the production ones. Nothing in the game writes it.
+  static inline bool isTesting = false;
+  static inline std::unique_ptr<core::ads::Banner> bannerViewTop;
+  static inline std::unique_ptr<core::ads::Interstitial> interstitial;
+  static inline std::unique_ptr<core::ads::Rewarded> rewardBasedVideo;
+
+  // Tests reach the private deciders and isTesting through this.
+  friend struct adManagerTestAccess;
+};

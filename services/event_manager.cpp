@@ -1,0 +1,34 @@
+#include "services/event_manager.h"
+
+#include <map>
+
+#include "core/platform.h"
+
+namespace {
+
+void send(const char* name) { core::analytics().customEvent(name); }
+
+void sendData(const char* name, const std::string& data) {
+  const std::map<std::string, std::string> params{{"data", data}};
+  core::analytics().customEvent(name, params);
+}
+
+}  // namespace
+
+void eventManager::eventGameFinish(std::int32_t rank) { sendData("eventGameFinish", "rank: " + std::to_string(rank)); }
+
+void eventManager::eventOpenGame(const std::string& version) { sendData("eventOpenGame", "version: " + version); }
+
+void eventManager::eventStartGame() { send("eventStartGame"); }
+
+void eventManager::eventWinGame() { send("eventWinGame"); }
+
+void eventManager::eventRewardShow() { send("eventRewardShow"); }
+
+void eventManager::eventRewardNotReady() { send("eventRewardNotReady"); }
+
+void eventManager::eventRateShow() { send("eventRateShow"); }
+
+void eventManager::eventRateYes() { send("eventRateYes"); }
+
+void eventManager::eventRateNo() { send("eventRateNo"); }

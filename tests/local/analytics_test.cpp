@@ -1,0 +1,100 @@
+// The embedded analytics sink: events kept in SQLite with their time and parameters, traced,
+// exported as JSON lines, and a storage that cannot be had.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "local_fixture.h"
+#include "platform/local/local_analytics.h"
+#include "platform/local/sqlite_db.h"
+#include "testing/fakes.h"
+
+namespace local_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using platform_local::LocalAnalytics;
+
+const auto kStart = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours(9);
+
+class AnalyticsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<LocalAnalytics> open(const std::string& path) {
+    return std::make_unique<LocalAnalytics>(path, clock_, kStart);
+  }
+  std::vector<std::string> exported(const std::string& path, bool expectOk = true) {
+    std::ostringstream out, err;
+    EXPECT_EQ(platform_local::exportEvents(path, out, err), expectOk) << err.str();
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  TempDir dir_;
+  core::ManualClock clock_;
+  testing_support::TraceRecorder trace_;
+};
+
+TEST_F(AnalyticsTest, EventsAreTracedStoredAndExportedInOrder) {
+  const std::string db = dir_.file("analytics.db");
+  clock_.set(40'000'000);  // the clock need not start at zero
+  auto a = open(db);
+  a->customEvent("eventRateShow");
+  clock_.advance(1'250'000);
+  a->customEvent("eventGameFinish", {{"data", "rank: 37"}});
+  clock_.advance(3'600'000'000);
+  a->customEvent("eventOpenGame", {{"data", "version: "}, {"other", "q\"uote"}});
+  a->customEvent("eventEmpty", {});
+  EXPECT_THAT(trace_.of("event"),
+              ElementsAre("eventRateShow", R"(eventGameFinish {"data":"rank: 37"})",
+                          R"(eventOpenGame {"data":"version: ","other":"q\"uote"})", "eventEmpty {}"));
+  EXPECT_THAT(exported(db),
+              ElementsAre(R"({"time":"2025-03-01T09:00:00.000Z","name":"eventRateShow","params":{}})",
+                          R"({"time":"2025-03-01T09:00:01.250Z","name":"eventGameFinish","params":{"data":"rank: 37"}})",
+                          R"({"time":"2025-03-01T10:00:01.250Z","name":"eventOpenGame","params":{"data":"version: ","other":"q\"uote"}})",
+                          R"({"time":"2025-03-01T10:00:01.250Z","name":"eventEmpty","params":{}})"));
+}
+
+TEST_F(AnalyticsTest, ALaterSessionAddsToTheSameFile) {
+  const std::string db = dir_.file("analytics.db");
+  open(db)->customEvent("eventRateYes");
+  open(db)->customEvent("eventRateNo");
+  const auto lines = exported(db);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[0], HasSubstr(R"("name":"eventRateYes")"));
+  EXPECT_THAT(lines[1], HasSubstr(R"("name":"eventRateNo")"));
+}
+
+TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsLoggedAndEventsStillFlow) {
+  auto a = open(dir_.file("no/such/folder/analytics.db"));
+  ASSERT_EQ(trace_.logs().size(), 1u);
+  EXPECT_THAT(trace_.logs()[0], ::testing::StartsWith("analytics: cannot open "));
+  a->customEvent("eventWinGame");
+  EXPECT_THAT(trace_.of("event"), ElementsAre("eventWinGame"));
+}
+
+TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
+  std::ostringstream out, err;
+  EXPECT_FALSE(platform_local::exportEvents(dir_.file("absent.db"), out, err));
+  EXPECT_THAT(err.str(), HasSubstr("absent.db"));
+
+  const std::string text = dir_.file("notes.txt");
+  std::ofstream(text) << "not a database at all, just some words to fill a header\n";
+  exported(text, false);
+
+  const std::string other = dir_.file("other.db");
+  {
+    std::string error;
+    auto db = platform_local::sql::Db::open(other, false, error);
+    ASSERT_TRUE(db.exec("CREATE TABLE things(x)", error)) << error;
+  }
+  exported(other, false);
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace local_test

@@ -1,0 +1,226 @@
+// The embedded game services: sign-in outcomes and scripted holds, completions through the main
+// queue, results kept in SQLite across a reopen, the leaderboard display, and a file that cannot
+// be opened.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "local_fixture.h"
+#include "platform/local/local_game_services.h"
+#include "platform/local/sqlite_db.h"
+#include "testing/fakes.h"
+
+namespace local_test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using platform_local::LocalGameServices;
+using Mode = LocalGameServices::SigninMode;
+
+// 2025-03-01T09:00:00Z, moved on by hand.
+struct FixedWallClock {
+  std::chrono::system_clock::time_point now = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std::chrono::hours(9);
+  LocalGameServices::WallClock fn() {
+    return [this] { return now; };
+  }
+};
+
+class GameServicesTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<LocalGameServices> open(bool offline = false) {
+    auto s = std::make_unique<LocalGameServices>(dir_.file("services.db"), queue_, offline, wall_.fn());
+    s->initialize({});
+    s->activate();
+    return s;
+  }
+  // Runs a call that completes through the queue; the outcome once the queue has run.
+  template <class Call>
+  std::optional<bool> outcome(Call&& call) {
+    std::optional<bool> got;
+    call([&](bool ok) { got = ok; });
+    EXPECT_FALSE(got) << "completions wait for the main queue";
+    queue_.drain();
+    return got;
+  }
+  std::optional<bool> signIn(LocalGameServices& s) {
+    return outcome([&](auto done) { s.authenticate(done); });
+  }
+  std::optional<bool> score(LocalGameServices& s, std::int64_t v, const std::string& id = "LB") {
+    return outcome([&](auto done) { s.reportScore(v, id, done); });
+  }
+  std::optional<bool> progress(LocalGameServices& s, const std::string& id, double p) {
+    return outcome([&](auto done) { s.reportProgress(id, p, done); });
+  }
+  static std::vector<std::string> texts(core::Overlay& o) {
+    core::DrawList list;
+    o.draw(list);
+    std::vector<std::string> out;
+    for (auto& d : list)
+      if (d.kind == core::DrawItem::Kind::text) out.push_back(d.text);
+    return out;
+  }
+
+  TempDir dir_;
+  core::MainQueue queue_;
+  FixedWallClock wall_;
+  testing_support::TraceRecorder trace_;
+};
+
+TEST_F(GameServicesTest, SignInOutcomesByModeAndOfflineSetting) {
+  struct Case {
+    bool offline;
+    Mode mode;
+    bool success;
+  };
+  for (const Case& c : {Case{false, Mode::ok, true}, Case{false, Mode::fail, false}, Case{true, Mode::ok, false},
+                        Case{true, Mode::fail, false}}) {
+    SCOPED_TRACE(std::string(c.offline ? "offline, " : "online, ") + (c.mode == Mode::ok ? "ok" : "fail"));
+    auto s = open(c.offline);
+    s->setSigninMode(c.mode);
+    EXPECT_EQ(signIn(*s), c.success);
+    EXPECT_EQ(s->signedIn(), c.success);
+  }
+  EXPECT_EQ(trace_.of("services"), std::vector<std::string>(4, "signin"));
+}
+
+TEST_F(GameServicesTest, HeldSignInsCompleteOnlyWhenReleased) {
+  for (bool offline : {false, true}) {
+    SCOPED_TRACE(offline ? "offline" : "online");
+    auto s = open(offline);
+    s->setSigninMode(Mode::hold);
+    std::vector<bool> got;
+    s->authenticate([&](bool ok) { got.push_back(ok); });
+    s->authenticate([&](bool ok) { got.push_back(ok); });
+    queue_.drain();
+    EXPECT_THAT(got, IsEmpty());
+    EXPECT_EQ(s->heldSignins(), 2u);
+    s->releaseSignins();
+    EXPECT_THAT(got, IsEmpty()) << "released completions still go through the queue";
+    queue_.drain();
+    EXPECT_EQ(got, std::vector<bool>(2, !offline));
+    EXPECT_EQ(s->heldSignins(), 0u);
+    EXPECT_EQ(s->signedIn(), !offline);
+  }
+}
+
+TEST_F(GameServicesTest, ReportsFailUntilSignedInAndAreTraced) {
+  auto s = open();
+  EXPECT_EQ(score(*s, 12, "LB"), false);
+  EXPECT_EQ(progress(*s, "ACH", 100.0), false);
+  EXPECT_THAT(s->bestScores(), IsEmpty()) << "nothing is kept from a signed-out report";
+  signIn(*s);
+  EXPECT_EQ(score(*s, 12, "LB"), true);
+  EXPECT_EQ(progress(*s, "ACH", 37.5), true);
+  s->showLeaderboardUI();
+  EXPECT_THAT(trace_.of("services"), ElementsAre("score 12 LB", "achievement ACH 100", "signin", "score 12 LB",
+                                                 "achievement ACH 37.5", "leaderboard"));
+}
+
+TEST_F(GameServicesTest, TheClientRefusesCallsBeforeItIsActivated) {
+  LocalGameServices s(dir_.file("services.db"), queue_, false, wall_.fn());
+  EXPECT_THROW(s.activate(), std::logic_error);
+  s.initialize({});
+  EXPECT_THROW(s.authenticate([](bool) {}), std::logic_error);
+  EXPECT_THROW(s.showLeaderboardUI(), std::logic_error);
+  s.activate();
+  EXPECT_NO_THROW(s.authenticate([](bool) {}));
+}
+
+TEST_F(GameServicesTest, TheBestScoreAndUnlockedAchievementsSurviveAReopen) {
+  {
+    auto s = open();
+    signIn(*s);
+    score(*s, 5);
+    wall_.now += std::chrono::hours(24);
+    score(*s, 9);  // the best, made on 2025-03-02
+    wall_.now += std::chrono::hours(24);
+    score(*s, 7);
+    score(*s, 3, "OTHER");
+    progress(*s, "A10", 50);
+    progress(*s, "A10", 100);  // unlocked 2025-03-03
+    wall_.now += std::chrono::hours(24);
+    progress(*s, "A10", 100);  // again: the first unlock date stays
+    progress(*s, "A20", 40);
+  }
+  auto s = open();
+  const auto scores = s->bestScores();
+  ASSERT_EQ(scores.size(), 2u);
+  EXPECT_EQ(scores[0].leaderboard, "LB");
+  EXPECT_EQ(scores[0].score, 9);
+  EXPECT_EQ(scores[0].date, "2025-03-02T09:00:00Z");
+  EXPECT_EQ(scores[1].leaderboard, "OTHER");
+  EXPECT_EQ(scores[1].score, 3);
+  const auto achievements = s->achievements();
+  ASSERT_EQ(achievements.size(), 2u);
+  EXPECT_EQ(achievements[0].id, "A10");
+  EXPECT_EQ(achievements[0].progress, 100);
+  EXPECT_EQ(achievements[0].unlocked, "2025-03-03T09:00:00Z");
+  EXPECT_EQ(achievements[1].id, "A20");
+  EXPECT_EQ(achievements[1].progress, 40);
+  EXPECT_EQ(achievements[1].unlocked, "");
+  EXPECT_FALSE(s->signedIn()) << "a new session signs in again";
+}
+
+TEST_F(GameServicesTest, TheDisplayListsScoresAndUnlockedAchievementsUntilClosed) {
+  auto s = open();
+  signIn(*s);
+  score(*s, 42);
+  progress(*s, "A10", 100);
+  progress(*s, "A20", 60);
+  core::Overlay& o = s->overlay();
+  EXPECT_THAT(texts(o), IsEmpty());
+  EXPECT_FALSE(o.press(10, 10));
+  s->showLeaderboardUI();
+  EXPECT_TRUE(s->leaderboardOpen());
+  EXPECT_TRUE(o.animating());
+  EXPECT_THAT(texts(o), ElementsAre("LEADERBOARD", "Best 42   2025-03-01", "ACHIEVEMENTS: 1 unlocked", "A10  2025-03-01",
+                                    "CLOSE"));
+  EXPECT_TRUE(o.press(10, 10)) << "a press beside the button is taken";
+  EXPECT_TRUE(s->leaderboardOpen());
+  const core::Rect& r = LocalGameServices::kCloseButton;
+  EXPECT_TRUE(o.press(r.x + 1, r.y + 1));
+  EXPECT_FALSE(s->leaderboardOpen());
+  EXPECT_FALSE(o.animating());
+}
+
+TEST_F(GameServicesTest, TheDisplayWhileSignedOutSaysSo) {
+  auto s = open();
+  s->showLeaderboardUI();
+  EXPECT_THAT(texts(s->overlay()), ElementsAre("LEADERBOARD", "Not signed in", "No scores yet", "ACHIEVEMENTS: 0 unlocked",
+                                               "CLOSE"));
+}
+
+TEST_F(GameServicesTest, AFileThatCannotBeOpenedIsLoggedAndTheSessionGoesOn) {
+  LocalGameServices s(dir_.file("missing/folder/services.db"), queue_, false, wall_.fn());
+  ASSERT_EQ(trace_.logs().size(), 1u);
+  EXPECT_THAT(trace_.logs()[0], ::testing::StartsWith("services: cannot open "));
+  s.initialize({});
+  s.activate();
+  EXPECT_EQ(signIn(s), true);
+  EXPECT_EQ(score(s, 8), true);
+  ASSERT_EQ(s.bestScores().size(), 1u);
+  EXPECT_EQ(s.bestScores()[0].score, 8);
+}
+
+TEST_F(GameServicesTest, AFailedWriteIsLoggedAndItsReportFails) {
+  auto s = open();
+  signIn(*s);
+  {
+    // The disk refuses every new score from now on.
+    std::string error;
+    auto other = platform_local::sql::Db::open(dir_.file("services.db"), false, error);
+    ASSERT_TRUE(other.exec("CREATE TRIGGER full BEFORE INSERT ON scores BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                           error))
+        << error;
+  }
+  trace_.clear();
+  EXPECT_EQ(score(*s, 5), false);
+  ASSERT_EQ(trace_.logs().size(), 1u);
+  EXPECT_EQ(trace_.logs()[0], "services: cannot store the score of LB (disk full)");
+  EXPECT_THAT(s->bestScores(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace local_test
