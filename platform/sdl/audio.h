@@ -1,0 +1,64 @@
+#pragma once
+// Sound for the game: SdlAudio plays through SDL2_mixer, NullAudio (headless runs) plays nothing.
+// Both keep the master volume and report the same trace events, so a run reads the same with
+// either: "volume <v>" on every setting of the master volume, "music <clip>" when music starts.
+#include <map>
+#include <string>
+
+#include "core/media.h"
+#include "platform/sdl/resources.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace platform_sdl {
+
+// The master volume as the trace writes it: "0", "1", "0.5".
+std::string volumeText(float volume);
+// A volume brought into [0, 1]; anything that is not a number is 0.
+float clampVolume(float volume);
+
+class NullAudio final : public core::Audio {
+ public:
+  void playOneShot(const core::Clip&, float) override {}
+  void playMusic(const core::Clip& clip, bool loop, float volume) override;
+  void setMasterVolume(float volume) override;
+  float masterVolume() const override { return master_; }
+
+ private:
+  float master_ = 1;
+};
+
+class SdlAudio final : public core::Audio {
+ public:
+  // files: where the clips' WAVs lie; nullptr looks at the process's resources at each load.
+  // When no audio device can be opened, says so in one log line and stays silent.
+  explicit SdlAudio(const MediaFiles* files = nullptr);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  // On a free channel of its own, so it overlaps and never cuts what plays.
+  void playOneShot(const core::Clip& clip, float volume) override;
+  // Replaces the music that plays; loop plays it forever.
+  void playMusic(const core::Clip& clip, bool loop, float volume) override;
+  // Applies at once to every channel and the music, and to everything played later.
+  void setMasterVolume(float volume) override;
+  float masterVolume() const override { return master_; }
+
+  bool deviceOpen() const { return open_; }
+
+ private:
+  Mix_Chunk* chunk(const std::string& clip);
+  std::string fileOf(const std::string& clip) const;
+  int freeChannel();
+  void applyMusicVolume();
+
+  const MediaFiles* files_;
+  bool open_ = false;
+  int channels_ = 0;
+  float master_ = 1;
+  float musicVolume_ = 1;
+  std::map<std::string, ChunkPtr> chunks_;  // a clip that failed to load stays here as null
+  MusicPtr music_;
+};
+
+}  // namespace platform_sdl

@@ -1,0 +1,30 @@
+#pragma once
+// Sprites as textures of one renderer, loaded from their PNG on first use. Bounded: a run through
+// the whole roster keeps only the portraits drawn lately. A sprite whose file cannot be read is
+// logged once and then drawn as nothing.
+#include <SDL.h>
+
+#include <string>
+#include <unordered_set>
+
+#include "platform/sdl/lru_cache.h"
+#include "platform/sdl/resources.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace platform_sdl {
+
+class ImageCache {
+ public:
+  explicit ImageCache(SDL_Renderer* renderer, std::size_t capacity = 64);
+
+  // The sprite's texture, or nullptr when it has no readable file.
+  SDL_Texture* get(const std::string& sprite, const MediaFiles* files);
+  void clear();
+
+ private:
+  SDL_Renderer* renderer_;
+  LruCache<std::string, TexturePtr> textures_;
+  std::unordered_set<std::string> missing_;
+};
+
+}  // namespace platform_sdl

@@ -1,0 +1,105 @@
+#include "platform/sdl/renderer.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "build_settings.h"
+
+namespace platform_sdl {
+
+Renderer::Renderer(SDL_Renderer* target, const MediaFiles* files)
+    : target_(target), files_(files), images_(target), texts_(target, build_settings::fontPath) {}
+
+Letterbox Renderer::letterbox() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(target_, &w, &h);
+  return Letterbox(w, h);
+}
+
+void Renderer::draw(const core::DrawList& list) {
+  const Letterbox box = letterbox();
+  if (box.outputWidth() != lastW_ || box.outputHeight() != lastH_) {
+    texts_.clear();  // texts are rendered at output pixel sizes, which just changed
+    lastW_ = box.outputWidth();
+    lastH_ = box.outputHeight();
+  }
+  SDL_RenderSetClipRect(target_, nullptr);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+  SDL_RenderClear(target_);
+
+  // Nothing is drawn into the bars, whatever the rects say.
+  const SDL_Rect area = box.canvasArea();
+  SDL_RenderSetClipRect(target_, &area);
+  const MediaFiles* files = files_ ? files_ : currentMediaFiles();
+  for (const core::DrawItem& item : list) {
+    switch (item.kind) {
+      case core::DrawItem::Kind::fill: fill(item, box); break;
+      case core::DrawItem::Kind::image: image(item, box, files); break;
+      case core::DrawItem::Kind::text: text(item, box); break;
+    }
+  }
+  SDL_RenderSetClipRect(target_, nullptr);
+}
+
+void Renderer::fill(const core::DrawItem& item, const Letterbox& box) {
+  if (item.color.a == 0) return;
+  const SDL_Rect r = box.toOutput(item.rect);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(target_, item.color.r, item.color.g, item.color.b, item.color.a);
+  SDL_RenderFillRect(target_, &r);
+}
+
+void Renderer::image(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files) {
+  if (item.sprite.empty() || item.color.a == 0) return;
+  SDL_Texture* t = images_.get(item.sprite, files);
+  if (!t) return;
+  const SDL_Rect r = box.toOutput(item.rect);
+  SDL_SetTextureColorMod(t, item.color.r, item.color.g, item.color.b);
+  SDL_SetTextureAlphaMod(t, item.color.a);
+  SDL_RenderCopy(target_, t, nullptr, &r);
+}
+
+void Renderer::text(const core::DrawItem& item, const Letterbox& box) {
+  if (item.text.empty() || item.color.a == 0) return;
+  const int pixelSize = static_cast<int>(std::lround(item.fontSize * box.scale()));
+  const int wrap = static_cast<int>(std::lround(item.rect.w * box.scale()));
+  if (pixelSize < 1) return;
+  const TextCache::Block* b = texts_.get(item.text, pixelSize, wrap, item.align);
+  if (!b) return;
+  const SDL_Rect r = box.toOutput(item.rect);
+  const int x = item.align == core::Align::left    ? r.x
+                : item.align == core::Align::right ? r.x + r.w - b->w
+                                                   : r.x + (r.w - b->w) / 2;
+  const SDL_Rect dst{x, r.y + (r.h - b->h) / 2, b->w, b->h};
+  SDL_SetTextureColorMod(b->texture.get(), item.color.r, item.color.g, item.color.b);
+  SDL_SetTextureAlphaMod(b->texture.get(), item.color.a);
+  SDL_RenderCopy(target_, b->texture.get(), nullptr, &dst);
+}
+
+bool renderToPng(const core::DrawList& list, const std::string& file, int width, int height, std::string* error,
+                 const MediaFiles* files) {
+  const auto fail = [&](const std::string& what) {
+    if (error) *error = what + ": " + SDL_GetError();
+    return false;
+  };
+  if (width < 1 || height < 1) {
+    if (error) *error = "the picture needs a positive size";
+    return false;
+  }
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return fail("cannot make the picture");
+  RendererPtr target(SDL_CreateSoftwareRenderer(surface.get()));
+  if (!target) return fail("cannot draw offscreen");
+  {
+    Renderer renderer(target.get(), files);  // its textures go before the renderer they belong to
+    renderer.draw(list);
+    SDL_RenderFlush(target.get());
+  }
+  target.reset();
+  if (IMG_SavePNG(surface.get(), file.c_str()) != 0) return fail("cannot write " + file);
+  return true;
+}
+
+}  // namespace platform_sdl

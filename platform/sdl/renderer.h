@@ -1,0 +1,48 @@
+#pragma once
+// Draws a frame's DrawList onto an SDL renderer: the 1080x1920 canvas scaled to fit the output,
+// letterboxed with black bars. Works on a window's renderer and on a software renderer over a
+// surface alike; renderToPng uses the latter for screenshots with no window and no video
+// subsystem at all.
+#include <SDL.h>
+
+#include <string>
+
+#include "core/draw.h"
+#include "platform/sdl/image_cache.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/resources.h"
+#include "platform/sdl/text_cache.h"
+
+namespace platform_sdl {
+
+class Renderer {
+ public:
+  // files: where the sprites' PNGs lie; nullptr looks at the process's resources at each draw.
+  explicit Renderer(SDL_Renderer* target, const MediaFiles* files = nullptr);
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Clears the whole output to black and draws the list in order. Does not present.
+  void draw(const core::DrawList& list);
+
+  // The letterbox of the output as it is now.
+  Letterbox letterbox() const;
+
+ private:
+  void fill(const core::DrawItem& item, const Letterbox& box);
+  void image(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files);
+  void text(const core::DrawItem& item, const Letterbox& box);
+
+  SDL_Renderer* target_;
+  const MediaFiles* files_;
+  ImageCache images_;
+  TextCache texts_;
+  int lastW_ = 0, lastH_ = 0;
+};
+
+// Draws the list offscreen at width x height and writes it as a PNG. On failure returns false
+// and, when error is given, says why.
+bool renderToPng(const core::DrawList& list, const std::string& file, int width = 540, int height = 960,
+                 std::string* error = nullptr, const MediaFiles* files = nullptr);
+
+}  // namespace platform_sdl

@@ -1,0 +1,42 @@
+#pragma once
+// Sprites and clips as files. Portraits ("1".."1000") come from the content pack in use; the UI
+// looks and the sounds always come from the game's own content folder, whichever pack is played.
+#include <string>
+#include <unordered_map>
+
+#include "core/media.h"
+
+namespace platform_sdl {
+
+// Where the file of a named sprite or clip lies, for the renderer and the mixer.
+class MediaFiles {
+ public:
+  virtual ~MediaFiles() = default;
+  virtual std::string spriteFile(const std::string& name) const = 0;
+  virtual std::string clipFile(const std::string& name) const = 0;
+};
+
+class SdlResources final : public core::Resources, public MediaFiles {
+ public:
+  SdlResources(std::string packDir, std::string gameContentDir);
+
+  // Sprite{name} when its file exists, an empty one when not. Answers are remembered.
+  core::Sprite loadSprite(const std::string& name) override;
+  core::Clip loadClip(const std::string& name) override;
+  std::string contentDir() const override { return packDir_; }
+
+  // <pack>/players/<name>.png for a decimal name, <game content>/ui/<name>.png for any other.
+  std::string spriteFile(const std::string& name) const override;
+  // <game content>/sounds/<name>.wav
+  std::string clipFile(const std::string& name) const override;
+
+ private:
+  std::string packDir_, gameDir_;
+  std::unordered_map<std::string, bool> spriteExists_, clipExists_;
+};
+
+// The media files of the process's resources when they are ours; nullptr otherwise (a test's
+// fake resources, or none set yet).
+const MediaFiles* currentMediaFiles();
+
+}  // namespace platform_sdl

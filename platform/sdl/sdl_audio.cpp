@@ -1,0 +1,105 @@
+#include <cmath>
+
+#include "core/trace.h"
+#include "platform/sdl/audio.h"
+
+namespace platform_sdl {
+namespace {
+
+constexpr int kFirstChannels = 16;
+constexpr int kMostChannels = 64;
+
+int mixVolume(float v) { return static_cast<int>(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+SdlAudio::SdlAudio(const MediaFiles* files) : files_(files) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    core::logInfo(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
+    return;
+  }
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    core::logInfo(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  open_ = true;
+  channels_ = Mix_AllocateChannels(kFirstChannels);
+  Mix_MasterVolume(mixVolume(master_));
+  applyMusicVolume();
+}
+
+SdlAudio::~SdlAudio() {
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  chunks_.clear();
+  music_.reset();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string SdlAudio::fileOf(const std::string& clip) const {
+  const MediaFiles* files = files_ ? files_ : currentMediaFiles();
+  return files ? files->clipFile(clip) : std::string();
+}
+
+Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
+  if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second.get();
+  const std::string path = fileOf(clip);
+  ChunkPtr c(path.empty() ? nullptr : Mix_LoadWAV(path.c_str()));
+  if (!c) core::logInfo("AUDIO: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
+  return chunks_.emplace(clip, std::move(c)).first->second.get();
+}
+
+int SdlAudio::freeChannel() {
+  int ch = Mix_GroupAvailable(-1);
+  // Every channel busy: add some rather than cut a sound short.
+  while (ch == -1 && channels_ < kMostChannels) {
+    channels_ = Mix_AllocateChannels(channels_ + 8);
+    ch = Mix_GroupAvailable(-1);
+  }
+  return ch;
+}
+
+void SdlAudio::playOneShot(const core::Clip& clip, float volume) {
+  if (!open_ || !clip) return;
+  Mix_Chunk* c = chunk(clip.name);
+  if (!c) return;
+  const int ch = freeChannel();
+  if (ch == -1) return;  // kMostChannels sounds at once: this one is not missed
+  Mix_Volume(ch, mixVolume(volume));
+  Mix_PlayChannel(ch, c, 0);
+}
+
+void SdlAudio::playMusic(const core::Clip& clip, bool loop, float volume) {
+  if (!clip) return;
+  core::trace("music", clip.name);
+  musicVolume_ = clampVolume(volume);
+  if (!open_) return;
+  const std::string path = fileOf(clip.name);
+  MusicPtr m(path.empty() ? nullptr : Mix_LoadMUS(path.c_str()));
+  if (!m) {
+    core::logInfo("AUDIO: cannot load the music '" + clip.name + "' from " + path + ": " + Mix_GetError());
+    return;
+  }
+  Mix_HaltMusic();
+  music_ = std::move(m);
+  applyMusicVolume();
+  if (Mix_PlayMusic(music_.get(), loop ? -1 : 1) != 0)
+    core::logInfo("AUDIO: cannot play the music '" + clip.name + "': " + Mix_GetError());
+}
+
+void SdlAudio::applyMusicVolume() {
+  if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * master_ * MIX_MAX_VOLUME)));
+}
+
+void SdlAudio::setMasterVolume(float volume) {
+  master_ = clampVolume(volume);
+  core::trace("volume", volumeText(master_));
+  if (!open_) return;
+  Mix_MasterVolume(mixVolume(master_));
+  applyMusicVolume();
+}
+
+}  // namespace platform_sdl

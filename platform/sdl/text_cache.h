@@ -1,0 +1,44 @@
+#pragma once
+// Texts as textures: the bold font opened once per pixel size, each text laid out (wrapped and
+// aligned) and rendered once in white, then tinted by the renderer at every draw. Both caches
+// are bounded; the least recently drawn texts go first.
+#include <SDL.h>
+
+#include <string>
+
+#include "core/draw.h"
+#include "platform/sdl/lru_cache.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace platform_sdl {
+
+class TextCache {
+ public:
+  struct Block {
+    TexturePtr texture;  // white on transparent; empty when there is nothing to draw
+    int w = 0, h = 0;
+  };
+
+  TextCache(SDL_Renderer* renderer, std::string fontPath, std::size_t capacity = 256);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // The text at a font of pixelSize, wrapped to wrapWidth pixels, each line aligned within the
+  // block. nullptr when the font cannot be opened or the text renders to nothing.
+  const Block* get(const std::string& text, int pixelSize, int wrapWidth, core::Align align);
+  void clear();
+
+ private:
+  TTF_Font* font(int pixelSize);
+  Block render(const std::string& text, int pixelSize, int wrapWidth, core::Align align);
+
+  SDL_Renderer* renderer_;
+  std::string fontPath_;
+  bool ttfStarted_ = false;
+  bool fontBroken_ = false;
+  LruCache<int, FontPtr> fonts_{16};
+  LruCache<std::string, Block> blocks_;
+};
+
+}  // namespace platform_sdl

@@ -1,0 +1,113 @@
+#include "platform/sdl/window.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/trace.h"
+#include "platform/sdl/video_drivers.h"
+
+namespace platform_sdl {
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+constexpr Uint64 kFrameMs = 16;
+
+bool same(const core::DrawItem& a, const core::DrawItem& b) {
+  return a.kind == b.kind && a.rect.x == b.rect.x && a.rect.y == b.rect.y && a.rect.w == b.rect.w &&
+         a.rect.h == b.rect.h && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+         a.color.a == b.color.a && a.fontSize == b.fontSize && a.align == b.align && a.sprite == b.sprite &&
+         a.text == b.text;
+}
+
+bool same(const core::DrawList& a, const core::DrawList& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!same(a[i], b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Window::displayAvailable() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  limitToVisibleVideoDrivers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+Window::Window() {
+  // A click that focuses the window also presses what it lands on.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  limitToVisibleVideoDrivers();
+  if (SDL_InitSubSystem(kSubsystems) != 0)
+    throw std::runtime_error(std::string("SDL: cannot start the video subsystem: ") + SDL_GetError());
+  window_.reset(SDL_CreateWindow("Pitch Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kCanvasWidth / 2,
+                                 core::kCanvasHeight / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window_) {
+    const std::string why = SDL_GetError();
+    SDL_QuitSubSystem(kSubsystems);
+    throw std::runtime_error("SDL: cannot open the window: " + why);
+  }
+  SDL_SetWindowMinimumSize(window_.get(), core::kCanvasWidth / 8, core::kCanvasHeight / 8);
+  target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  if (!target_) {
+    core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+    target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    software_ = true;
+  }
+  if (!target_) {
+    const std::string why = SDL_GetError();
+    window_.reset();
+    SDL_QuitSubSystem(kSubsystems);
+    throw std::runtime_error("SDL: cannot draw into the window: " + why);
+  }
+  renderer_ = std::make_unique<Renderer>(target_.get());
+  takeWindowSize();
+}
+
+Window::~Window() {
+  renderer_.reset();  // its textures belong to the renderer below
+  target_.reset();
+  window_.reset();
+  SDL_QuitSubSystem(kSubsystems);
+}
+
+void Window::takeWindowSize() {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  input_.setWindowSize(w, h);
+}
+
+std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
+  std::vector<core::InputEvent> out;
+  SDL_Event e;
+  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+  while (got) {
+    if (e.type == SDL_WINDOWEVENT) stale_ = true;  // uncovered, shown, moved between displays...
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) stale_ = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      takeWindowSize();
+    } else if (auto in = input_.translate(e)) {
+      out.push_back(*in);
+    }
+    got = SDL_PollEvent(&e) != 0;
+  }
+  return out;
+}
+
+void Window::present(const core::DrawList& list) {
+  if (!stale_ && same(list, shown_)) {
+    const Uint64 since = SDL_GetTicks64() - lastPresent_;
+    if (since < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - since));
+    lastPresent_ = SDL_GetTicks64();
+    return;
+  }
+  renderer_->draw(list);
+  SDL_RenderPresent(target_.get());
+  shown_ = list;
+  stale_ = false;
+  lastPresent_ = SDL_GetTicks64();
+}
+
+}  // namespace platform_sdl

@@ -1,0 +1,51 @@
+#pragma once
+// The game's window: portrait, resizable, with the canvas letterboxed into it. It turns SDL's
+// events into the game's input and shows each frame's DrawList.
+#include <memory>
+#include <vector>
+
+#include "core/draw.h"
+#include "core/input.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_handles.h"
+
+namespace platform_sdl {
+
+class Window {
+ public:
+  // Opens the window; throws std::runtime_error when SDL cannot (check displayAvailable first).
+  Window();
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Whether a window can be opened at all: the video subsystem starts.
+  static bool displayAvailable();
+
+  // The input since the last call. waitMs > 0: when nothing has happened yet, sleeps until
+  // something does or waitMs pass (an idle screen costs next to nothing); 0: never waits.
+  std::vector<core::InputEvent> pollEvents(int waitMs);
+
+  // Draws the frame and shows it. A frame the same as the one on screen is not drawn again
+  // (unless the window was uncovered or resized meanwhile); the call then just waits out the
+  // rest of a display frame, as vsync would, so a loop that presents every turn never spins.
+  void present(const core::DrawList& list);
+
+  SDL_Window* sdlWindow() const { return window_.get(); }
+  bool softwareRendering() const { return software_; }
+
+ private:
+  void takeWindowSize();
+
+  WindowPtr window_;
+  RendererPtr target_;
+  std::unique_ptr<Renderer> renderer_;
+  InputMapper input_;
+  bool software_ = false;
+  core::DrawList shown_;  // what is on screen
+  bool stale_ = true;     // the screen may not show shown_ any more
+  Uint64 lastPresent_ = 0;
+};
+
+}  // namespace platform_sdl

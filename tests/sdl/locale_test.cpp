@@ -1,0 +1,79 @@
+#include "platform/sdl/locale.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <map>
+
+#include "core/types.h"
+#include "platform/sdl/device.h"
+#include "sdl_fixtures.h"
+
+namespace {
+
+using namespace platform_sdl;
+
+TEST(Locale, TurkishOnlyWhenTheLanguageIsTurkish) {
+  const std::pair<const char*, int> cases[] = {
+      {"tr", kLanguageTurkish},           {"TR", kLanguageTurkish},     {"tr_TR.UTF-8", kLanguageTurkish},
+      {"tr-TR", kLanguageTurkish},        {"tr_CY", kLanguageTurkish},  {"tr@euro", kLanguageTurkish},
+      {"en", kLanguageEnglish},           {"en_US.UTF-8", kLanguageEnglish}, {"de_DE", kLanguageEnglish},
+      {"C", kLanguageEnglish},            {"POSIX", kLanguageEnglish},  {"", kLanguageEnglish},
+      {"tk_TM", kLanguageEnglish},        {"trk", kLanguageEnglish},    {"ru_TR", kLanguageEnglish},
+  };
+  for (auto [code, expected] : cases) EXPECT_EQ(languageFromLocale(code), expected) << '"' << code << '"';
+}
+
+TEST(Locale, EnvironmentNamesTheMessagesLocaleInPrecedence) {
+  using Env = std::map<std::string, std::string>;
+  const std::pair<Env, const char*> cases[] = {
+      {{{"LANG", "tr_TR.UTF-8"}}, "tr_TR.UTF-8"},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "tr_TR"}}, "tr_TR"},
+      {{{"LANG", "en_US"}, {"LC_MESSAGES", "de_DE"}, {"LC_ALL", "tr_TR"}}, "tr_TR"},
+      {{{"LC_ALL", ""}, {"LANG", "tr_TR"}}, "tr_TR"},
+      {{{"LC_CTYPE", "tr_TR"}}, ""},
+      {{}, ""},
+  };
+  for (const auto& [env, expected] : cases) {
+    const auto get = [&env](const char* name) -> const char* {
+      auto it = env.find(name);
+      return it == env.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(localeFromEnvironment(get), expected);
+  }
+}
+
+TEST(SdlDevice, SystemLanguageComesFromThePreferredLocaleUnlessChosen) {
+  struct Case {
+    const char* preferred;
+    const char* choice;
+    int expected;
+  };
+  const Case cases[] = {
+      {"tr_TR", nullptr, kLanguageTurkish}, {"en_GB,tr_TR", nullptr, kLanguageEnglish},
+      {"tr,en", nullptr, kLanguageTurkish}, {"de", nullptr, kLanguageEnglish},
+      {"tr_TR", "en", kLanguageEnglish},    {"en_US", "tr", kLanguageTurkish},
+      {"tr_TR", "fr", kLanguageTurkish},    {"en_US", "TR", kLanguageTurkish},
+  };
+  for (const Case& c : cases) {
+    SDL_SetHint(SDL_HINT_PREFERRED_LOCALES, c.preferred);
+    SdlDevice device(/*headless=*/true);
+    if (c.choice) {
+      EXPECT_EQ(device.overrideLanguage(c.choice), languageFromChoice(c.choice).has_value());
+    }
+    EXPECT_EQ(device.systemLanguage(), c.expected) << c.preferred << " / " << (c.choice ? c.choice : "-");
+  }
+  SDL_SetHint(SDL_HINT_PREFERRED_LOCALES, nullptr);
+}
+
+TEST(SdlDevice, HeadlessOpenUrlOnlyReportsTheLink) {
+  sdl_test::TraceRecorder trace;
+  SdlDevice device(/*headless=*/true);
+  device.openUrl("market://details?id=org.example");
+  device.openUrl("https://example.org/a b");
+  EXPECT_EQ(trace.of("url"), (std::vector<std::string>{"market://details?id=org.example", "https://example.org/a b"}));
+  EXPECT_EQ(trace.events.size(), 2u);  // nothing else: no attempt, no failure line
+}
+
+}  // namespace
