@@ -1,7 +1,9 @@
 #pragma once
 // One running game: the chosen backends, the runtime and the overlays, wired together. The
 // window loop and the headless driver both drive a Game.
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +47,8 @@ class Game {
   core::Clock& clock() { return *clock_; }
   core::ManualClock* manualClock() { return manualClock_; }
   core::Store& store() { return *store_; }
+  // The stored value of a key as text, for the driver; nullopt when absent.
+  std::optional<std::string> storedValue(const std::string& key);
   platform_local::LocalAdNetwork& adNetwork() { return *ads_; }
   platform_local::LocalGameServices& gameServices() { return *services_; }
 

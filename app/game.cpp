@@ -1,0 +1,164 @@
+#include "app/game.h"
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <regex>
+
+#include "app/register_components.h"
+#include "core/types.h"
+#include "build_settings.h"
+#include "core/trace.h"
+#include "platform/local/local_ad_network.h"
+#include "platform/local/local_analytics.h"
+#include "platform/local/local_game_services.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/device.h"
+#include "platform/sdl/resources.h"
+#include "platform/sqlite/sqlite_store.h"
+#include "progress/utility_engine.h"
+#include "runtime/scene_loader.h"
+#include "services/event_manager.h"
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window's clock: time since the game started.
+class SteadyClock final : public core::Clock {
+ public:
+  core::Micros now() const override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace
+
+std::map<int, std::string> findSceneFiles(const std::string& dir) {
+  std::map<int, std::string> out;
+  static const std::regex name(R"((\d+)-[A-Za-z0-9_-]+\.json)");
+  std::error_code ec;
+  for (auto& entry : fs::directory_iterator(dir, ec)) {
+    std::smatch m;
+    const std::string file = entry.path().filename().string();
+    if (std::regex_match(file, m, name)) out[std::stoi(m[1])] = entry.path().string();
+  }
+  return out;
+}
+
+Game::Game(const Options& options, bool headless) {
+  registerComponents();
+  progress::setRateShowEventSender(&eventManager::eventRateShow);
+
+  const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+  const std::string packDir = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec) throw StartupError(1, "pitchquiz: cannot create the data directory " + dataDir + ": " + ec.message());
+
+  if (headless) {
+    auto manual = std::make_unique<core::ManualClock>();
+    manualClock_ = manual.get();
+    clock_ = std::move(manual);
+  } else {
+    clock_ = std::make_unique<SteadyClock>();
+  }
+  random_ = options.seed ? std::make_unique<core::StdRandom>(*options.seed) : std::make_unique<core::StdRandom>();
+  queue_ = std::make_unique<core::MainQueue>();
+  try {
+    store_ = platform_sqlite::SqliteStore::open((fs::path(dataDir) / "progress.db").string());
+  } catch (const std::exception& e) {
+    throw StartupError(1, std::string("pitchquiz: ") + e.what());
+  }
+  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, build_settings::contentDir);
+  if (headless) {
+    audio_ = std::make_unique<platform_sdl::NullAudio>();
+  } else {
+    audio_ = std::make_unique<platform_sdl::SdlAudio>();
+  }
+  auto device = std::make_unique<platform_sdl::SdlDevice>(headless);
+  if (!options.lang.empty()) device->overrideLanguage(options.lang);
+  device_ = std::move(device);
+
+  ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, headless);
+  services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
+                                                                  options.offline);
+  analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
+  overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay()};
+
+  engine_ = std::make_unique<runtime::Engine>(findSceneFiles(std::string(build_settings::assetsDir) + "/scenes"));
+
+  core::Platform& p = core::platform();
+  p.store = store_.get();
+  p.random = random_.get();
+  p.clock = clock_.get();
+  p.scenes = engine_.get();
+  p.resources = resources_.get();
+  p.audio = audio_.get();
+  p.device = device_.get();
+  p.mainQueue = queue_.get();
+  p.ads = ads_.get();
+  p.gameServices = services_.get();
+  p.analytics = analytics_.get();
+
+  try {
+    engine_->validateScenes();
+  } catch (const runtime::SceneError& e) {
+    throw StartupError(2, e.what());
+  }
+}
+
+Game::~Game() {
+  engine_.reset();
+  core::platform() = {};
+}
+
+void Game::start() {
+  try {
+    engine_->loadSceneNow(scenes::splash);
+  } catch (const runtime::SceneError& e) {
+    throw StartupError(2, e.what());
+  }
+  frame();
+}
+
+void Game::frame() {
+  ads_->tick();
+  engine_->frame();
+}
+
+core::DrawList Game::drawList() {
+  core::DrawList list = engine_->draw();
+  for (core::Overlay* o : overlays_) o->draw(list);
+  return list;
+}
+
+bool Game::overlayPress(float x, float y) {
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+    if ((*it)->press(x, y)) {
+      engine_->flush();
+      return true;
+    }
+  return false;
+}
+
+bool Game::overlayAnimating() const {
+  for (core::Overlay* o : overlays_)
+    if (o->animating()) return true;
+  return false;
+}
+
+std::optional<std::string> Game::storedValue(const std::string& key) {
+  // Through the store's own reads: a text, else an integer that reads the same with any default.
+  const std::string none = "\x1f";
+  if (std::string t = store_->getText(key, none); t != none) return t;
+  const int a = store_->getInt(key, INT_MIN), b = store_->getInt(key, INT_MAX);
+  if (a == b) return std::to_string(a);
+  return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,111 @@
+#include "app/run.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "app/game.h"
+#include "app/headless_driver.h"
+#include "app/options.h"
+#include "app/trace_printer.h"
+#include "build_settings.h"
+#include "core/trace.h"
+#include "platform/local/local_analytics.h"
+#include "platform/sdl/window.h"
+#include "progress/roster_pack.h"
+
+namespace app {
+namespace {
+
+int checkContent(const std::string& dir) {
+  const auto report = progress::checkPack(dir, /*pictures=*/true);
+  for (const std::string& line : progress::formatReport(report)) std::cout << line << "\n";
+  return report.ok() ? 0 : 2;
+}
+
+// The roster must keep its rules before anything starts; missing pictures only show as blanks.
+int checkRosterAtStart(const std::string& dir) {
+  const auto report = progress::checkPack(dir, /*pictures=*/false);
+  if (report.ok()) return 0;
+  std::cerr << "pitchquiz: the content pack cannot be played\n";
+  for (const std::string& line : progress::formatReport(report)) std::cerr << line << "\n";
+  return 2;
+}
+
+int runHeadless(const Options& options) {
+  std::ifstream file;
+  std::istream* script = &std::cin;
+  if (options.script != "-") {
+    file.open(options.script);
+    if (!file) {
+      std::cerr << "pitchquiz: cannot open the script " << options.script << "\n";
+      return 1;
+    }
+    script = &file;
+  }
+  // The trace starts before the game is built, so what opening the store says is not lost.
+  TracePrinter printer(stdout);
+  core::setTraceSink([&](std::string_view kind, std::string_view text) { printer.print(kind, text); });
+  struct SinkGuard {
+    ~SinkGuard() { core::setTraceSink({}); }
+  } guard;
+  Game game(options, /*headless=*/true);
+  printer.setClock(&game.clock());
+  game.start();
+  const int code = runScript(game, *script);
+  printer.flush();
+  return code;
+}
+
+int runWindow(const Options& options) {
+  if (!platform_sdl::Window::displayAvailable()) {
+    std::cerr << "pitchquiz: no display to open a window on; to play without one, run with --headless --script FILE\n";
+    return 1;
+  }
+  core::setTraceSink([](std::string_view kind, std::string_view text) {
+    if (kind == "log") std::cerr << text << "\n";
+  });
+  platform_sdl::Window window;
+  Game game(options, /*headless=*/false);
+  game.start();
+  for (;;) {
+    // When nothing moves the loop sleeps on input; work from other threads wakes it soon enough.
+    const bool busy = game.engine().busy() || game.overlayAnimating() || !core::mainQueue().empty();
+    for (const core::InputEvent& e : window.pollEvents(busy ? 0 : 100)) {
+      using T = core::InputEvent::Type;
+      if (e.type == T::quit) {
+        core::setTraceSink({});
+        return 0;
+      }
+      if (e.type == T::pointerUp && game.overlayPress(e.x, e.y)) {
+        game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
+        continue;
+      }
+      if (game.overlayAnimating() && e.type != T::pointerUp) continue;  // a full-screen ad takes the input
+      game.engine().handleInput(e);
+    }
+    game.frame();
+    window.present(game.drawList());
+  }
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  Options options;
+  if (auto code = parseOptions(argc, argv, options)) return *code;
+  try {
+    if (!options.checkContent.empty()) return checkContent(options.checkContent);
+    if (options.exportEvents) {
+      const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+      return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
+    }
+    const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+    if (int code = checkRosterAtStart(pack)) return code;
+    return options.headless ? runHeadless(options) : runWindow(options);
+  } catch (const StartupError& e) {
+    std::cerr << e.what() << "\n";
+    return e.exitCode;
+  }
+}
+
+}  // namespace app

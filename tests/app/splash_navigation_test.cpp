@@ -1,0 +1,65 @@
+// The splash, the music and the menu's links, through the real scenes.
+#include <gtest/gtest.h>
+
+#include "tests/app/headless_run.h"
+
+namespace app_test {
+namespace {
+
+TEST(Splash, OpensTheMenuAtTwoSecondsWithTheMusicStartedInThatStep) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.path(), "advance 1.99\nstore GAMEOPENCOUNT\nadvance 0.5\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Counted at the first frame, before the menu shows.
+  EXPECT_EQ(r.value("GAMEOPENCOUNT"), "1");
+  const int music = r.find("music", "music");
+  const int menu = r.find("scene", "1");
+  ASSERT_GE(music, 0);
+  ASSERT_GT(menu, music);
+  EXPECT_EQ(r.trace[music].time, "2.000");
+  EXPECT_EQ(r.trace[menu].time, "2.000");
+  EXPECT_LT(r.find("value", "GAMEOPENCOUNT=1"), music);  // nothing before 2 s
+  // The carrier was activated in the same step, just before the load.
+  EXPECT_EQ(r.trace[r.find("active", "BackgroundMusic 1")].time, "2.000");
+}
+
+TEST(Splash, CountsEveryLaunch) {
+  TempDir data;
+  for (int launch = 1; launch <= 2; ++launch) {
+    RunResult r = runGame("--headless --data-dir " + data.path(), "advance 2.5\nstore GAMEOPENCOUNT\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.value("GAMEOPENCOUNT"), std::to_string(launch));
+  }
+}
+
+TEST(Navigation, LinksAndScenesFromTheMenuAndBackWithoutTheSplash) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.path(),
+                        "advance 2.1\n"
+                        "tap ButtonRate\n"
+                        "tap ButtonMoreGames\n"
+                        "tap @actionStartNewGame\n"
+                        "advance 0.1\n"
+                        "tap @actionGoHome\n"
+                        "advance 0.1\n"
+                        "store GAMEOPENCOUNT\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.of("url"), (std::vector<std::string>{"market://details?id=org.pitchquiz.game",
+                                                   "market://search?q=pub:pitchquiz.io"}));
+  EXPECT_EQ(r.of("scene"), (std::vector<std::string>{"0", "1", "2", "1"}));
+  // Home again: no second launch count, and the music was not restarted.
+  EXPECT_EQ(r.value("GAMEOPENCOUNT"), "1");
+  EXPECT_EQ(r.of("music").size(), 1u);
+}
+
+TEST(Screenshot, ShotWritesAPictureOfTheScreen) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.path(), "shot " + (data / "splash.png") + "\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string png = readFile(data / "splash.png");
+  ASSERT_GT(png.size(), 1000u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+}  // namespace
+}  // namespace app_test
