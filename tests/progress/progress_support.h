@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "build_settings.h"
 #include "core/platform.h"
 #include "progress/utility_engine.h"
 #include "testing/fakes.h"
@@ -69,7 +70,7 @@ inline std::string joinLines(const std::vector<std::string>& lines, const std::s
 }
 
 // The demo roster the game ships.
-inline fs::path assetsDir() { return fs::path(PQ_TEST_DATA).parent_path().parent_path() / "assets"; }
+inline fs::path assetsDir() { return build_settings::assetsDir; }
 
 class FakeResources final : public core::Resources {
  public:
