@@ -105,6 +105,10 @@ int run(int argc, char** argv) {
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";
     return e.exitCode;
+  } catch (const std::exception& e) {
+    // Whatever else escapes is reported, never left to end the process without a word.
+    std::cerr << "pitchquiz: " << e.what() << "\n";
+    return 1;
   }
 }
 

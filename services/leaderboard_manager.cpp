@@ -2,11 +2,12 @@
 
 #include "core/platform.h"
 #include "core/trace.h"
+#include "progress/utility_engine.h"
 
 namespace {
 
 // The stored key that remembers a failed sign-in: 1 after a failure, 0 (or absent) otherwise.
-constexpr const char* kGameCenterKey = "GAMECENTER1";
+constexpr const char* kGameCenterKey = progress::keys::gameCenter;
 
 // Runs one call into the game-services client; a failure it raises is logged as "error".
 template <class Call>

@@ -63,3 +63,33 @@ TEST(Screenshot, ShotWritesAPictureOfTheScreen) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST(SignIn, AFailedSignInIsRememberedAndTheNextLaunchDoesNotTry) {
+  TempDir data;
+  RunResult first = runGame("--headless --data-dir " + data.path(), "signin fail\nadvance 2.2\nstore GAMECENTER1\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.of("services"), std::vector<std::string>{"signin"});
+  EXPECT_EQ(first.value("GAMECENTER1"), "1");
+  EXPECT_NE(first.find("log", "Authentication failed"), -1);
+
+  RunResult second = runGame("--headless --data-dir " + data.path(), "advance 2.2\n");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_TRUE(second.of("services").empty());
+}
+
+TEST(SignIn, AHeldSignInCompletesOnlyWhenReleased) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.path(),
+                        "signin hold\nadvance 3\nstore GAMECENTER1\nsignin release\nadvance 0.1\nstore GAMECENTER1\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const int release = r.find("log", "Authentication successful");
+  ASSERT_NE(release, -1);
+  EXPECT_EQ(r.trace[release].time, "3.017");  // the first frame after the release
+  EXPECT_EQ(r.value("GAMECENTER1"), "0");
+}
+
+}  // namespace
+}  // namespace app_test
