@@ -156,7 +156,10 @@ std::string formatProblem(const PackProblem& problem) {
   std::string out = problem.rule;
   if (!problem.detail.empty()) out += ": " + problem.detail;
   if (problem.items.empty()) return out;
-  out += ": " + problem.itemsName + " ";
+  // "lines 5, 9" but "line 8", "ids 3, 4" but "id 7".
+  std::string name = problem.itemsName;
+  if (problem.items.size() == 1 && name.size() > 1 && name.back() == 's') name.pop_back();
+  out += ": " + name + " ";
   const std::size_t shown = std::min(problem.items.size(), kListedItems);
   for (std::size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + std::to_string(problem.items[i]);
   if (problem.items.size() > shown) out += " and " + std::to_string(problem.items.size() - shown) + " more";

@@ -75,13 +75,13 @@ TEST(RosterRules, EveryProblemIsReportedByRuleWithItsLines) {
       {"1001 entries", [](auto& l) { l.push_back("1001\tAnn Bee"); }, {"rule 1 (exactly 1000 entries): found 1001"}},
       {"an empty line at the end",
        [](auto& l) { l.push_back(""); },
-       {"rule 1 (exactly 1000 entries): found 1001", kRule2 + ": lines 1001", kRule4Empty + ": lines 1001"}},
+       {"rule 1 (exactly 1000 entries): found 1001", kRule2 + ": line 1001", kRule4Empty + ": line 1001"}},
       {"all rules at once",
        [](auto& l) { l.pop_back();
          l[1] = "3\t";
          l[2] = "3\tX"; },
-       {"rule 1 (exactly 1000 entries): found 999", kRule2 + ": lines 2", kRule4Empty + ": lines 2",
-        kRule4Plain + ": lines 3"}},
+       {"rule 1 (exactly 1000 entries): found 999", kRule2 + ": line 2", kRule4Empty + ": line 2",
+        kRule4Plain + ": line 3"}},
       {"many wrong ids",
        [](auto& l) {
          for (int i = 0; i < 25; ++i) l[i] = "0\tAnn Bee";
@@ -164,7 +164,7 @@ TEST(ContentPack, ARosterProblemMakesThePackUnusable) {
   const auto check = progress::checkPack(dir.path(), false);
   EXPECT_FALSE(check.ok());
   EXPECT_THAT(progress::formatReport(check),
-              ElementsAre("content: " + roster + ": " + kRule2 + ": lines 5", "content: " + roster + ": " + kRule4Empty + ": lines 6",
+              ElementsAre("content: " + roster + ": " + kRule2 + ": line 5", "content: " + roster + ": " + kRule4Empty + ": line 6",
                           "content: " + d + " cannot be used (2 problems)"));
 }
 
