@@ -22,7 +22,7 @@ struct Context {
   // Components and bindings wait until every object exists, so references may point forward.
   struct Pending {
     GameObject* object;
-    const json* spec;
+    const json* node;
   };
   std::vector<Pending> pending;
 
@@ -62,31 +62,31 @@ float number(const Context& ctx, const std::string& obj, const std::string& fiel
   return v.get<float>();
 }
 
-std::unique_ptr<GameObject> buildObject(Context& ctx, const json& spec) {
-  if (!spec.is_object()) ctx.fail("", "objects", std::string("expected an object, got ") + jsonType(spec));
-  if (!spec.contains("name") || !spec["name"].is_string() || spec["name"].get<std::string>().empty())
+std::unique_ptr<GameObject> buildObject(Context& ctx, const json& node) {
+  if (!node.is_object()) ctx.fail("", "objects", std::string("expected an object, got ") + jsonType(node));
+  if (!node.contains("name") || !node["name"].is_string() || node["name"].get<std::string>().empty())
     ctx.fail("", "name", "every object needs a non-empty name");
-  const std::string name = spec["name"].get<std::string>();
+  const std::string name = node["name"].get<std::string>();
   if (ctx.byName.count(name)) ctx.fail(name, "name", "another object has the same name");
-  checkKeys(ctx, name, "", spec,
+  checkKeys(ctx, name, "", node,
             {"name", "active", "rect", "fill", "image", "text", "button", "audio", "components", "children"});
 
   auto obj = std::make_unique<GameObject>(ctx.engine, name);
   ctx.byName[name] = obj.get();
 
-  if (spec.contains("active")) {
-    if (!spec["active"].is_boolean()) ctx.fail(name, "active", "expected true or false");
-    obj->setActiveQuiet(spec["active"].get<bool>());
+  if (node.contains("active")) {
+    if (!node["active"].is_boolean()) ctx.fail(name, "active", "expected true or false");
+    obj->setActiveQuiet(node["active"].get<bool>());
   }
-  if (spec.contains("rect")) {
-    const json& r = spec["rect"];
+  if (node.contains("rect")) {
+    const json& r = node["rect"];
     if (!r.is_array() || r.size() != 4) ctx.fail(name, "rect", "expected [x, y, width, height]");
     obj->rect = {number(ctx, name, "rect", r[0]), number(ctx, name, "rect", r[1]), number(ctx, name, "rect", r[2]),
                  number(ctx, name, "rect", r[3])};
   }
-  if (spec.contains("fill")) obj->fill = parseColor(ctx, name, "fill", spec["fill"]);
-  if (spec.contains("image")) {
-    const json& im = spec["image"];
+  if (node.contains("fill")) obj->fill = parseColor(ctx, name, "fill", node["fill"]);
+  if (node.contains("image")) {
+    const json& im = node["image"];
     auto& w = obj->ensureImage();
     json sprite = im;
     if (im.is_object()) {
@@ -101,8 +101,8 @@ std::unique_ptr<GameObject> buildObject(Context& ctx, const json& spec) {
       w.initSprite(loaded);
     }
   }
-  if (spec.contains("text")) {
-    const json& t = spec["text"];
+  if (node.contains("text")) {
+    const json& t = node["text"];
     auto& w = obj->ensureText();
     if (t.is_string()) {
       w.initText(t.get<std::string>());
@@ -125,9 +125,9 @@ std::unique_ptr<GameObject> buildObject(Context& ctx, const json& spec) {
       ctx.fail(name, "text", "expected a text or {text, size, color, align}");
     }
   }
-  if (spec.contains("button")) obj->ensureButton();
-  if (spec.contains("audio")) {
-    const json& a = spec["audio"];
+  if (node.contains("button")) obj->ensureButton();
+  if (node.contains("audio")) {
+    const json& a = node["audio"];
     if (!a.is_object()) ctx.fail(name, "audio", "expected {clip, loop, playOnAwake, volume}");
     checkKeys(ctx, name, "audio", a, {"clip", "loop", "playOnAwake", "volume"});
     auto& w = obj->ensureAudio();
@@ -146,10 +146,10 @@ std::unique_ptr<GameObject> buildObject(Context& ctx, const json& spec) {
     }
     if (a.contains("volume")) w.volume = number(ctx, name, "audio.volume", a["volume"]);
   }
-  ctx.pending.push_back({obj.get(), &spec});
+  ctx.pending.push_back({obj.get(), &node});
 
-  if (spec.contains("children")) {
-    const json& ch = spec["children"];
+  if (node.contains("children")) {
+    const json& ch = node["children"];
     if (!ch.is_array()) ctx.fail(name, "children", "expected a list of objects");
     for (const json& c : ch) obj->addChild(buildObject(ctx, c));
   }
@@ -245,13 +245,13 @@ core::FieldValue convert(const Context& ctx, const std::string& obj, const std::
 }
 
 // "gameEngine.actionAnswer(2)" -> class, op, optional argument.
-void bindButton(Context& ctx, GameObject& object, const json& spec) {
+void bindButton(Context& ctx, GameObject& object, const json& node) {
   const std::string& name = object.name();
-  if (!spec.is_object()) ctx.fail(name, "button", "expected {\"onClick\": \"Class.operation(arg)\"}");
-  checkKeys(ctx, name, "button", spec, {"onClick"});
-  if (!spec.contains("onClick")) return;  // a button that does nothing, e.g. a decoration
-  if (!spec["onClick"].is_string()) ctx.fail(name, "button.onClick", "expected \"Class.operation(arg)\"");
-  std::string text = spec["onClick"].get<std::string>();
+  if (!node.is_object()) ctx.fail(name, "button", "expected {\"onClick\": \"Class.operation(arg)\"}");
+  checkKeys(ctx, name, "button", node, {"onClick"});
+  if (!node.contains("onClick")) return;  // a button that does nothing, e.g. a decoration
+  if (!node["onClick"].is_string()) ctx.fail(name, "button.onClick", "expected \"Class.operation(arg)\"");
+  std::string text = node["onClick"].get<std::string>();
   auto dot = text.find('.');
   auto open = text.find('(');
   if (dot == std::string::npos || open == std::string::npos || open < dot || text.back() != ')')
@@ -296,9 +296,9 @@ void bindButton(Context& ctx, GameObject& object, const json& spec) {
   object.buttonWidget()->binding = std::move(b);
 }
 
-void buildComponents(Context& ctx, GameObject& object, const json& spec) {
-  if (!spec.contains("components")) return;
-  const json& list = spec["components"];
+void buildComponents(Context& ctx, GameObject& object, const json& node) {
+  if (!node.contains("components")) return;
+  const json& list = node["components"];
   if (!list.is_array()) ctx.fail(object.name(), "components", "expected a list of components");
   for (const json& c : list) {
     if (!c.is_object() || !c.contains("class") || !c["class"].is_string())
@@ -336,9 +336,9 @@ std::vector<std::unique_ptr<GameObject>> buildScene(const std::string& file, Eng
   std::vector<std::unique_ptr<GameObject>> roots;
   for (const json& o : doc["objects"]) roots.push_back(buildObject(ctx, o));
   // Components first (so bindings can find their targets), in tree order.
-  for (auto& p : ctx.pending) buildComponents(ctx, *p.object, *p.spec);
+  for (auto& p : ctx.pending) buildComponents(ctx, *p.object, *p.node);
   for (auto& p : ctx.pending)
-    if (p.spec->contains("button")) bindButton(ctx, *p.object, (*p.spec)["button"]);
+    if (p.node->contains("button")) bindButton(ctx, *p.object, (*p.node)["button"]);
   return roots;
 }
 
