@@ -66,10 +66,10 @@ void Engine::loadSceneNow(int index) {
   current_ = index;
   core::trace("scene", std::to_string(index));
   // Every component of the new scene is created before any of them sees a first frame.
-  std::vector<GameObject*> roots2;
-  for (auto& r : scene_) roots2.push_back(r.get());
-  for (GameObject* r : roots2) createShown(*r);
-  for (GameObject* r : roots2) startAudio(*r);
+  std::vector<GameObject*> created;
+  for (auto& r : scene_) created.push_back(r.get());
+  for (GameObject* r : created) createShown(*r);
+  for (GameObject* r : created) startAudio(*r);
 }
 
 std::vector<GameObject*> Engine::allObjects() {
@@ -209,7 +209,7 @@ void Engine::frame() {
 bool Engine::busy() const {
   if (pendingScene_) return true;
   auto check = [](const GameObject& root, auto&& self) -> bool {
-    for (auto& s : const_cast<GameObject&>(root).components())
+    for (const auto& s : root.components())
       if ((s.created && !s.started && root.isShown()) || s.component->hasSequences()) return true;
     for (auto& c : root.children())
       if (self(*c, self)) return true;

@@ -122,6 +122,7 @@ class GameObject final : public core::Object {
     bool started = false;
   };
   std::vector<Slot>& components() { return components_; }
+  const std::vector<Slot>& components() const { return components_; }
   core::Component& addComponent(std::unique_ptr<core::Component> c, const std::string& className);
   void setActiveQuiet(bool active) { active_ = active; }  // scene loading: no trace, no callbacks
   bool persistent = false;
