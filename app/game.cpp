@@ -90,7 +90,12 @@ Game::Game(const Options& options, bool headless) {
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay()};
 
-  engine_ = std::make_unique<runtime::Engine>(findSceneFiles(std::string(build_settings::assetsDir) + "/scenes"));
+  const std::string sceneDir =
+      options.sceneDir.empty() ? std::string(build_settings::assetsDir) + "/scenes" : options.sceneDir;
+  auto sceneFiles = findSceneFiles(sceneDir);
+  if (!sceneFiles.count(scenes::splash))
+    throw StartupError(2, "pitchquiz: no splash scene (0-<name>.json) in " + sceneDir);
+  engine_ = std::make_unique<runtime::Engine>(std::move(sceneFiles));
 
   core::Platform& p = core::platform();
   p.store = store_.get();

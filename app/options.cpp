@@ -12,6 +12,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--script", out.script, "Headless: the script to run (- reads standard input)");
   cli.add_option("--data-dir", out.dataDir, "Where progress is kept (default: the XDG data dir)");
   cli.add_option("--content", out.contentDir, "The content pack to play (roster.tsv, players/<id>.png)");
+  cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own");
   cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
   cli.add_option("--seed", out.seed, "Seed every random source, so a run repeats exactly");

@@ -11,6 +11,7 @@ struct Options {
   std::string script;        // headless: the script file, "-" for standard input
   std::string dataDir;       // empty: the XDG data dir
   std::string contentDir;    // empty: the demo pack
+  std::string sceneDir;      // empty: the game's own scene files
   std::string checkContent;  // --check-content DIR
   bool exportEvents = false;
   std::optional<std::uint64_t> seed;

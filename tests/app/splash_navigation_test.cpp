@@ -1,6 +1,7 @@
 // The splash, the music and the menu's links, through the real scenes.
 #include <gtest/gtest.h>
 
+#include "build_settings.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -89,6 +90,33 @@ TEST(SignIn, AHeldSignInCompletesOnlyWhenReleased) {
   ASSERT_NE(release, -1);
   EXPECT_EQ(r.trace[release].time, "3.017");  // the first frame after the release
   EXPECT_EQ(r.value("GAMECENTER1"), "0");
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST(Singletons, AMenuThatCarriesItsOwnPlayerAndMusicKeepsTheFirst) {
+  TempDir data, scenes;
+  std::filesystem::copy_file(std::string(build_settings::assetsDir) + "/scenes/0-splash.json", scenes / "0-splash.json");
+  std::ofstream(scenes / "1-menu.json") << R"j({"objects": [
+    {"name": "SoundPlayer2", "audio": {}, "components": [{"class": "soundsEngine", "soundToPlay": ["coin"]}]},
+    {"name": "Music2", "audio": {"clip": "winner", "loop": true, "playOnAwake": true}, "components": [{"class": "bgSound"}]},
+    {"name": "Links", "components": [{"class": "navigationLinks"}]},
+    {"name": "Play", "button": {"onClick": "navigationLinks.actionStartNewGame()"}}
+  ]})j";
+  std::ofstream(scenes / "2-game.json") << R"j({"objects": []})j";
+  RunResult r = runGame("--headless --scenes " + scenes.path() + " --data-dir " + data.path(),
+                        "advance 2.1\ndump\ntap Play\nadvance 0.1\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.of("music"), std::vector<std::string>{"music"});  // the newcomer's music never started
+  const std::string dump = r.of("dump").at(0);
+  EXPECT_EQ(dump.find("SoundPlayer2"), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("Music2"), std::string::npos) << dump;
+  // Effects keep playing, through the first player: the click of Play.
+  EXPECT_EQ(r.of("sound"), std::vector<std::string>{"0"});
 }
 
 }  // namespace
