@@ -121,3 +121,22 @@ TEST(Singletons, AMenuThatCarriesItsOwnPlayerAndMusicKeepsTheFirst) {
 
 }  // namespace
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+TEST(Scenes, AWrongReferenceStopsTheGameAtStartNamingFileObjectAndField) {
+  TempDir data, scenes;
+  std::filesystem::copy_file(std::string(build_settings::assetsDir) + "/scenes/0-splash.json", scenes / "0-splash.json");
+  std::ofstream(scenes / "1-menu.json")
+      << R"j({"objects": [{"name": "Boot", "components": [{"class": "gameSplash", "bgSound": "Nowhere"}]}]})j";
+  RunResult r = runGame("--headless --scenes " + scenes.path() + " --data-dir " + data.path(), "advance 3\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("1-menu.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'Boot'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'gameSplash.bgSound'"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.of("scene").empty()) << "nothing should start";
+}
+
+}  // namespace
+}  // namespace app_test
