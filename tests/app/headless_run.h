@@ -1,5 +1,6 @@
 #pragma once
 // Runs the game binary headless with a script and collects its trace.
+#include "testing/temp_dir.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,19 +42,7 @@ struct RunResult {
   }
 };
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/pq-app-XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = testing_support::TempDir;
 
 inline std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -42,7 +42,7 @@ class OverlayShots : public ::testing::Test {
     return list;
   }
   SDL_Surface* shot(const core::DrawList& list, const std::string& name) {
-    const std::string file = (shotDir_.empty() ? tmp_.path() : shotDir_) + "/" + name + ".png";
+    const std::string file = (shotDir_.empty() ? tmp_.str() : shotDir_) + "/" + name + ".png";
     std::string error;
     EXPECT_TRUE(platform_sdl::renderToPng(list, file, 540, 960, &error, &resources_)) << error;
     SDL_Surface* s = IMG_Load(file.c_str());

@@ -20,7 +20,7 @@ std::vector<int> splitOrder(const std::string& text) {
 TEST(HeadlessRun, TheQuestionOrderIsMadeOnceBandedAndKeptAcrossLaunches) {
   TempDir data;
   const std::string script = "store GAMEQQ_999\nstore GAMEOPENCOUNT\n";
-  RunResult first = runGame("--headless --data-dir " + data.path(), script);
+  RunResult first = runGame("--headless --data-dir " + data.str(), script);
   ASSERT_EQ(first.exitCode, 0) << first.err;
   const std::string order = first.value("GAMEQQ_999");
   ASSERT_EQ(order.size(), 3889u);
@@ -40,7 +40,7 @@ TEST(HeadlessRun, TheQuestionOrderIsMadeOnceBandedAndKeptAcrossLaunches) {
   for (auto& s : first.of("store")) writes += s.rfind("GAMEQQ_999=", 0) == 0;
   EXPECT_EQ(writes, 1);
 
-  RunResult second = runGame("--headless --data-dir " + data.path(), script);
+  RunResult second = runGame("--headless --data-dir " + data.str(), script);
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(second.value("GAMEQQ_999"), order);
   EXPECT_EQ(second.value("GAMEOPENCOUNT"), "2");
@@ -51,7 +51,7 @@ TEST(HeadlessRun, ASeedRepeatsARunExactlyAndAnotherSeedShufflesAnew) {
   TempDir a, b, c;
   const std::string script = "store GAMEQQ_999\n";
   auto orderOf = [&](const TempDir& d, int seed) {
-    return runGame("--headless --seed " + std::to_string(seed) + " --data-dir " + d.path(), script).value("GAMEQQ_999");
+    return runGame("--headless --seed " + std::to_string(seed) + " --data-dir " + d.str(), script).value("GAMEQQ_999");
   };
   const std::string one = orderOf(a, 7);
   EXPECT_EQ(one.size(), 3889u);
@@ -63,13 +63,13 @@ TEST(HeadlessRun, ADamagedStoreIsMovedAsideAndPlayStartsFresh) {
   TempDir data;
   const std::string garbage = "this is not a database, just bytes a crash left behind\n";
   std::ofstream(data / "progress.db") << garbage;
-  RunResult r = runGame("--headless --data-dir " + data.path(), "advance 2.1\nstore GAMEOPENCOUNT\n");
+  RunResult r = runGame("--headless --data-dir " + data.str(), "advance 2.1\nstore GAMEOPENCOUNT\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.value("GAMEOPENCOUNT"), "1");
   EXPECT_EQ(r.of("scene"), (std::vector<std::string>{"0", "1"}));
   // The old file is kept under a new name, and one log line said so.
   int kept = 0;
-  for (auto& e : std::filesystem::directory_iterator(data.path()))
+  for (auto& e : std::filesystem::directory_iterator(data.str()))
     if (e.path().filename().string().rfind("progress.db.damaged-", 0) == 0) {
       ++kept;
       EXPECT_EQ(readFile(e.path().string()), garbage);
@@ -88,7 +88,7 @@ TEST(HeadlessRun, ABrokenRosterStopsTheGameWithItsProblemsListed) {
     roster += std::to_string(id) + "\t" + (id == 9 ? "" : "Player Name") + "\n";  // an empty name
   }
   std::ofstream(pack / "roster.tsv") << roster;
-  RunResult r = runGame("--headless --content " + pack.path() + " --data-dir " + data.path(), "advance 3\n");
+  RunResult r = runGame("--headless --content " + pack.str() + " --data-dir " + data.str(), "advance 3\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("rule 1"), std::string::npos) << r.err;       // the count
   EXPECT_NE(r.err.find("lines 5, 6, 7"), std::string::npos) << r.err;  // rule 2: ids shift from line 5
@@ -112,7 +112,7 @@ class ScriptErrors : public ::testing::TestWithParam<BadScript> {};
 
 TEST_P(ScriptErrors, EndTheRunWithExitCodeOneAndOneLine) {
   TempDir data;
-  RunResult r = runGame("--headless --data-dir " + data.path(), GetParam().script);
+  RunResult r = runGame("--headless --data-dir " + data.str(), GetParam().script);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_NE(r.err.find(GetParam().mentions), std::string::npos) << r.err;

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Splash, OpensTheMenuAtTwoSecondsWithTheMusicStartedInThatStep) {
   TempDir data;
-  RunResult r = runGame("--headless --data-dir " + data.path(), "advance 1.99\nstore GAMEOPENCOUNT\nadvance 0.5\n");
+  RunResult r = runGame("--headless --data-dir " + data.str(), "advance 1.99\nstore GAMEOPENCOUNT\nadvance 0.5\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // Counted at the first frame, before the menu shows.
   EXPECT_EQ(r.value("GAMEOPENCOUNT"), "1");
@@ -27,7 +27,7 @@ TEST(Splash, OpensTheMenuAtTwoSecondsWithTheMusicStartedInThatStep) {
 TEST(Splash, CountsEveryLaunch) {
   TempDir data;
   for (int launch = 1; launch <= 2; ++launch) {
-    RunResult r = runGame("--headless --data-dir " + data.path(), "advance 2.5\nstore GAMEOPENCOUNT\n");
+    RunResult r = runGame("--headless --data-dir " + data.str(), "advance 2.5\nstore GAMEOPENCOUNT\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.value("GAMEOPENCOUNT"), std::to_string(launch));
   }
@@ -35,7 +35,7 @@ TEST(Splash, CountsEveryLaunch) {
 
 TEST(Navigation, LinksAndScenesFromTheMenuAndBackWithoutTheSplash) {
   TempDir data;
-  RunResult r = runGame("--headless --data-dir " + data.path(),
+  RunResult r = runGame("--headless --data-dir " + data.str(),
                         "advance 2.1\n"
                         "tap ButtonRate\n"
                         "tap ButtonMoreGames\n"
@@ -55,7 +55,7 @@ TEST(Navigation, LinksAndScenesFromTheMenuAndBackWithoutTheSplash) {
 
 TEST(Screenshot, ShotWritesAPictureOfTheScreen) {
   TempDir data;
-  RunResult r = runGame("--headless --data-dir " + data.path(), "shot " + (data / "splash.png") + "\n");
+  RunResult r = runGame("--headless --data-dir " + data.str(), "shot " + (data / "splash.png") + "\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::string png = readFile(data / "splash.png");
   ASSERT_GT(png.size(), 1000u);
@@ -70,20 +70,20 @@ namespace {
 
 TEST(SignIn, AFailedSignInIsRememberedAndTheNextLaunchDoesNotTry) {
   TempDir data;
-  RunResult first = runGame("--headless --data-dir " + data.path(), "signin fail\nadvance 2.2\nstore GAMECENTER1\n");
+  RunResult first = runGame("--headless --data-dir " + data.str(), "signin fail\nadvance 2.2\nstore GAMECENTER1\n");
   ASSERT_EQ(first.exitCode, 0) << first.err;
   EXPECT_EQ(first.of("services"), std::vector<std::string>{"signin"});
   EXPECT_EQ(first.value("GAMECENTER1"), "1");
   EXPECT_NE(first.find("log", "Authentication failed"), -1);
 
-  RunResult second = runGame("--headless --data-dir " + data.path(), "advance 2.2\n");
+  RunResult second = runGame("--headless --data-dir " + data.str(), "advance 2.2\n");
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_TRUE(second.of("services").empty());
 }
 
 TEST(SignIn, AHeldSignInCompletesOnlyWhenReleased) {
   TempDir data;
-  RunResult r = runGame("--headless --data-dir " + data.path(),
+  RunResult r = runGame("--headless --data-dir " + data.str(),
                         "signin hold\nadvance 3\nstore GAMECENTER1\nsignin release\nadvance 0.1\nstore GAMECENTER1\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const int release = r.find("log", "Authentication successful");
@@ -108,7 +108,7 @@ TEST(Singletons, AMenuThatCarriesItsOwnPlayerAndMusicKeepsTheFirst) {
     {"name": "Play", "button": {"onClick": "navigationLinks.actionStartNewGame()"}}
   ]})j";
   std::ofstream(scenes / "2-game.json") << R"j({"objects": []})j";
-  RunResult r = runGame("--headless --scenes " + scenes.path() + " --data-dir " + data.path(),
+  RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(),
                         "advance 2.1\ndump\ntap Play\nadvance 0.1\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.of("music"), std::vector<std::string>{"music"});  // the newcomer's music never started
@@ -130,7 +130,7 @@ TEST(Scenes, AWrongReferenceStopsTheGameAtStartNamingFileObjectAndField) {
   std::filesystem::copy_file(std::string(build_settings::assetsDir) + "/scenes/0-splash.json", scenes / "0-splash.json");
   std::ofstream(scenes / "1-menu.json")
       << R"j({"objects": [{"name": "Boot", "components": [{"class": "gameSplash", "bgSound": "Nowhere"}]}]})j";
-  RunResult r = runGame("--headless --scenes " + scenes.path() + " --data-dir " + data.path(), "advance 3\n");
+  RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(), "advance 3\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("1-menu.json"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("'Boot'"), std::string::npos) << r.err;

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the progress tests: a temp folder, a content pack on disk, a store that records the
 // order of its writes and saves, and the door to utilityEngine's private operations.
+#include "testing/temp_dir.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -28,22 +29,7 @@ namespace progress_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pq-progress-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = testing_support::TempDir;
 
 inline void writeFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());

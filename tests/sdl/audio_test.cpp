@@ -24,7 +24,7 @@ class AudioTraceTest : public ::testing::TestWithParam<Backend> {};
 TEST_P(AudioTraceTest, VolumeAndMusicAreReportedAlike) {
   sdl_test::TempDir game;
   sdl_test::writeWav(game / "sounds/music.wav", 0.2);
-  SdlResources res(game.path(), game.path());
+  SdlResources res(game.str(), game.str());
   std::unique_ptr<ScopedEnv> env;
   std::unique_ptr<core::Audio> audio;
   TraceRecorder trace;
@@ -64,7 +64,7 @@ class SdlAudioTest : public ::testing::Test {
     sdl_test::writeWav(game / "sounds/music.wav", 8);
   }
   sdl_test::TempDir game;
-  SdlResources res{game.path(), game.path()};
+  SdlResources res{game.str(), game.str()};
   ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
 };
 
@@ -140,7 +140,7 @@ TEST_F(SdlAudioTest, MissingClipsAreLoggedOnceAndPlayNothing) {
 TEST(SdlAudioNoDevice, SaysSoOnceAndCarriesOnSilently) {
   sdl_test::TempDir game;
   sdl_test::writeWav(game / "sounds/card.wav", 0.1);
-  SdlResources res(game.path(), game.path());
+  SdlResources res(game.str(), game.str());
   ScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
   TraceRecorder trace;
   SdlAudio audio(&res);

@@ -78,7 +78,7 @@ class RenderTest : public ::testing::Test {
 };
 
 TEST_F(RenderTest, FillsImagesAndTextLandWhereTheCanvasPutsThem) {
-  platform_sdl::SdlResources res(pack.path(), game.path());
+  platform_sdl::SdlResources res(pack.str(), game.str());
   auto p = render(scene(), 540, 960, &res);
   ASSERT_TRUE(p->ok());
   struct Spot {
@@ -114,7 +114,7 @@ TEST_F(RenderTest, FillsImagesAndTextLandWhereTheCanvasPutsThem) {
 }
 
 TEST_F(RenderTest, AnOutputOfAnotherShapeGetsBlackBarsThatNothingPaints) {
-  platform_sdl::SdlResources res(pack.path(), game.path());
+  platform_sdl::SdlResources res(pack.str(), game.str());
   core::platform().resources = &res;  // as a headless run finds them
   auto p = render(scene(), 960, 960, nullptr);
   core::platform().resources = nullptr;
@@ -177,7 +177,7 @@ TEST_F(RenderTest, TextFollowsItsAlignmentAndWrapsToTheRectWidth) {
 }
 
 TEST_F(RenderTest, AMissingSpriteIsLoggedOnceHoweverOftenItIsDrawn) {
-  platform_sdl::SdlResources res(pack.path(), game.path());
+  platform_sdl::SdlResources res(pack.str(), game.str());
   sdl_test::TraceRecorder trace;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 270, 480, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* target = SDL_CreateSoftwareRenderer(surface);

@@ -26,7 +26,7 @@ class SdlResourcesTest : public ::testing::Test {
 };
 
 TEST_F(SdlResourcesTest, PortraitsComeFromThePackAndEverythingElseFromTheGame) {
-  SdlResources res(pack.path(), game.path());
+  SdlResources res(pack.str(), game.str());
   const std::pair<const char*, bool> sprites[] = {
       {"7", true},  {"1000", true}, {"8", false},           {"button_normal", true},
       {"pack_only", false}, {"frame_hint", false}, {"", false}, {"../ui/button_normal", false},
@@ -46,21 +46,21 @@ TEST_F(SdlResourcesTest, PortraitsComeFromThePackAndEverythingElseFromTheGame) {
       EXPECT_EQ(c.name, name);
     }
   }
-  EXPECT_EQ(res.contentDir(), pack.path());
+  EXPECT_EQ(res.contentDir(), pack.str());
   EXPECT_EQ(res.spriteFile("7"), pack / "players/7.png");
   EXPECT_EQ(res.spriteFile("background"), game / "ui/background.png");
   EXPECT_EQ(res.clipFile("coin"), game / "sounds/coin.wav");
 }
 
 TEST_F(SdlResourcesTest, TheGamesOwnContentServesAsPackToo) {
-  SdlResources res(game.path(), game.path());
+  SdlResources res(game.str(), game.str());
   EXPECT_TRUE(res.loadSprite("8"));
   EXPECT_FALSE(res.loadSprite("7"));
   EXPECT_TRUE(res.loadSprite("button_normal"));
 }
 
 TEST_F(SdlResourcesTest, TheRendererAndMixerFindTheProcesssResources) {
-  SdlResources res(pack.path(), game.path());
+  SdlResources res(pack.str(), game.str());
   core::platform().resources = &res;
   EXPECT_EQ(platform_sdl::currentMediaFiles(), &res);
   core::platform().resources = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the SDL backend's tests: a temporary content folder with PNG and WAV files
 // made on the spot, pixel reads from a PNG, and a recorder of trace events.
+#include "testing/temp_dir.h"
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -18,22 +19,7 @@
 
 namespace sdl_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pq-sdl-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
- private:
-  std::string path_;
-};
+using TempDir = testing_support::TempDir;
 
 // A PNG whose left half is `left` and right half is `right`.
 inline void writePng(const std::string& file, int w, int h, core::Color left, core::Color right) {

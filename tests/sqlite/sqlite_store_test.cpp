@@ -1,5 +1,6 @@
 // The progress store on disk: values kept across reopening, trace lines for writes, damaged
 // files moved aside, and failing writes that are logged while the game goes on.
+#include "testing/temp_dir.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -29,22 +30,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "pq-sqlite-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = testing_support::TempDir;
 
 std::string readBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -1,5 +1,6 @@
 // Checks of the content generator: the PNG and WAV files decode as what was drawn, players are
 // reproducible and distinct, verdict looks carry a mark, and re-runs skip what is up to date.
+#include "testing/temp_dir.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -62,18 +63,7 @@ Canvas drawLook(const std::vector<Look>& looks, const std::string& file) {
   return Canvas(1, 1);
 }
 
-class TempDir {
- public:
-  TempDir() : path_(fs::temp_directory_path() / ("pq-gen-test-" + std::to_string(getpid()))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = testing_support::TempDir;
 
 TEST(PngWriter, DecodesToTheExactPixelsWithAndWithoutAlpha) {
   for (bool opaque : {true, false}) {
