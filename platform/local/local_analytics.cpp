@@ -25,14 +25,7 @@ constexpr const char* kSelect = "SELECT time, name, params FROM events ORDER BY 
 
 struct LocalAnalytics::Store {
   explicit Store(const std::string& path) {
-    std::string error;
-    db = sql::Db::open(path, false, error);
-    if (db.isOpen() && !db.exec(kSchema, error)) db = sql::Db();
-    if (!db.isOpen()) {
-      core::logInfo("analytics: cannot open " + path + " (" + error + "); events are kept for this session only");
-      db = sql::Db::memory();
-      db.exec(kSchema, error);
-    }
+    db = sql::Db::openWithSchema(path, kSchema, "analytics", "events");
     insert = std::make_unique<sql::Stmt>(db, kInsert);
   }
   sql::Db db;

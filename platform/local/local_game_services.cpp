@@ -52,14 +52,7 @@ std::string percentText(double percent) {
 
 struct LocalGameServices::Store {
   explicit Store(const std::string& path) {
-    std::string error;
-    db = sql::Db::open(path, false, error);
-    if (db.isOpen() && !db.exec(kSchema, error)) db = sql::Db();
-    if (!db.isOpen()) {
-      core::logInfo("services: cannot open " + path + " (" + error + "); results are kept for this session only");
-      db = sql::Db::memory();
-      db.exec(kSchema, error);
-    }
+    db = sql::Db::openWithSchema(path, kSchema, "services", "results");
     upsertScore = std::make_unique<sql::Stmt>(db, kUpsertScore);
     upsertAchievement = std::make_unique<sql::Stmt>(db, kUpsertAchievement);
     selectScores = std::make_unique<sql::Stmt>(db, kSelectScores);

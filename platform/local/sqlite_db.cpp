@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/trace.h"
+
 namespace platform_local::sql {
 
 Db::~Db() {
@@ -40,6 +42,19 @@ Db Db::memory() {
     return Db();
   }
   return Db(db);
+}
+
+Db Db::openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
+                      const std::string& kept) {
+  std::string error;
+  Db db = open(path, false, error);
+  if (db.isOpen() && !db.exec(schema, error)) db = Db();
+  if (!db.isOpen()) {
+    core::logInfo(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");
+    db = memory();
+    db.exec(schema, error);
+  }
+  return db;
 }
 
 bool Db::exec(const char* sql, std::string& error) {

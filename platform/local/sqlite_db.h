@@ -24,6 +24,10 @@ class Db {
   static Db open(const std::string& path, bool readOnly, std::string& error);
   // A database that lives only as long as this connection.
   static Db memory();
+  // The file with `schema` applied; when that fails, logs "<subsystem>: cannot open <path>
+  // (<why>); <kept> are kept for this session only" and gives an in-memory database instead.
+  static Db openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
+                           const std::string& kept);
 
   bool isOpen() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
