@@ -9,6 +9,7 @@
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
 #include "platform/sdl/renderer.h"
+#include "quiz/game_engine.h"
 
 namespace app {
 namespace {
@@ -36,6 +37,7 @@ class Driver {
     if (cmd == "dump") return core::trace("dump", game_.engine().dumpJson());
     if (cmd == "field") return field(rest);
     if (cmd == "tap") return tap(rest);
+    if (cmd == "answer") return answer(rest);
     if (cmd == "shot") return shot(rest);
     if (cmd == "ads") return adsFill(rest);
     if (cmd == "ad") return adEvent(rest);
@@ -111,6 +113,28 @@ class Driver {
       if (!target) throw ScriptError("tap " + arg + ": no shown button with that name");
     }
     game_.engine().press(*target);
+  }
+
+  // Taps, as `tap` does, the first shown answer button whose label is (right) or is not (wrong)
+  // the name of the player on screen.
+  void answer(const std::string& arg) {
+    if (arg != "right" && arg != "wrong") throw ScriptError("answer needs 'right' or 'wrong', got '" + arg + "'");
+    if (game_.adNetwork().rewardedOnScreen())
+      throw ScriptError("answer " + arg + ": a rewarded advertisement covers the screen (use ad earn / ad close)");
+    auto* quiz = dynamic_cast<gameEngine*>(game_.engine().liveComponent("gameEngine"));
+    if (!quiz) throw ScriptError("answer " + arg + ": no game screen");
+    const bool right = arg == "right";
+    for (std::size_t i = 0; i < quiz->buttons.size() && i < quiz->buttonsTexts.size(); ++i) {
+      core::Button* b = quiz->buttons[i];
+      core::Text* label = quiz->buttonsTexts[i];
+      if (!b || !label || !b->owner().isShown()) continue;
+      if ((label->text() == quiz->rightName()) != right) continue;
+      if (auto* object = dynamic_cast<runtime::GameObject*>(&b->owner())) {
+        game_.engine().press(*object);
+        return;
+      }
+    }
+    throw ScriptError("answer " + arg + ": no shown answer button with " + (right ? "the right" : "a wrong") + " name");
   }
 
   void shot(const std::string& file) {

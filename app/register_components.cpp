@@ -4,6 +4,7 @@
 #include "audio/sounds_engine.h"
 #include "core/reflect.h"
 #include "progress/utility_engine.h"
+#include "quiz/game_engine.h"
 #include "screens/game_splash.h"
 #include "screens/navigation_links.h"
 #include "services/leaderboard_manager.h"
@@ -16,6 +17,7 @@ void registerComponents() {
   r.add(soundsEngine::describe());
   r.add(bgSound::describe());
   r.add(gameSplash::describe());
+  r.add(gameEngine::describe());
   r.add(navigationLinks::describe());
   r.add(leaderboardManager::describe());
 }

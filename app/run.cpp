@@ -7,6 +7,7 @@
 #include "app/headless_driver.h"
 #include "app/options.h"
 #include "app/trace_printer.h"
+#include "platform/local/local_ad_network.h"
 #include "build_settings.h"
 #include "core/trace.h"
 #include "platform/local/local_analytics.h"
@@ -80,7 +81,8 @@ int runWindow(const Options& options) {
         game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
         continue;
       }
-      if (game.overlayAnimating() && e.type != T::pointerUp) continue;  // a full-screen ad takes the input
+      // A full-screen ad takes the input; keys must not reach the buttons beneath it.
+      if ((game.overlayAnimating() || game.adNetwork().fullScreenOnScreen()) && e.type != T::pointerUp) continue;
       game.engine().handleInput(e);
     }
     game.frame();

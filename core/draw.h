@@ -30,6 +30,9 @@ struct DrawItem {
   std::string text;    // text: what to write, wrapped to rect.w
   float fontSize = 48; // text: in canvas pixels
   Align align = Align::center;
+  // text: above 0, the text stays on one line and shrinks from fontSize down to this size to fit
+  // rect.w; a text too wide even then wraps rather than being cut.
+  float minFontSize = 0;
 };
 
 using DrawList = std::vector<DrawItem>;

@@ -257,6 +257,14 @@ GameObject* Engine::findBoundButton(std::string_view op, std::optional<long long
   return nullptr;
 }
 
+bool Engine::pressShortcut(const std::string& key) {
+  if (key.empty()) return false;
+  auto buttons = shownButtons();
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
+    if ((*it)->buttonWidget()->key == key) return press(**it);
+  return false;
+}
+
 bool Engine::press(GameObject& object) {
   if (!object.isShown() || !object.button()) return false;
   core::trace("tap", object.name());
@@ -290,8 +298,10 @@ void Engine::handleInput(const core::InputEvent& e) {
     }
     case T::keyActivate:
       if (focused_ && focused_->isShown()) press(*focused_);
+      else pressShortcut("enter");
       break;
-    case T::keyBack:
+    case T::keyBack: pressShortcut("escape"); break;
+    case T::shortcut: pressShortcut(e.key); break;
     case T::quit: break;
   }
 }
@@ -306,7 +316,7 @@ core::DrawList Engine::draw() {
     if (auto* im = o.imageWidget(); im && im->sprite())
       out.push_back({core::DrawItem::Kind::image, r, down ? scaled(im->tint, 0.75f) : im->tint, im->sprite().name, {}, 0, {}});
     if (auto* t = o.textWidget(); t && !t->text().empty())
-      out.push_back({core::DrawItem::Kind::text, r, t->color, {}, t->text(), t->size, t->align});
+      out.push_back({core::DrawItem::Kind::text, r, t->color, {}, t->text(), t->size, t->align, t->minSize});
     if (&o == focused_) {
       const core::Color c{255, 200, 0, 255};
       const float w = 8;

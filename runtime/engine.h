@@ -44,6 +44,8 @@ class Engine final : public core::Scenes {
   void handleInput(const core::InputEvent& e);
   // Presses the button of a shown object; false when there is none. Applies deferred work.
   bool press(GameObject& object);
+  // Presses the topmost shown button whose keyboard shortcut is `key`; false when none has it.
+  bool pressShortcut(const std::string& key);
   GameObject* findShownButton(std::string_view name);
   // The topmost shown button bound to `op` (and to `arg` when given).
   GameObject* findBoundButton(std::string_view op, std::optional<long long> arg);

@@ -25,6 +25,7 @@ class TextWidget final : public core::Text {
   void initText(const std::string& t) { text_ = t; }  // scene loading: no trace
 
   float size = 48;
+  float minSize = 0;  // above 0: one line, shrunk down to this size to fit the rect's width
   core::Color color{255, 255, 255, 255};
   core::Align align = core::Align::center;
 
@@ -64,6 +65,7 @@ class ButtonWidget final : public core::Button {
   core::Object& owner() override;
   core::Image* image() override;
   Binding binding;
+  std::string key;  // the keyboard shortcut that presses it: "enter", "escape", "1", "h"; "" none
 
  private:
   GameObject& owner_;

@@ -107,12 +107,17 @@ std::unique_ptr<GameObject> buildObject(Context& ctx, const json& node) {
     if (t.is_string()) {
       w.initText(t.get<std::string>());
     } else if (t.is_object()) {
-      checkKeys(ctx, name, "text", t, {"text", "size", "color", "align"});
+      checkKeys(ctx, name, "text", t, {"text", "size", "minSize", "color", "align"});
       if (t.contains("text")) {
         if (!t["text"].is_string()) ctx.fail(name, "text.text", "expected a text");
         w.initText(t["text"].get<std::string>());
       }
       if (t.contains("size")) w.size = number(ctx, name, "text.size", t["size"]);
+      if (t.contains("minSize")) {
+        w.minSize = number(ctx, name, "text.minSize", t["minSize"]);
+        if (!(w.minSize > 0 && w.minSize <= w.size))
+          ctx.fail(name, "text.minSize", "expected a size above 0 and not above text.size");
+      }
       if (t.contains("color")) w.color = parseColor(ctx, name, "text.color", t["color"]);
       if (t.contains("align")) {
         std::string a = t["align"].is_string() ? t["align"].get<std::string>() : "";
@@ -248,7 +253,15 @@ core::FieldValue convert(const Context& ctx, const std::string& obj, const std::
 void bindButton(Context& ctx, GameObject& object, const json& node) {
   const std::string& name = object.name();
   if (!node.is_object()) ctx.fail(name, "button", "expected {\"onClick\": \"Class.operation(arg)\"}");
-  checkKeys(ctx, name, "button", node, {"onClick"});
+  checkKeys(ctx, name, "button", node, {"onClick", "key"});
+  if (node.contains("key")) {
+    const json& k = node["key"];
+    const std::string key = k.is_string() ? k.get<std::string>() : "";
+    const bool single = key.size() == 1 && ((key[0] >= '0' && key[0] <= '9') || (key[0] >= 'a' && key[0] <= 'z'));
+    if (!single && key != "enter" && key != "escape")
+      ctx.fail(name, "button.key", "expected \"enter\", \"escape\", a digit or a lower-case letter");
+    object.buttonWidget()->key = key;
+  }
   if (!node.contains("onClick")) return;  // a button that does nothing, e.g. a decoration
   if (!node["onClick"].is_string()) ctx.fail(name, "button.onClick", "expected \"Class.operation(arg)\"");
   std::string text = node["onClick"].get<std::string>();

@@ -42,6 +42,17 @@ std::optional<T> keyEvent(const SDL_KeyboardEvent& k) {
   }
 }
 
+// Digits (the keypad's too) and letters, without Ctrl or Alt, which belong to the desktop.
+std::optional<std::string> shortcutKey(const SDL_KeyboardEvent& k) {
+  if (k.repeat || (k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return std::nullopt;
+  const SDL_Keycode c = k.keysym.sym;
+  if (c >= SDLK_0 && c <= SDLK_9) return std::string(1, static_cast<char>('0' + (c - SDLK_0)));
+  if (c >= SDLK_KP_1 && c <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (c - SDLK_KP_1)));
+  if (c == SDLK_KP_0) return std::string("0");
+  if (c >= SDLK_a && c <= SDLK_z) return std::string(1, static_cast<char>('a' + (c - SDLK_a)));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<core::InputEvent> InputMapper::translate(const SDL_Event& e) {
@@ -53,6 +64,7 @@ std::optional<core::InputEvent> InputMapper::translate(const SDL_Event& e) {
       return std::nullopt;
     case SDL_KEYDOWN:
       if (auto t = keyEvent(e.key)) return core::InputEvent{*t};
+      if (auto key = shortcutKey(e.key)) return core::InputEvent{T::shortcut, 0, 0, *key};
       return std::nullopt;
 
     // Touches come in as finger events; the mouse events SDL makes up from them are dropped.

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "build_settings.h"
@@ -63,9 +64,19 @@ void Renderer::image(const core::DrawItem& item, const Letterbox& box, const Med
 
 void Renderer::text(const core::DrawItem& item, const Letterbox& box) {
   if (item.text.empty() || item.color.a == 0) return;
-  const int pixelSize = static_cast<int>(std::lround(item.fontSize * box.scale()));
-  const int wrap = static_cast<int>(std::lround(item.rect.w * box.scale()));
+  int pixelSize = static_cast<int>(std::lround(item.fontSize * box.scale()));
+  int wrap = static_cast<int>(std::lround(item.rect.w * box.scale()));
   if (pixelSize < 1) return;
+  if (item.minFontSize > 0) {
+    // One line, shrunk until it fits; a text too wide even at the smallest size wraps instead.
+    const int smallest = std::max(1, static_cast<int>(std::lround(item.minFontSize * box.scale())));
+    int width = texts_.measure(item.text, pixelSize);
+    while (width > wrap && pixelSize > smallest) {
+      pixelSize = std::max(smallest, std::min(pixelSize - 1, pixelSize * wrap / width));
+      width = texts_.measure(item.text, pixelSize);
+    }
+    if (width <= wrap) wrap = 0;
+  }
   const TextCache::Block* b = texts_.get(item.text, pixelSize, wrap, item.align);
   if (!b) return;
   const SDL_Rect r = box.toOutput(item.rect);

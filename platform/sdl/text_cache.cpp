@@ -50,6 +50,13 @@ const TextCache::Block* TextCache::get(const std::string& text, int pixelSize, i
   return b.texture ? &b : nullptr;
 }
 
+int TextCache::measure(const std::string& text, int pixelSize) {
+  TTF_Font* f = font(std::max(pixelSize, 1));
+  int w = 0, h = 0;
+  if (!f || text.empty() || TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
 TextCache::Block TextCache::render(const std::string& text, int pixelSize, int wrapWidth, core::Align align) {
   TTF_Font* f = font(pixelSize);
   const auto measure = [f](const std::string& line) {

@@ -27,6 +27,8 @@ class TextCache {
   // The text at a font of pixelSize, wrapped to wrapWidth pixels, each line aligned within the
   // block. nullptr when the font cannot be opened or the text renders to nothing.
   const Block* get(const std::string& text, int pixelSize, int wrapWidth, core::Align align);
+  // The width in pixels of `text` on one line at a font of pixelSize; 0 when it cannot tell.
+  int measure(const std::string& text, int pixelSize);
   void clear();
 
  private:

@@ -41,7 +41,7 @@ TEST(Navigation, LinksAndScenesFromTheMenuAndBackWithoutTheSplash) {
                         "tap ButtonMoreGames\n"
                         "tap @actionStartNewGame\n"
                         "advance 0.1\n"
-                        "tap @actionGoHome\n"
+                        "tap @actionHome\n"
                         "advance 0.1\n"
                         "store GAMEOPENCOUNT\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;

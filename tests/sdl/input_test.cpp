@@ -64,7 +64,9 @@ TEST(InputMapper, KeysMoveTheFocusPressAndGoBack) {
       {SDLK_RETURN, KMOD_NONE, 0, T::keyActivate},  {SDLK_SPACE, KMOD_NONE, 0, T::keyActivate},
       {SDLK_KP_ENTER, KMOD_NONE, 0, T::keyActivate}, {SDLK_RETURN, KMOD_NONE, 1, std::nullopt},
       {SDLK_ESCAPE, KMOD_NONE, 0, T::keyBack},      {SDLK_AC_BACK, KMOD_NONE, 0, T::keyBack},
-      {SDLK_ESCAPE, KMOD_NONE, 1, std::nullopt},    {SDLK_a, KMOD_NONE, 0, std::nullopt},
+      {SDLK_ESCAPE, KMOD_NONE, 1, std::nullopt},    {SDLK_a, KMOD_NONE, 0, T::shortcut},
+      {SDLK_a, KMOD_LCTRL, 0, std::nullopt},        {SDLK_h, KMOD_NONE, 1, std::nullopt},
+      {SDLK_F1, KMOD_NONE, 0, std::nullopt},
   };
   InputMapper mapper(540, 960);
   for (const KeyCase& c : cases) {
@@ -73,6 +75,18 @@ TEST(InputMapper, KeysMoveTheFocusPressAndGoBack) {
     if (got) {
       EXPECT_EQ(got->type, *c.expected) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
     }
+  }
+}
+
+TEST(InputMapper, DigitsAndLettersAreShortcutsNamedByTheirCharacter) {
+  const std::pair<SDL_Keycode, std::string> cases[] = {
+      {SDLK_1, "1"}, {SDLK_4, "4"}, {SDLK_0, "0"}, {SDLK_KP_2, "2"}, {SDLK_KP_0, "0"}, {SDLK_h, "h"}, {SDLK_z, "z"}};
+  InputMapper mapper(540, 960);
+  for (const auto& [sym, name] : cases) {
+    const auto got = mapper.translate(key(sym, KMOD_NONE, 0));
+    ASSERT_TRUE(got) << SDL_GetKeyName(sym);
+    EXPECT_EQ(got->type, T::shortcut);
+    EXPECT_EQ(got->key, name) << SDL_GetKeyName(sym);
   }
 }
 

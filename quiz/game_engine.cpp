@@ -1,0 +1,250 @@
+#include "quiz/game_engine.h"
+
+#include <string>
+
+#include "audio/sounds_engine.h"
+#include "core/platform.h"
+#include "progress/utility_engine.h"
+#include "screens/navigation_engine.h"
+#include "services/ad_manager.h"
+#include "services/game_service_ids.h"
+#include "services/leaderboard_manager.h"
+
+void gameEngine::onCreate() { maxQuizCount = 999; }
+
+void gameEngine::onStart() {
+  adManager::RequestBanner(core::ads::Position::bottom);
+  adManager::RequestInterstitial();
+  adManager::RequestRewardedVideo();
+  rank = utilityEngine::getCheckPoint();
+  // A checkpoint past the last question is stored when the last answer was right and the game
+  // was left before the next control: it leads to the winner just as that control would have.
+  if (rank > maxQuizCount) {
+    rank = maxQuizCount;
+    showWinner();
+    return;  // no question behind it: the panel and the next button stay hidden as authored
+  }
+  if (rank < 0) rank = 0;
+  startSequence(quizAnimation());
+}
+
+// The reward poll: a rewarded advertisement that was both earned and closed pays for a hint or a
+// continue, whichever asked for it.
+void gameEngine::onUpdate() {
+  if (!adManager::isRewarded) return;
+  if (!adManager::isClosed) return;
+  const bool hint = adManager::isHint;
+  adManager::isRewarded = false;
+  adManager::isClosed = false;
+  adManager::isHint = false;
+  if (hint) {
+    countHint = countHint - 1;
+    startSequence(hintAnimation());
+  } else {
+    aContiune();
+  }
+  adManager::RequestRewardedVideo();
+}
+
+void gameEngine::setQuiz() {
+  if (textQuizRank) textQuizRank->setText(std::to_string(rank + 1) + "/" + std::to_string(maxQuizCount + 1));
+  utilityEngine* utility = utilityEngine::Instance();
+  const footballPlayer& player = utility->getPlayer(rank);
+  // A player without a picture leaves the photo blank; the question goes on.
+  if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
+  currentPlayerName = player.name;
+  const std::vector<const footballPlayer*> answers = utility->getAnswers(player);
+  for (int i = 0; i < 4; ++i) {
+    if (i < static_cast<int>(buttonsTexts.size()) && buttonsTexts[i] && i < static_cast<int>(answers.size()))
+      buttonsTexts[i]->setText(answers[i]->name);
+    buttonLook(i, 0);
+    showButton(i, true);
+  }
+  frameLook(0);
+  countHint = 2;
+  canAnswer = true;
+}
+
+void gameEngine::updateHint() {
+  if (canAnswer && countHint >= 1) {
+    if (textHint) textHint->setText(std::to_string(countHint));
+    if (buttonHint) buttonHint->setActive(true);
+  } else {
+    if (textHint) textHint->setText("");
+    if (buttonHint) buttonHint->setActive(false);
+  }
+}
+
+bool gameEngine::isCorrectAnswer() const {
+  if (answeri < 0 || answeri >= static_cast<int>(buttonsTexts.size()) || !buttonsTexts[answeri]) return false;
+  return buttonsTexts[answeri]->text() == currentPlayerName;
+}
+
+void gameEngine::actionAnswer(int i) {
+  if (!canAnswer) return;
+  answeri = i;
+  canAnswer = false;
+  startSequence(answerAnimation());
+}
+
+void gameEngine::actionHint() {
+  playClickSound();
+  if (!paused && canAnswer && countHint >= 1) {
+    adManager::isHint = true;
+    adManager::showReward();
+  }
+  updateHint();
+}
+
+void gameEngine::aHint() { startSequence(hintAnimation()); }
+
+void gameEngine::reportScore() {
+  if (utilityEngine::getScore() < rank + 1) {
+    leaderboardManager::ReportScore(static_cast<std::int64_t>(rank + 1), gameServiceIds::leaderboard_leaderboard);
+    utilityEngine::setScore(rank);
+  }
+  utilityEngine::setCheckPoint(rank + 1);
+}
+
+void gameEngine::prepareGameEnd() {
+  if (panelGameOver) panelGameOver->setActive(true);
+  if (GameScore) GameScore->setText(std::to_string(rank + 1));
+  adManager::showEndGecis();
+}
+
+void gameEngine::actionGameNext() {
+  playClickSound();
+  rank = rank + 1;
+  if (rank > maxQuizCount) {
+    rank = maxQuizCount;
+    showWinner();
+  } else {
+    startSequence(quizAnimation());
+  }
+  if (!adManager::isLoadedInterstitial()) adManager::RequestInterstitial();
+}
+
+void gameEngine::showWinner() {
+  if (panelWinner) panelWinner->setActive(true);
+  utilityEngine::resetQQ();
+  utilityEngine::Instance()->LOAD_SYSTEM();
+}
+
+void gameEngine::actionGameCurrent() {
+  playClickSound();
+  startSequence(quizAnimation());
+}
+
+void gameEngine::aContiune() {
+  if (panelGameOver) panelGameOver->setActive(false);
+  actionGameCurrent();
+}
+
+void gameEngine::actionContinue() {
+  if (paused) return;
+  // A hint asked for while no advertisement was loaded leaves isHint set; this reward is the
+  // continue's, and must not be spent on a hint hidden under the game-over panel.
+  adManager::isHint = false;
+  adManager::showReward();
+}
+
+void gameEngine::actionPlayAgain() {
+  if (!paused) aContiune();
+}
+
+void gameEngine::actionHome() {
+  if (paused) return;
+  showLoadingPanel();
+  navigationEngine::actionGoHome();
+}
+
+void gameEngine::actionHomeGameOver() { actionHome(); }
+
+void gameEngine::actionRate() {
+  if (!paused) navigationEngine::actionRate(false);
+}
+
+void gameEngine::setCPoint() { utilityEngine::setCheckPoint((rank / 10) * 10); }
+
+void gameEngine::showLoadingPanel() {
+  playClickSound();
+  paused = true;
+  if (panelLoading) panelLoading->setActive(true);
+}
+
+void gameEngine::hideLoadingPanel() {
+  paused = false;
+  if (panelLoading) panelLoading->setActive(false);
+}
+
+void gameEngine::buttonLook(int b, int k) {
+  if (b < 0 || b >= static_cast<int>(buttons.size()) || !buttons[b] || k >= static_cast<int>(spriteButtons.size())) return;
+  if (core::Image* image = buttons[b]->image()) image->setSprite(spriteButtons[k]);
+}
+
+void gameEngine::frameLook(int k) {
+  if (imageQuizFrame && k < static_cast<int>(spriteQuizFrame.size())) imageQuizFrame->setSprite(spriteQuizFrame[k]);
+}
+
+bool gameEngine::buttonShown(int b) const {
+  return b >= 0 && b < static_cast<int>(buttons.size()) && buttons[b] && buttons[b]->owner().isShown();
+}
+
+void gameEngine::showButton(int b, bool shown) {
+  if (b >= 0 && b < static_cast<int>(buttons.size()) && buttons[b]) buttons[b]->owner().setActive(shown);
+}
+
+namespace {
+void play(Sound sound) {
+  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(sound);
+}
+}  // namespace
+
+void gameEngine::playClickSound() { play(Sound::menu); }
+void gameEngine::playQuizSound() { play(Sound::card); }
+void gameEngine::playCorrectSound() { play(Sound::correctAnswer); }
+void gameEngine::playWrongSound() { play(Sound::wrongAnswer); }
+void gameEngine::playHintSound() { play(Sound::hint); }
+void gameEngine::playCoinSound() { play(Sound::coin); }
+
+core::ClassInfo gameEngine::describe() {
+  return core::describe<gameEngine>("gameEngine")
+      .field("panelGame", &gameEngine::panelGame)
+      .field("panelGameOver", &gameEngine::panelGameOver)
+      .field("panelWinner", &gameEngine::panelWinner)
+      .field("panelLoading", &gameEngine::panelLoading)
+      .field("quizPanel", &gameEngine::quizPanel)
+      .field("buttonNext", &gameEngine::buttonNext)
+      .widget("textQuizRank", &gameEngine::textQuizRank)
+      .widget("imageQuiz", &gameEngine::imageQuiz)
+      .widget("imageQuizFrame", &gameEngine::imageQuizFrame)
+      .field("spriteQuizFrame", &gameEngine::spriteQuizFrame)
+      .widgets("buttons", &gameEngine::buttons)
+      .widgets("buttonsTexts", &gameEngine::buttonsTexts)
+      .field("spriteButtons", &gameEngine::spriteButtons)
+      .widget("GameScore", &gameEngine::GameScore)
+      .field("goNHS", &gameEngine::goNHS)
+      .field("buttonContinue", &gameEngine::buttonContinue)
+      .field("buttonHint", &gameEngine::buttonHint)
+      .widget("textHint", &gameEngine::textHint)
+      .state("countHint", &gameEngine::countHint)
+      .state("paused", &gameEngine::paused)
+      .state("canAnswer", &gameEngine::canAnswer)
+      .state("rank", &gameEngine::rank)
+      .state("maxQuizCount", &gameEngine::maxQuizCount)
+      .state("currentPlayerName", &gameEngine::currentPlayerName)
+      .state("answeri", &gameEngine::answeri)
+      .op("actionAnswer", &gameEngine::actionAnswer)
+      .op("actionHint", &gameEngine::actionHint)
+      .op("actionGameNext", &gameEngine::actionGameNext)
+      .op("actionGameCurrent", &gameEngine::actionGameCurrent)
+      .op("actionContinue", &gameEngine::actionContinue)
+      .op("actionPlayAgain", &gameEngine::actionPlayAgain)
+      .op("aContiune", &gameEngine::aContiune)
+      .op("aHint", &gameEngine::aHint)
+      .op("actionHome", &gameEngine::actionHome)
+      .op("actionHomeGameOver", &gameEngine::actionHomeGameOver)
+      .op("actionRate", &gameEngine::actionRate)
+      .op("setCPoint", &gameEngine::setCPoint)
+      .op("hideLoadingPanel", &gameEngine::hideLoadingPanel);
+}

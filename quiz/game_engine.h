@@ -1,0 +1,106 @@
+#pragma once
+// gameEngine: the controller of the game screen. It puts a question on screen, judges the
+// answer, pays for hints and continues through rewarded advertisements, saves the progress and
+// best score after each correct answer, and leads to the game-over panel, the next question or
+// the winner panel.
+//
+// Its three timed sequences (question reveal, answer reveal, hint) and the two button pickers of
+// the hint live in quiz_animations.cpp; everything else in game_engine.cpp.
+#include <string>
+#include <vector>
+
+#include "core/component.h"
+#include "core/object.h"
+#include "core/reflect.h"
+#include "core/types.h"
+
+class gameEngine : public core::Component {
+ public:
+  // Scene references.
+  core::Object* panelGame = nullptr;       // read by no operation: the scene's own
+  core::Object* panelGameOver = nullptr;
+  core::Object* panelWinner = nullptr;
+  core::Object* panelLoading = nullptr;
+  core::Object* quizPanel = nullptr;
+  core::Object* buttonNext = nullptr;
+  core::Text* textQuizRank = nullptr;
+  core::Image* imageQuiz = nullptr;
+  core::Image* imageQuizFrame = nullptr;
+  std::vector<core::Sprite> spriteQuizFrame;  // 0 normal, 1 wrong, 2 correct, 3 hint
+  std::vector<core::Button*> buttons;         // the four answers, 0 to 3
+  std::vector<core::Text*> buttonsTexts;      // their labels, same order
+  std::vector<core::Sprite> spriteButtons;    // 0 normal, 1 wrong, 2 correct, 3 highlight
+  core::Text* GameScore = nullptr;            // the lost question's number on game over
+  core::Object* goNHS = nullptr;              // read by no operation: the scene's own
+  core::Object* buttonContinue = nullptr;     // read by no operation: the scene's own
+  core::Object* buttonHint = nullptr;
+  core::Text* textHint = nullptr;
+
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+
+  // Controls.
+  void actionAnswer(int i);
+  void actionHint();
+  void actionGameNext();
+  void actionGameCurrent();
+  void actionContinue();
+  void actionPlayAgain();
+  void aContiune();
+  void aHint();
+  void actionHome();
+  void actionHomeGameOver();
+  void actionRate();
+
+  // The right answer of the question on screen (the driver's `answer right` reads it).
+  const std::string& rightName() const { return currentPlayerName; }
+
+  static core::ClassInfo describe();
+
+ private:
+  friend struct gameEngineTestAccess;
+
+  // Controls no flow uses; a scene may bind them.
+  void setCPoint();
+  void hideLoadingPanel();
+
+  void setQuiz();
+  void updateHint();
+  bool isCorrectAnswer() const;
+  void reportScore();
+  void prepareGameEnd();
+  void showLoadingPanel();
+  // Past the last question: the winner panel over it and a fresh question order.
+  void showWinner();
+
+  // Looks: entry k of a sprite set on an answer button or on the frame (nothing when the scene
+  // gave fewer sprites or buttons).
+  void buttonLook(int b, int k);
+  void frameLook(int k);
+  bool buttonShown(int b) const;
+  void showButton(int b, bool shown);
+
+  // Sound shortcuts.
+  void playClickSound();
+  void playQuizSound();
+  void playCorrectSound();
+  void playWrongSound();
+  void playHintSound();
+  void playCoinSound();
+
+  // quiz_animations.cpp
+  core::Sequence quizAnimation();
+  core::Sequence answerAnimation();
+  core::Sequence hintAnimation();
+  int getRandomActiveButton(int old);
+  int getRandomHintAnswer();
+
+  int countHint = 0;
+  bool paused = false;
+  bool canAnswer = false;
+  int rank = 0;
+  int maxQuizCount = 0;
+  std::string currentPlayerName;
+  int answeri = 0;
+};

@@ -1,0 +1,124 @@
+// The game screen's rhythm: the question reveal, the answer reveal and the hint, each a timed
+// sequence that reads in the order it plays, and the two pickers of the hint.
+#include "core/platform.h"
+#include "quiz/game_engine.h"
+#include "services/achievement_manager.h"
+#include "services/ad_manager.h"
+
+namespace {
+
+// Looks of the answer buttons and of the photo frame.
+constexpr int kNormal = 0, kWrong = 1, kCorrect = 2, kHighlight = 3;
+constexpr int kFlashes = 6;
+// From this rank on (question 51), a correct answer may be followed by an interstitial.
+constexpr int kFirstInterstitialRank = 50;
+
+}  // namespace
+
+core::Sequence gameEngine::quizAnimation() {
+  if (buttonNext) buttonNext->setActive(false);
+  if (quizPanel) quizPanel->setActive(false);
+  co_await core::wait(0.6);
+  playQuizSound();
+  co_await core::wait(0.4);
+  if (quizPanel) quizPanel->setActive(true);
+  setQuiz();
+  updateHint();
+}
+
+core::Sequence gameEngine::answerAnimation() {
+  updateHint();  // answering has stopped: the hint button goes
+  int i = 0;
+  buttonLook(answeri, kCorrect);
+  for (;;) {
+    co_await core::wait(0.1);
+    buttonLook(answeri, kWrong);
+    co_await core::wait(0.1);
+    i = i + 1;
+    if (i >= kFlashes) break;
+    buttonLook(answeri, kCorrect);
+  }
+  if (isCorrectAnswer()) {
+    buttonLook(answeri, kCorrect);
+    frameLook(kCorrect);
+    playCorrectSound();
+    co_await core::wait(0.1);
+    achievementManager::ReportAchievement(rank + 1);
+    co_await core::wait(0.1);
+    reportScore();
+    if (buttonNext) buttonNext->setActive(true);
+    if (rank >= kFirstInterstitialRank) adManager::showInGameGecis();
+  } else {
+    buttonLook(answeri, kWrong);
+    frameLook(kWrong);
+    playWrongSound();
+    co_await core::wait(1.5);
+    prepareGameEnd();
+  }
+}
+
+core::Sequence gameEngine::hintAnimation() {
+  canAnswer = false;
+  frameLook(3);
+  int old = -1;
+  int tempRnd = -1;
+  // A flash lights one of the first three buttons, never the one lit last. With no such button
+  // shown (only a scene control can start a hint there) the flash is skipped.
+  auto flash = [&] {
+    tempRnd = getRandomActiveButton(old);
+    if (tempRnd < 0) return;
+    old = tempRnd;
+    buttonLook(tempRnd, kHighlight);
+    playHintSound();
+  };
+  int i = 0;
+  flash();
+  for (;;) {
+    co_await core::wait(0.15);
+    if (tempRnd >= 0) buttonLook(tempRnd, kNormal);
+    co_await core::wait(0.1);
+    i = i + 1;
+    if (i >= kFlashes) break;
+    flash();
+  }
+  const int hintAnswerIndex = getRandomHintAnswer();
+  if (hintAnswerIndex >= 0) {
+    buttonLook(hintAnswerIndex, kHighlight);
+    playHintSound();
+  }
+  co_await core::wait(0.15);
+  if (hintAnswerIndex >= 0) {
+    playCoinSound();
+    showButton(hintAnswerIndex, false);
+  }
+  co_await core::wait(0.1);
+  frameLook(kNormal);
+  canAnswer = true;
+  updateHint();
+}
+
+// The pickers draw until they find a button, as the game's rhythm expects; they give -1 only
+// when no button can ever qualify, so a hint never draws without end.
+int gameEngine::getRandomActiveButton(int old) {
+  bool any = false;
+  for (int b = 0; b < 3; ++b) any = any || (b != old && buttonShown(b));
+  if (!any) return -1;
+  for (;;) {
+    const int b = core::random().range(0, 3);
+    if (b != old && buttonShown(b)) return b;
+  }
+}
+
+int gameEngine::getRandomHintAnswer() {
+  auto removable = [&](int a) {
+    return buttonShown(a) && a < static_cast<int>(buttonsTexts.size()) && buttonsTexts[a] &&
+           buttonsTexts[a]->text() != currentPlayerName;
+  };
+  bool any = false;
+  for (int a = 0; a < 4; ++a) any = any || removable(a);
+  if (!any) return -1;
+  for (;;) {
+    const int a = core::random().range(0, 4);
+    if (removable(a)) return a;
+  }
+}
