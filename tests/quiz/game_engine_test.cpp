@@ -1,0 +1,133 @@
+// The controller's rules that a whole run cannot reach: scripted draws, guards while leaving,
+// and the hint on questions no ordinary flow produces.
+#include <algorithm>
+
+#include "tests/quiz/quiz_fixture.h"
+
+namespace quiz_test {
+namespace {
+
+using Access = gameEngineTestAccess;
+
+TEST_F(QuizTest, AnInterstitialIsAskedForFromTheFiftyFirstQuestionOn) {
+  struct Case {
+    int checkpoint;
+    bool asked;
+  };
+  for (const Case c : {Case{49, false}, Case{50, true}, Case{120, true}}) {
+    enterGame(c.checkpoint);
+    seconds(1.1);
+    random_.calls.clear();
+    random_.script = {99};  // the draw, when it is made, says show
+    journal_.clear();
+    quiz().actionAnswer(answerIndex(true));
+    seconds(1.5);
+    const bool drew = std::any_of(random_.calls.begin(), random_.calls.end(),
+                                  [](const auto& call) { return call.min == 0 && call.max == 100; });
+    EXPECT_EQ(drew, c.asked) << "question " << c.checkpoint + 1;
+    const auto shows = std::count_if(journal_.begin(), journal_.end(), [](const std::string& line) {
+      return line.rfind("interstitial", 0) == 0 && line.ends_with(" show");
+    });
+    EXPECT_EQ(shows, c.asked ? 1 : 0) << "question " << c.checkpoint + 1;
+    random_.script.clear();
+  }
+}
+
+TEST_F(QuizTest, WhileLeavingEveryGuardedControlDoesNothing) {
+  gameEngine& g = enterGame(3);
+  seconds(1.1);
+  call("actionHome");  // by its operation, so the menu load waits for the end of the frame
+  ASSERT_TRUE(Access::paused(g));
+  EXPECT_TRUE(object("PanelLoading").isShown());
+  audio_.shots.clear();
+  journal_.clear();
+  call("actionHome");
+  call("actionHomeGameOver");
+  call("actionContinue");
+  call("actionPlayAgain");
+  call("actionRate");
+  EXPECT_TRUE(audio_.shots.empty()) << "no second click";
+  EXPECT_EQ(journalCount("rewarded1 show"), 0);
+  EXPECT_TRUE(device_.opened.empty());
+  EXPECT_FALSE(g.hasSequences()) << "no reveal started";
+  // The hint control still clicks, as it always does, but shows nothing.
+  call("actionHint");
+  EXPECT_EQ(audio_.shots, std::vector<std::string>{"menu"});
+  EXPECT_FALSE(adManager::isHint);
+  frames(1);
+  EXPECT_EQ(engine_->currentScene(), 1);
+}
+
+TEST_F(QuizTest, AHintWithNoButtonToFlashOrRemoveSkipsThoseStepsAndStillEndsAnswering) {
+  gameEngine& g = enterGame();
+  seconds(1.1);
+  for (int i = 0; i < 4; ++i) g.buttons[i]->owner().setActive(false);
+  call("aHint");
+  seconds(1.8);
+  EXPECT_TRUE(Access::canAnswer(g));
+  EXPECT_EQ(std::count(audio_.shots.begin(), audio_.shots.end(), "hint"), 0);
+  EXPECT_EQ(std::count(audio_.shots.begin(), audio_.shots.end(), "coin"), 0);
+  EXPECT_FALSE(g.hasSequences());
+  // One button of the first three left: the first flash lights it, the others are skipped.
+  for (int i = 0; i < 4; ++i) g.buttons[i]->owner().setActive(i == 1 || i == 3);
+  audio_.shots.clear();
+  call("aHint");
+  seconds(1.8);
+  EXPECT_TRUE(Access::canAnswer(g));
+  EXPECT_FALSE(g.hasSequences());
+}
+
+TEST_F(QuizTest, AWrongButtonBearingTheRightNameCountsAsRightAndIsTheOneTwoHintsLeave) {
+  gameEngine& g = enterGame();
+  seconds(1.1);
+  const int right = answerIndex(true);
+  const int twin = (right + 1) % 4;
+  g.buttonsTexts[twin]->setText(g.rightName());
+  for (int hint = 0; hint < 2; ++hint) {
+    call("aHint");
+    seconds(1.8);
+  }
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(g.buttons[i]->owner().isShown(), i == right || i == twin) << i;
+  g.actionAnswer(twin);
+  seconds(1.5);
+  EXPECT_EQ(look(twin), "button_correct");
+  EXPECT_EQ(g.imageQuizFrame->sprite().name, "frame_correct");
+  EXPECT_EQ(store_.ints["GAMECHECKPOINT"], 1);
+}
+
+TEST_F(QuizTest, TheRemovedAnswerIsNeverRightNorAlreadyHiddenAndTheFourthMayGo) {
+  // Many hints on fresh questions: across them the fourth button is removed at least once, never
+  // flashed, and the right answer is never the one removed.
+  bool fourthRemoved = false;
+  gameEngine& g = enterGame();
+  for (int question = 0; question < 40; ++question) {
+    call("actionGameCurrent");
+    seconds(1.1);
+    const int right = answerIndex(true);
+    call("aHint");
+    // The flashes fill the first 1.5 s; the answer to remove lights at 1.5 s, goes at 1.65 s.
+    for (int f = 1; f <= 110; ++f) {
+      frames(1);
+      if (f < 90) ASSERT_NE(look(3), "button_highlight") << "question " << question << " frame " << f;
+    }
+    int hidden = 0;
+    for (int i = 0; i < 4; ++i) hidden += !g.buttons[i]->owner().isShown();
+    ASSERT_EQ(hidden, 1);
+    EXPECT_TRUE(g.buttons[right]->owner().isShown());
+    if (!g.buttons[3]->owner().isShown()) fourthRemoved = true;
+  }
+  EXPECT_TRUE(fourthRemoved);
+}
+
+TEST_F(QuizTest, SetCPointStoresTheLastMultipleOfTenAtOrBelowTheRank) {
+  gameEngine& g = enterGame();
+  for (auto [rank, stored] : {std::pair{37, 30}, {40, 40}, {9, 0}, {0, 0}, {999, 990}}) {
+    Access::setRank(g, rank);
+    Access::setCPoint(g);
+    EXPECT_EQ(store_.ints["GAMECHECKPOINT"], stored) << rank;
+  }
+}
+
+}  // namespace
+}  // namespace quiz_test
