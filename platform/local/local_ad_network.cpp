@@ -288,7 +288,7 @@ struct LocalAdNetwork::Impl {
       out.push_back(draw::text(kCloseButton, kInk, "X", 64));
       if (!rewarded) return;
       if (s.earned) {
-        out.push_back(draw::text({0, 1700, core::kCanvasWidth, 120}, kWhite, "Reward earned", 64));
+        out.push_back(draw::text({0, 1790, core::kCanvasWidth, 110}, kWhite, "Reward earned", 56));
       } else {
         const core::Rect badge{40, 40, 110, 110};
         out.push_back(draw::fill(badge, kButtonBack));
