@@ -56,13 +56,19 @@ std::int32_t readPosition(std::string_view piece) {
   return ec == std::errc() && end == piece.data() + piece.size() ? value : 0;
 }
 
-// Why an order cannot serve the quiz, or "" when it names kRosterSize roster positions.
+// Why an order cannot serve the quiz, or "" when it names each of the kRosterSize roster
+// positions once.
 std::string orderProblem(const std::vector<std::int32_t>& order) {
   std::string entries = std::to_string(order.size()) + (order.size() == 1 ? " entry" : " entries");
   if (order.size() != static_cast<std::size_t>(kRosterSize)) return entries;
-  for (std::int32_t p : order)
+  std::vector<bool> seen(kRosterSize, false);
+  for (std::int32_t p : order) {
     if (p < 0 || p >= kRosterSize)
       return entries + ", position " + std::to_string(p) + " outside 0.." + std::to_string(kRosterSize - 1);
+    // Every player is asked once: a repeat would ask one player twice and another never.
+    if (seen[p]) return entries + ", position " + std::to_string(p) + " named twice";
+    seen[p] = true;
+  }
   return {};
 }
 

@@ -55,7 +55,8 @@ class utilityEngine : public core::Component {
   void onCreate() override;
 
   // Reads the stored order (making and storing one when there is none) and rebuilds
-  // playerShuffList from it. A stored order that does not name 1000 roster positions is
+  // playerShuffList from it. A stored order that does not name each of the 1000 roster positions
+  // exactly once is
   // replaced by a new one, with a log line.
   void LOAD_SYSTEM();
 

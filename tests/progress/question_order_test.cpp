@@ -138,6 +138,9 @@ TEST_F(QuestionOrder, UnusableStoredOrdersAreReplacedAndTheCheckpointKept) {
   std::iota(full.begin(), full.end(), 0);
   std::vector<int> outside = full;
   outside[10] = 1000;
+  std::vector<int> twice = full;
+  twice[10] = 3;
+  const std::vector<int> same(1000, 7);
   struct Case {
     std::string stored;
     std::string reason;
@@ -147,6 +150,10 @@ TEST_F(QuestionOrder, UnusableStoredOrdersAreReplacedAndTheCheckpointKept) {
       {joined(std::vector<int>(full.begin(), full.end() - 1)), "999 entries"},
       {joined(full) + "-", "1001 entries"},
       {joined(outside), "1000 entries, position 1000 outside 0..999"},
+      {joined(twice), "1000 entries, position 3 named twice"},
+      {joined(same), "1000 entries, position 7 named twice"},
+      // A piece that is not a number stands for position 0, which the order names already.
+      {"0-1-2-3-4-x-" + joined(std::vector<int>(full.begin() + 6, full.end())), "1000 entries, position 0 named twice"},
   };
   for (const Case& c : cases) {
     store.values.texts["GAMEQQ_999"] = c.stored;
@@ -167,11 +174,11 @@ TEST_F(QuestionOrder, UnusableStoredOrdersAreReplacedAndTheCheckpointKept) {
   }
 }
 
-TEST_F(QuestionOrder, PiecesThatAreNotNumbersAskTheFirstPlayer) {
+TEST_F(QuestionOrder, APieceThatIsNotANumberAsksTheFirstPlayer) {
   std::vector<std::string> pieces;
   for (int p = 0; p < 1000; ++p) pieces.push_back(std::to_string(p));
-  pieces[5] = "x";
-  pieces[7] = "";
+  std::swap(pieces[0], pieces[5]);
+  pieces[5] = "x";  // stands for position 0, which the order names nowhere else
   std::string text;
   for (std::size_t i = 0; i < pieces.size(); ++i) text += (i ? "-" : "") + pieces[i];
   store.values.texts["GAMEQQ_999"] = text;
@@ -180,7 +187,7 @@ TEST_F(QuestionOrder, PiecesThatAreNotNumbersAskTheFirstPlayer) {
   utilityEngine& engine = holder.add<utilityEngine>();
   ASSERT_EQ(engine.playerShuffList.size(), 1000u);
   EXPECT_EQ(engine.getPlayer(5).id, 1);
-  EXPECT_EQ(engine.getPlayer(7).id, 1);
+  EXPECT_EQ(engine.getPlayer(0).id, 6);
   EXPECT_EQ(engine.getPlayer(6).id, 7);
   EXPECT_TRUE(ops.empty()) << "a stored order within the limits is used as it is";
 }
