@@ -56,8 +56,7 @@ class utilityEngine : public core::Component {
 
   // Reads the stored order (making and storing one when there is none) and rebuilds
   // playerShuffList from it. A stored order that does not name each of the 1000 roster positions
-  // exactly once is
-  // replaced by a new one, with a log line.
+  // exactly once is replaced by a new one, with a log line.
   void LOAD_SYSTEM();
 
   // The player asked as question rank + 1. A rank outside the list is clamped into it (logged).
