@@ -4,6 +4,7 @@
 
 #include "audio/sounds_engine.h"
 #include "core/platform.h"
+#include "core/trace.h"
 #include "progress/utility_engine.h"
 #include "screens/navigation_engine.h"
 #include "services/ad_manager.h"
@@ -49,6 +50,11 @@ void gameEngine::onUpdate() {
 void gameEngine::setQuiz() {
   if (textQuizRank) textQuizRank->setText(std::to_string(rank + 1) + "/" + std::to_string(maxQuizCount + 1));
   utilityEngine* utility = utilityEngine::Instance();
+  if (!utility || utility->playerShuffList.empty()) {
+    // Only a scene set that skips the splash gets here; say so rather than crash.
+    core::logInfo("SS! no question order to ask from: the splash scene holds the utilityEngine");
+    return;
+  }
   const footballPlayer& player = utility->getPlayer(rank);
   // A player without a picture leaves the photo blank; the question goes on.
   if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
@@ -127,7 +133,7 @@ void gameEngine::actionGameNext() {
 void gameEngine::showWinner() {
   if (panelWinner) panelWinner->setActive(true);
   utilityEngine::resetQQ();
-  utilityEngine::Instance()->LOAD_SYSTEM();
+  if (utilityEngine* utility = utilityEngine::Instance()) utility->LOAD_SYSTEM();
 }
 
 void gameEngine::actionGameCurrent() {
