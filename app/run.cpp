@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/content_check.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
 #include "app/options.h"
@@ -12,25 +13,9 @@
 #include "core/trace.h"
 #include "platform/local/local_analytics.h"
 #include "platform/sdl/window.h"
-#include "progress/roster_pack.h"
 
 namespace app {
 namespace {
-
-int checkContent(const std::string& dir) {
-  const auto report = progress::checkPack(dir, /*pictures=*/true);
-  for (const std::string& line : progress::formatReport(report)) std::cout << line << "\n";
-  return report.ok() ? 0 : 2;
-}
-
-// The roster must keep its rules before anything starts; missing pictures only show as blanks.
-int checkRosterAtStart(const std::string& dir) {
-  const auto report = progress::checkPack(dir, /*pictures=*/false);
-  if (report.ok()) return 0;
-  std::cerr << "pitchquiz: the content pack cannot be played\n";
-  for (const std::string& line : progress::formatReport(report)) std::cerr << line << "\n";
-  return 2;
-}
 
 int runHeadless(const Options& options) {
   std::ifstream file;
@@ -96,13 +81,13 @@ int run(int argc, char** argv) {
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
-    if (!options.checkContent.empty()) return checkContent(options.checkContent);
+    if (!options.checkContent.empty()) return checkContent(options.checkContent, options.sceneDir);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
     const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
-    if (int code = checkRosterAtStart(pack)) return code;
+    if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";

@@ -1,12 +1,12 @@
 #include "progress/roster_pack.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <map>
 #include <set>
-#include <system_error>
+
+#include "core/content_file.h"
 
 namespace progress {
 namespace fs = std::filesystem;
@@ -14,8 +14,22 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kListedItems = 20;
+constexpr std::size_t kListedRepeats = 10;  // "id 5 appears on lines 5 and 9" lines before "and N more"
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// "5, 9, 12" (the first 20, then "and N more").
+std::string listed(const std::vector<int>& items) {
+  std::string out;
+  const std::size_t shown = std::min(items.size(), kListedItems);
+  for (std::size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + std::to_string(items[i]);
+  if (items.size() > shown) out += " and " + std::to_string(items.size() - shown) + " more";
+  return out;
+}
+
+std::string codePoint(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
 
 // The id as written: plain digits, no sign, no leading zero, within 32 bits; else 0.
 int plainId(std::string_view text) {
@@ -37,50 +51,188 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     lines.push_back(line);
     start = nl + 1;
   }
+  // An editor's blank lines after the last entry are not entries.
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 
-void addIfAny(std::vector<PackProblem>& out, std::string rule, std::vector<int> items, std::string itemsName = "lines") {
-  if (!items.empty()) out.push_back({std::move(rule), {}, std::move(items), std::move(itemsName)});
+void addIfAny(std::vector<PackProblem>& out, int rule, std::vector<int> items, std::string detail = {},
+              std::string itemsName = "lines") {
+  if (!items.empty()) out.push_back({rule, std::move(detail), std::move(items), std::move(itemsName)});
 }
 
-enum class Picture { good, missing, unreadable };
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-Picture checkPicture(const fs::path& file) {
-  static constexpr std::array<char, 8> kSignature{'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return Picture::missing;
-  std::ifstream in(file, std::ios::binary);
-  std::array<char, 8> head{};
-  if (!in.read(head.data(), head.size()) || head != kSignature) return Picture::unreadable;
-  return Picture::good;
+// Letters of the scripts the font draws left to right without joining: Latin, Greek, Cyrillic,
+// Armenian, Georgian (Unicode categories Lu, Ll, Lt, Lo in those blocks).
+bool isLetter(char32_t c) {
+  struct Range {
+    char32_t from, to;
+  };
+  static constexpr Range kLetters[] = {
+      {0x0041, 0x005A}, {0x0061, 0x007A}, {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x024F}, {0x0370, 0x0373},
+      {0x0376, 0x0377}, {0x037B, 0x037D}, {0x037F, 0x037F}, {0x0386, 0x0386}, {0x0388, 0x038A}, {0x038C, 0x038C},
+      {0x038E, 0x03A1}, {0x03A3, 0x03F5}, {0x03F7, 0x03FF}, {0x0400, 0x0481}, {0x048A, 0x052F}, {0x0531, 0x0556},
+      {0x0560, 0x0588}, {0x10A0, 0x10C5}, {0x10C7, 0x10C7}, {0x10CD, 0x10CD}, {0x10D0, 0x10FA}, {0x10FD, 0x10FF},
+      {0x1C90, 0x1CBA}, {0x1CBD, 0x1CBF}, {0x1E00, 0x1F15}, {0x1F18, 0x1F1D}, {0x1F20, 0x1F45}, {0x1F48, 0x1F4D},
+      {0x1F50, 0x1F57}, {0x1F59, 0x1F59}, {0x1F5B, 0x1F5B}, {0x1F5D, 0x1F5D}, {0x1F5F, 0x1F7D}, {0x1F80, 0x1FB4},
+      {0x1FB6, 0x1FBC}, {0x1FBE, 0x1FBE}, {0x1FC2, 0x1FC4}, {0x1FC6, 0x1FCC}, {0x1FD0, 0x1FD3}, {0x1FD6, 0x1FDB},
+      {0x1FE0, 0x1FEC}, {0x1FF2, 0x1FF4}, {0x1FF6, 0x1FFC},
+  };
+  for (const Range& r : kLetters)
+    if (c >= r.from && c <= r.to) return true;
+  return false;
 }
 
-}  // namespace
+bool isWordMark(char32_t c) { return c == '.' || c == '-' || c == '\'' || c == U'\u2019'; }
 
-bool isPlainName(std::string_view name) {
+bool designedForm(const std::u32string& name) {
   if (name.size() < 3 || name.size() > 23) return false;
   int words = 0;
   std::size_t start = 0;
   while (start <= name.size()) {
-    std::size_t space = std::min(name.find(' ', start), name.size());
-    std::string_view word = name.substr(start, space - start);
+    const std::size_t space = std::min(name.find(U' ', start), name.size());
+    const std::u32string_view word = std::u32string_view(name).substr(start, space - start);
     // An empty word means a leading, trailing or doubled space.
     if (std::none_of(word.begin(), word.end(), isLetter)) return false;
-    if (!std::all_of(word.begin(), word.end(), [](char c) { return isLetter(c) || c == '.' || c == '-' || c == '\''; }))
-      return false;
+    if (!std::all_of(word.begin(), word.end(), [](char32_t c) { return isLetter(c) || isWordMark(c); })) return false;
     ++words;
     start = space + 1;
   }
   return words <= 4;
 }
 
-RosterCheck checkRoster(std::string_view text) {
+// Rule 3 said plainly: which ids no line has, and which several lines have.
+void describeIds(const std::vector<footballPlayer>& players, std::vector<PackProblem>& out) {
+  std::map<int, std::vector<int>> linesOf;
+  for (std::size_t i = 0; i < players.size(); ++i)
+    if (players[i].id >= 1 && players[i].id <= kRosterSize) linesOf[players[i].id].push_back(static_cast<int>(i) + 1);
+  std::vector<int> missing;
+  for (int id = 1; id <= kRosterSize; ++id)
+    if (!linesOf.count(id)) missing.push_back(id);
+  if (missing.size() == 1)
+    out.push_back({rule::lineIds, "id " + std::to_string(missing.front()) + " is missing", {}});
+  else if (!missing.empty())
+    out.push_back({rule::lineIds, "ids " + listed(missing) + " are missing", {}});
+
+  std::size_t repeats = 0;
+  for (const auto& [id, lines] : linesOf) {
+    if (lines.size() < 2) continue;
+    if (++repeats > kListedRepeats) continue;
+    std::string where;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      where += (i == 0 ? "" : i + 1 == lines.size() ? " and " : ", ") + std::to_string(lines[i]);
+    out.push_back({rule::lineIds, "id " + std::to_string(id) + " appears on lines " + where, {}});
+  }
+  if (repeats > kListedRepeats)
+    out.push_back({rule::lineIds, "and " + std::to_string(repeats - kListedRepeats) + " more repeated ids", {}});
+}
+
+// Rules 7 and 8 for one name that is valid text.
+struct DrawFaults {
+  std::vector<int> glyphLines, wideLines;
+  std::set<char32_t> lacking;
+  std::map<std::string, std::vector<int>> wideByLabel;
+};
+
+void checkDrawing(const NameDrawing& d, int lineNo, const std::string& name, const std::u32string& chars,
+                  DrawFaults& f) {
+  bool drawn = true;
+  if (d.draws)
+    for (char32_t c : chars)
+      if (c != U' ' && !d.draws(c)) {
+        drawn = false;
+        f.lacking.insert(c);
+      }
+  if (!drawn) f.glyphLines.push_back(lineNo);
+  if (!d.width) return;
+  for (const AnswerLabel& label : d.labels) {
+    if (d.width(name, label.minSize) > label.width) {
+      f.wideLines.push_back(lineNo);
+      f.wideByLabel[label.name].push_back(lineNo);
+      return;
+    }
+  }
+}
+
+std::string fitDetail(const NameDrawing& d) {
+  // The narrowest label names the limit; all four are the same in the scene as designed.
+  const AnswerLabel* narrowest = &d.labels.front();
+  for (const AnswerLabel& l : d.labels)
+    if (l.width < narrowest->width) narrowest = &l;
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "wider than %.0f px at size %d (%s)", narrowest->width, narrowest->minSize,
+                narrowest->name.c_str());
+  return buf;
+}
+
+}  // namespace
+
+std::string ruleTitle(int n) {
+  switch (n) {
+    case rule::rosterFile: return "roster.tsv is a regular file of at most " + core::byteSize(core::kMaxRosterBytes);
+    case rule::entryCount: return "exactly 1000 entries";
+    case rule::lineIds: return "the entry on line N has the id N, in plain digits";
+    case rule::nameGiven: return "every entry has a name after a tab";
+    case rule::nameUtf8: return "names are valid UTF-8";
+    case rule::nameControl: return "names hold no control characters";
+    case rule::nameGlyphs: return "the font draws every character of a name";
+    case rule::nameFits: return "every name fits its answer button";
+    case rule::nameForm:
+      return "names of 3 to 23 characters: one to four words of letters and . - ' split by single spaces";
+    case rule::picturePresent: return "every id has its picture players/<id>.png";
+    case rule::pictureFile: return "a picture is a regular file of at most " + core::byteSize(core::kMaxPictureBytes);
+    case rule::pictureHeader:
+      return "a picture is a PNG of at most " + std::to_string(core::kMaxPictureSide) + "x" +
+             std::to_string(core::kMaxPictureSide) + " pixels";
+    case rule::pictureDecodes: return "a picture decodes whole";
+  }
+  return "unknown rule";
+}
+
+std::optional<std::u32string> decodeUtf8(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    int extra = 0;
+    char32_t c = 0, least = 0;
+    if (b < 0x80) {
+      c = b;
+    } else if (b >= 0xC2 && b <= 0xDF) {  // C0 and C1 would start overlong forms
+      extra = 1, c = b & 0x1F, least = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2, c = b & 0x0F, least = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3, c = b & 0x07, least = 0x10000;
+    } else {
+      return std::nullopt;
+    }
+    if (i + extra >= bytes.size() && extra > 0) return std::nullopt;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char cont = static_cast<unsigned char>(bytes[i + k]);
+      if ((cont & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    out.push_back(c);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool hasDesignedForm(std::string_view name) {
+  const auto chars = decodeUtf8(name);
+  return chars && designedForm(*chars);
+}
+
+RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::vector<std::string_view> lines = splitLines(text);
 
   RosterCheck check;
-  std::vector<int> badIds, emptyNames, oddNames;
+  std::vector<int> badIds, emptyNames, badUtf8, controls, oddNames;
+  DrawFaults drawFaults;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int lineNo = static_cast<int>(i) + 1;
     const std::string_view line = lines[i];
@@ -92,86 +244,139 @@ RosterCheck checkRoster(std::string_view text) {
     p.id = plainId(id);
     p.name = std::string(name);
     if (p.id != lineNo) badIds.push_back(lineNo);
-    if (name.empty())
+
+    // One fault per name, the first in rule order: a name that is not text cannot be measured.
+    if (name.find_first_not_of(' ') == std::string_view::npos) {
       emptyNames.push_back(lineNo);
-    else if (!isPlainName(name))
-      oddNames.push_back(lineNo);
+      continue;
+    }
+    const std::optional<std::u32string> chars = decodeUtf8(name);
+    if (!chars) {
+      badUtf8.push_back(lineNo);
+      continue;
+    }
+    if (std::any_of(chars->begin(), chars->end(), isControl)) {
+      controls.push_back(lineNo);
+      continue;
+    }
+    if (drawing) checkDrawing(*drawing, lineNo, p.name, *chars, drawFaults);
+    if (!designedForm(*chars)) oddNames.push_back(lineNo);
   }
 
   if (lines.size() != static_cast<std::size_t>(kRosterSize))
-    check.problems.push_back({"rule 1 (exactly 1000 entries)", "found " + std::to_string(lines.size()), {}});
-  addIfAny(check.problems, "rule 2 (the id on line N is N, in plain digits)", std::move(badIds));
-  addIfAny(check.problems, "rule 4 (every name non-empty)", std::move(emptyNames));
-  addIfAny(check.problems,
-           "rule 4 (names of 3 to 23 plain ASCII characters: one to four words of letters and . - ' "
-           "split by single spaces)",
-           std::move(oddNames));
+    check.problems.push_back({rule::entryCount, "found " + std::to_string(lines.size()), {}});
+  addIfAny(check.problems, rule::lineIds, std::move(badIds));
+  describeIds(check.players, check.problems);
+  addIfAny(check.problems, rule::nameGiven, std::move(emptyNames));
+  addIfAny(check.problems, rule::nameUtf8, std::move(badUtf8));
+  addIfAny(check.problems, rule::nameControl, std::move(controls));
+  if (!drawFaults.glyphLines.empty()) {
+    std::string lacking = "it lacks";
+    std::size_t n = 0;
+    for (char32_t c : drawFaults.lacking) {
+      if (++n > kListedItems) {
+        lacking += " and " + std::to_string(drawFaults.lacking.size() - kListedItems) + " more";
+        break;
+      }
+      lacking += " " + codePoint(c);
+    }
+    addIfAny(check.problems, rule::nameGlyphs, std::move(drawFaults.glyphLines), lacking);
+  }
+  if (drawing && !drawing->labels.empty())
+    addIfAny(check.problems, rule::nameFits, std::move(drawFaults.wideLines), fitDetail(*drawing));
+  addIfAny(check.warnings, rule::nameForm, std::move(oddNames));
   return check;
 }
 
-std::optional<std::string> readFile(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
+namespace {
 
-PackCheck checkPack(const fs::path& dir, bool pictures) {
-  PackCheck check;
-  check.dir = dir;
-  check.picturesChecked = pictures;
-
-  const fs::path rosterFile = dir / "roster.tsv";
-  std::optional<std::string> text = readFile(rosterFile);
-  if (!text) {
-    std::error_code ec;
-    check.problems.push_back({fs::exists(rosterFile, ec) ? "cannot be read" : "missing", {}, {}});
-    return check;
-  }
-  RosterCheck roster = checkRoster(*text);
-  check.players = roster.players.size();
-  check.problems = std::move(roster.problems);
-
-  if (pictures) {
-    std::vector<int> missing, unreadable;
-    std::set<int> seen;
-    for (const footballPlayer& p : roster.players) {
-      if (p.id <= 0 || !seen.insert(p.id).second) continue;
-      switch (checkPicture(dir / "players" / (std::to_string(p.id) + ".png"))) {
-        case Picture::good: ++check.pictures; break;
-        case Picture::missing: missing.push_back(p.id); break;
-        case Picture::unreadable: unreadable.push_back(p.id); break;
+void checkPictures(const fs::path& dir, const std::vector<footballPlayer>& players, const PackOptions& options,
+                   PackCheck& check) {
+  std::vector<int> missing, notPng, undecodable;
+  std::map<std::string, std::vector<int>> badFiles;  // by what is wrong: "is a FIFO, not a regular file"
+  std::map<std::string, std::vector<int>> oversized;  // by what the header says: "20000x20000"
+  std::string firstDecodeError;
+  std::set<int> seen;
+  for (const footballPlayer& p : players) {
+    if (p.id <= 0 || !seen.insert(p.id).second) continue;
+    const core::ContentFile file =
+        core::readContentFile((dir / "players" / (std::to_string(p.id) + ".png")).string(), core::kMaxPictureBytes);
+    if (file.fault == core::ContentFile::Fault::missing) {
+      missing.push_back(p.id);
+      continue;
+    }
+    if (!file.ok()) {
+      badFiles[file.why].push_back(p.id);
+      continue;
+    }
+    const std::optional<core::PictureSize> size = core::pngSize(file.bytes);
+    if (!size) {
+      notPng.push_back(p.id);
+      continue;
+    }
+    if (size->width > static_cast<std::uint32_t>(core::kMaxPictureSide) ||
+        size->height > static_cast<std::uint32_t>(core::kMaxPictureSide) || size->width == 0 || size->height == 0) {
+      oversized[std::to_string(size->width) + "x" + std::to_string(size->height)].push_back(p.id);
+      continue;
+    }
+    if (options.decode) {
+      if (std::string why = options.decode(file.bytes); !why.empty()) {
+        if (firstDecodeError.empty()) firstDecodeError = "id " + std::to_string(p.id) + ": " + why;
+        undecodable.push_back(p.id);
+        continue;
       }
     }
-    addIfAny(check.warnings, "missing pictures (players/<id>.png)", std::move(missing), "ids");
-    addIfAny(check.warnings, "unreadable pictures (empty or not PNG)", std::move(unreadable), "ids");
+    ++check.pictures;
   }
+  addIfAny(check.problems, rule::picturePresent, std::move(missing), "missing", "ids");
+  for (auto& [why, ids] : badFiles) addIfAny(check.problems, rule::pictureFile, std::move(ids), why, "ids");
+  addIfAny(check.problems, rule::pictureHeader, std::move(notPng), "not a PNG (no PNG signature and header)", "ids");
+  for (auto& [dims, ids] : oversized)
+    addIfAny(check.problems, rule::pictureHeader, std::move(ids), "the header says " + dims, "ids");
+  addIfAny(check.problems, rule::pictureDecodes, std::move(undecodable), "does not decode (" + firstDecodeError + ")",
+           "ids");
+}
+
+}  // namespace
+
+PackCheck checkPack(const fs::path& dir, const PackOptions& options) {
+  PackCheck check;
+  check.dir = dir;
+  check.picturesChecked = options.pictures;
+
+  const core::ContentFile roster = core::readContentFile((dir / "roster.tsv").string(), core::kMaxRosterBytes);
+  if (!roster.ok()) {
+    check.problems.push_back({rule::rosterFile, roster.why, {}});
+    return check;
+  }
+  RosterCheck names = checkRoster(roster.bytes, options.drawing);
+  check.players = names.players.size();
+  check.problems = std::move(names.problems);
+  check.warnings = std::move(names.warnings);
+  if (options.pictures) checkPictures(dir, names.players, options, check);
   return check;
 }
 
 std::string formatProblem(const PackProblem& problem) {
-  std::string out = problem.rule;
+  std::string out = "rule " + std::to_string(problem.rule) + " (" + ruleTitle(problem.rule) + ")";
   if (!problem.detail.empty()) out += ": " + problem.detail;
   if (problem.items.empty()) return out;
   // "lines 5, 9" but "line 8", "ids 3, 4" but "id 7".
   std::string name = problem.itemsName;
   if (problem.items.size() == 1 && name.size() > 1 && name.back() == 's') name.pop_back();
-  out += ": " + name + " ";
-  const std::size_t shown = std::min(problem.items.size(), kListedItems);
-  for (std::size_t i = 0; i < shown; ++i) out += (i ? ", " : "") + std::to_string(problem.items[i]);
-  if (problem.items.size() > shown) out += " and " + std::to_string(problem.items.size() - shown) + " more";
-  return out;
+  return out + ": " + name + " " + listed(problem.items);
 }
 
 std::vector<std::string> formatReport(const PackCheck& check) {
   const std::string dir = check.dir.string();
-  const std::string rosterFile = (check.dir / "roster.tsv").string();
+  // Roster rules are about roster.tsv, picture rules about the players folder.
+  auto where = [&](const PackProblem& p) {
+    return (check.dir / (p.rule >= rule::picturePresent ? "players" : "roster.tsv")).string();
+  };
   std::vector<std::string> lines;
-  for (const PackProblem& p : check.problems) lines.push_back("content: " + rosterFile + ": " + formatProblem(p));
-  for (const PackProblem& w : check.warnings) lines.push_back("content: " + dir + ": warning: " + formatProblem(w));
+  for (const PackProblem& p : check.problems) lines.push_back("content: " + where(p) + ": " + formatProblem(p));
+  for (const PackProblem& w : check.warnings)
+    lines.push_back("content: " + where(w) + ": warning: " + formatProblem(w));
 
   const std::string counts = std::to_string(check.players) + " players" +
                              (check.picturesChecked ? ", " + std::to_string(check.pictures) + " pictures" : "");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/content_file.h"
 #include "core/platform.h"
 #include "core/trace.h"
 #include "progress/roster_pack.h"
@@ -98,9 +99,10 @@ core::ClassInfo utilityEngine::describe() { return core::describe<utilityEngine>
 
 void utilityEngine::INIT_PLAYERS() {
   const std::filesystem::path file = std::filesystem::path(core::resources().contentDir()) / "roster.tsv";
-  std::optional<std::string> text = readFile(file);
-  if (!text) throw std::runtime_error("roster: cannot read " + file.string());
-  RosterCheck roster = checkRoster(*text);
+  // Bounded and never blocking, like every content file: a FIFO or /dev/zero here must not hang the start.
+  const core::ContentFile text = core::readContentFile(file.string(), core::kMaxRosterBytes);
+  if (!text.ok()) throw std::runtime_error("roster: " + file.string() + " " + text.why);
+  RosterCheck roster = checkRoster(text.bytes);
   // The app checks the pack before the first scene; a roster that gets here broken is a bug.
   if (!roster.ok()) throw std::runtime_error("roster: " + file.string() + ": " + formatProblem(roster.problems.front()));
   for (const footballPlayer& entry : roster.players) {

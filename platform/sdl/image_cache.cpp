@@ -1,8 +1,7 @@
 #include "platform/sdl/image_cache.h"
 
-#include <SDL_image.h>
-
 #include "core/trace.h"
+#include "platform/sdl/picture_file.h"
 
 namespace platform_sdl {
 
@@ -21,8 +20,12 @@ SDL_Texture* ImageCache::get(const std::string& sprite, const MediaFiles* files)
   if (path.empty()) {
     core::logInfo("RENDER: no file for the sprite '" + sprite + "'");
   } else {
-    texture.reset(IMG_LoadTexture(renderer_, path.c_str()));
-    if (!texture) core::logInfo("RENDER: cannot load the sprite '" + sprite + "' from " + path + ": " + IMG_GetError());
+    std::string why;
+    if (SurfacePtr picture = loadPicture(path, &why)) {
+      texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
+      if (!texture) why = std::string("cannot be made a texture: ") + SDL_GetError();
+    }
+    if (!texture) core::logInfo("RENDER: cannot load the sprite '" + sprite + "' from " + path + ": " + why);
   }
   if (!texture) {
     missing_.insert(sprite);

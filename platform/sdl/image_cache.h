@@ -1,7 +1,8 @@
 #pragma once
 // Sprites as textures of one renderer, loaded from their PNG on first use. Bounded: a run through
-// the whole roster keeps only the portraits drawn lately. A sprite whose file cannot be read is
-// logged once and then drawn as nothing.
+// the whole roster keeps only the portraits drawn lately. A sprite whose file cannot be read, is
+// not a regular file, is too large or declares too many pixels (platform/sdl/picture_file.h) is
+// logged once and then drawn as nothing; the game goes on.
 #include <SDL.h>
 
 #include <string>

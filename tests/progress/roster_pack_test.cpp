@@ -1,10 +1,15 @@
-// The content pack check: the roster rules, the pictures, and the messages printed for them.
+// The content pack check: the roster rules, names in any language, the pictures, content files
+// that are not what they claim, and the messages printed for them.
+#include <sys/stat.h>
+
 #include <functional>
 #include <map>
 #include <set>
 
+#include "core/content_file.h"
 #include "progress/roster_pack.h"
 #include "progress_support.h"
+#include "testing/bounded_run.h"
 
 namespace progress_test {
 namespace {
@@ -12,22 +17,20 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-std::vector<std::string> problemLines(const progress::RosterCheck& check) {
+std::vector<std::string> lines(const std::vector<progress::PackProblem>& problems) {
   std::vector<std::string> out;
-  for (const auto& p : check.problems) out.push_back(progress::formatProblem(p));
+  for (const auto& p : problems) out.push_back(progress::formatProblem(p));
   return out;
 }
 
-const std::string kRule2 = "rule 2 (the id on line N is N, in plain digits)";
-const std::string kRule4Empty = "rule 4 (every name non-empty)";
-const std::string kRule4Plain =
-    "rule 4 (names of 3 to 23 plain ASCII characters: one to four words of letters and . - ' split by single spaces)";
+std::string rule(int n) { return "rule " + std::to_string(n) + " (" + progress::ruleTitle(n) + ")"; }
 
 TEST(RosterRules, DemoRosterKeepsTheRulesWithThreeRepeatedNames) {
-  const auto text = progress::readFile(assetsDir() / "roster.tsv");
-  ASSERT_TRUE(text);
-  const progress::RosterCheck check = progress::checkRoster(*text);
-  EXPECT_THAT(problemLines(check), IsEmpty());
+  const core::ContentFile file = core::readContentFile((assetsDir() / "roster.tsv").string(), core::kMaxRosterBytes);
+  ASSERT_TRUE(file.ok()) << file.why;
+  const progress::RosterCheck check = progress::checkRoster(file.bytes);
+  EXPECT_THAT(lines(check.problems), IsEmpty());
+  EXPECT_THAT(lines(check.warnings), IsEmpty());
   ASSERT_EQ(check.players.size(), 1000u);
 
   std::map<std::string, std::vector<int>> idsByName;
@@ -41,131 +44,299 @@ TEST(RosterRules, DemoRosterKeepsTheRulesWithThreeRepeatedNames) {
   EXPECT_EQ(repeated, 3);
 }
 
-TEST(RosterRules, PlainNames) {
-  const std::vector<std::string> good{"M. Okonkwe", "Dario Velkan", "Jon-Eric Sammet", "Tomas O'Brann", "Abe",
-                                      "Ab Cd Ef Gh", "Velinho", std::string(23, 'x')};
-  const std::vector<std::string> bad{"Ab",        std::string(24, 'x'), "Jo  Ann", " Joe", "Joe ", "Jos\xC3\xA9 Luis",
-                                     "R2 Dee",    "Ab Cd Ef Gh Ij",      "Joe\tAnn", "Joe - Ann", "Joe_Ann", "..."};
-  for (const auto& n : good) EXPECT_TRUE(progress::isPlainName(n)) << '"' << n << '"';
-  for (const auto& n : bad) EXPECT_FALSE(progress::isPlainName(n)) << '"' << n << '"';
+TEST(RosterRules, StrictUtf8) {
+  const std::vector<std::pair<std::string, std::u32string>> good{
+      {"", U""},
+      {"Abc", U"Abc"},
+      {"\xC3\xA7", U"\u00E7"},                // ç
+      {"\xC4\xB0\xC4\xB1", U"\u0130\u0131"},  // İı
+      {"\xE2\x82\xAC", U"\u20AC"},
+      {"\xEF\xBF\xBD", U"\uFFFD"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+  };
+  for (const auto& [bytes, chars] : good) EXPECT_EQ(progress::decodeUtf8(bytes), chars) << bytes;
+  const std::vector<std::pair<const char*, std::string>> bad{
+      {"overlong NUL", "\xC0\x80"},         {"overlong /", "\xC1\xAF"},
+      {"overlong 3-byte", "\xE0\x80\xAF"},  {"overlong U+07FF", "\xE0\x9F\xBF"},
+      {"overlong 4-byte", "\xF0\x8F\xBF\xBF"}, {"surrogate D800", "\xED\xA0\x80"},
+      {"surrogate DFFF", "\xED\xBF\xBF"},   {"above U+10FFFF", "\xF4\x90\x80\x80"},
+      {"F5 lead", "\xF5\x80\x80\x80"},      {"FF", "\xFF"},
+      {"stray continuation", "A\x80"},      {"cut 2-byte", "Ann \xC3"},
+      {"cut 3-byte", "\xE2\x82"},           {"ASCII after lead", "\xC3("},
+      {"Latin-1 text", "Jos\xE9"},
+  };
+  for (const auto& [what, bytes] : bad) EXPECT_FALSE(progress::decodeUtf8(bytes)) << what;
 }
 
-TEST(RosterRules, EveryProblemIsReportedByRuleWithItsLines) {
+TEST(RosterRules, DesignedFormCountsCharactersAndTakesLettersOfManyScripts) {
+  const std::vector<std::string> good{"M. Okonkwe", "Dario Velkan", "Jon-Eric Sammet", "Tomas O'Brann", "Tomas O\u2019Brann",
+                                      "Abe", "Ab Cd Ef Gh", "Velinho", std::string(23, 'x'), "Jos\u00E9 Luis",
+                                      "\u00C7a\u011Flar Y\u0131ld\u0131zo\u011Flu", "\u0130lkay \u015Eahinkaya",
+                                      "\u00D6mer \u00DCnalt\u00FCrk", "\u0418\u0432\u0430\u043D \u041F\u0435\u0442\u0440\u043E\u0432",
+                                      "\u0393\u03B9\u03CE\u03C1\u03B3\u03BF\u03C2",
+                                      // 23 characters in 46 bytes: counted as characters
+                                      [] { std::string s; for (int i = 0; i < 23; ++i) s += "\u015F"; return s; }()};
+  const std::vector<std::string> bad{"Ab", std::string(24, 'x'), "Jo  Ann", " Joe", "Joe ", "R2 Dee", "Ab Cd Ef Gh Ij",
+                                     "Joe - Ann", "Joe_Ann", "...", "\u674E\u5C0F\u9F99", "\u05D3\u05D5\u05D3 \u05DB\u05D4\u05DF",
+                                     [] { std::string s; for (int i = 0; i < 24; ++i) s += "\u015F"; return s; }()};
+  for (const auto& n : good) EXPECT_TRUE(progress::hasDesignedForm(n)) << '"' << n << '"';
+  for (const auto& n : bad) EXPECT_FALSE(progress::hasDesignedForm(n)) << '"' << n << '"';
+}
+
+TEST(RosterRules, EveryFaultIsReportedUnderItsOwnRuleWithItsLines) {
   struct Case {
     const char* what;
     std::function<void(std::vector<std::string>&)> change;
     std::vector<std::string> problems;
+    std::vector<std::string> warnings = {};
   };
+  const std::string r2 = rule(2), r3 = rule(3), r4 = rule(4), r5 = rule(5), r6 = rule(6), r9 = rule(9);
   const std::vector<Case> cases{
       {"good", [](auto&) {}, {}},
       {"repeated names", [](auto& l) { l[7] = "8\t" + testName(1); }, {}},
-      {"wrong ids", [](auto& l) { l[4] = "6\tAnn Bee";
-         l[8] = "10\tCid Dee"; }, {kRule2 + ": lines 5, 9"}},
+      {"Turkish names", [](auto& l) { l[0] = "1\t\u00C7a\u011Flar S\u00F6y\u00FCnc\u00FCo\u011Flu";
+         l[1] = "2\t\u0130lkay I\u015F\u0131k"; }, {}},
+      {"ids swapped",
+       [](auto& l) { l[4] = "6\tAnn Bee";
+         l[5] = "5\tCid Dee"; },
+       {r3 + ": lines 5, 6"}},
+      {"an id twice, another missing",
+       [](auto& l) { l[8] = "5\tCid Dee"; },
+       {r3 + ": line 9", r3 + ": id 9 is missing", r3 + ": id 5 appears on lines 5 and 9"}},
+      {"a line left out",
+       [](auto& l) { l.erase(l.begin() + 16); },
+       {r2 + ": found 999", r3 + ": lines 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36 and 963 more",
+        r3 + ": id 17 is missing"}},
       {"ids not plain digits",
        [](auto& l) { l[2] = "+3\tAnn Bee";
          l[3] = "04\tCid Dee";
          l[5] = " 6\tEve Fox";
          l[6] = "seven\tGus Hay"; },
-       {kRule2 + ": lines 3, 4, 6, 7"}},
+       {r3 + ": lines 3, 4, 6, 7", r3 + ": ids 3, 4, 6, 7 are missing"}},
       {"empty names", [](auto& l) { l[9] = "10\t";
-         l[10] = "11"; }, {kRule4Empty + ": lines 10, 11"}},
-      {"names not plain", [](auto& l) { l[0] = "1\tAl";
-         l[99] = "100\tJo\tAnn"; }, {kRule4Plain + ": lines 1, 100"}},
-      {"999 entries", [](auto& l) { l.pop_back(); }, {"rule 1 (exactly 1000 entries): found 999"}},
-      {"1001 entries", [](auto& l) { l.push_back("1001\tAnn Bee"); }, {"rule 1 (exactly 1000 entries): found 1001"}},
-      {"an empty line at the end",
-       [](auto& l) { l.push_back(""); },
-       {"rule 1 (exactly 1000 entries): found 1001", kRule2 + ": line 1001", kRule4Empty + ": line 1001"}},
-      {"all rules at once",
-       [](auto& l) { l.pop_back();
-         l[1] = "3\t";
-         l[2] = "3\tX"; },
-       {"rule 1 (exactly 1000 entries): found 999", kRule2 + ": line 2", kRule4Empty + ": line 2",
-        kRule4Plain + ": line 3"}},
-      {"many wrong ids",
-       [](auto& l) {
-         for (int i = 0; i < 25; ++i) l[i] = "0\tAnn Bee";
-       },
-       {kRule2 + ": lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 5 more"}},
+         l[10] = "11";
+         l[11] = "12\t   "; }, {r4 + ": lines 10, 11, 12"}},
+      {"invalid UTF-8", [](auto& l) { l[3] = "4\tJos\xE9";
+         l[4] = "5\t\xC0\xAF" "Ann"; }, {r5 + ": lines 4, 5"}},
+      {"control characters",
+       [](auto& l) { l[0] = "1\tJo\tAnn";
+         l[1] = "2\tAnn\x01" "Bee";
+         l[2] = "3\tAnn\x7F";
+         l[3] = "4\tAnn\xC2\x85"; },
+       {r6 + ": lines 1, 2, 3, 4"}},
+      {"names outside the designed form warn", [](auto& l) { l[0] = "1\tAl";
+         l[99] = "100\tAnn  Bee"; }, {}, {r9 + ": lines 1, 100"}},
+      {"999 entries", [](auto& l) { l.pop_back(); }, {r2 + ": found 999", r3 + ": id 1000 is missing"}},
+      {"1001 entries", [](auto& l) { l.push_back("1001\tAnn Bee"); }, {r2 + ": found 1001"}},
+      {"blank lines at the end", [](auto& l) { l.push_back("");
+         l.push_back(""); }, {}},
+      {"a blank line inside",
+       [](auto& l) { l.insert(l.begin() + 500, ""); },
+       {r2 + ": found 1001", r3 + ": lines 501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 512, 513, 514, 515, 516, 517, 518, 519, 520 and 481 more",
+        r4 + ": line 501"}},
   };
   for (const Case& c : cases) {
-    auto lines = rosterLines();
-    c.change(lines);
-    const auto check = progress::checkRoster(joinLines(lines));
-    EXPECT_EQ(problemLines(check), c.problems) << c.what;
+    auto roster = rosterLines();
+    c.change(roster);
+    const auto check = progress::checkRoster(joinLines(roster));
+    EXPECT_EQ(lines(check.problems), c.problems) << c.what;
+    EXPECT_EQ(lines(check.warnings), c.warnings) << c.what;
     EXPECT_EQ(check.ok(), c.problems.empty()) << c.what;
   }
 }
 
+TEST(RosterRules, ManyRepeatedIdsAreListedUpToALimit) {
+  auto roster = rosterLines();
+  for (int i = 0; i < 15; ++i) roster[500 + i] = std::to_string(i + 1) + "\tAnn Bee";
+  const auto problems = lines(progress::checkRoster(joinLines(roster)).problems);
+  ASSERT_EQ(problems.size(), 13u);  // the lines, the missing ids, ten repeats, the rest counted
+  EXPECT_EQ(problems[2], rule(3) + ": id 1 appears on lines 1 and 501");
+  EXPECT_EQ(problems.back(), rule(3) + ": and 5 more repeated ids");
+}
+
+// Rules 7 and 8 with a made-up font: every character 0.5 em wide, no glyphs from U+3000 on.
+TEST(RosterRules, NamesTheFontCannotDrawOrThatDoNotFitTheirButtonAreRefused) {
+  progress::NameDrawing drawing;
+  drawing.draws = [](char32_t c) { return c < 0x3000; };
+  drawing.width = [](const std::string& s, int size) {
+    return static_cast<float>(progress::decodeUtf8(s)->size()) * size * 0.5f;
+  };
+  // 20 characters fit at size 20 into the narrower label, 21 do not.
+  drawing.labels = {{"AnswerText0", 220, 20}, {"AnswerText1", 200, 20}};
+
+  auto roster = rosterLines();
+  roster[0] = "1\t" + std::string(20, 'x');
+  roster[1] = "2\t" + std::string(21, 'x');
+  roster[2] = "3\t\u015Eeyma " + std::string(15, 'y');          // 21 characters in 22 bytes
+  roster[3] = "4\t\u674E\u5C0F\u9F99";                            // no glyphs
+  roster[4] = "5\tAnn \xFF";                                      // not text: neither measured nor drawn
+  const auto check = progress::checkRoster(joinLines(roster), &drawing);
+  EXPECT_THAT(lines(check.problems),
+              ElementsAre(rule(5) + ": line 5", rule(7) + ": it lacks U+5C0F U+674E U+9F99: line 4",
+                          rule(8) + ": wider than 200 px at size 20 (AnswerText1): lines 2, 3"));
+  // Without labels the fit is not judged; without the drawing neither rule is.
+  drawing.labels.clear();
+  EXPECT_THAT(lines(progress::checkRoster(joinLines(roster), &drawing).problems),
+              ElementsAre(rule(5) + ": line 5", rule(7) + ": it lacks U+5C0F U+674E U+9F99: line 4"));
+  EXPECT_THAT(lines(progress::checkRoster(joinLines(roster)).problems), ElementsAre(rule(5) + ": line 5"));
+}
+
 TEST(RosterRules, LineEndsAndByteOrderMark) {
-  const auto lines = rosterLines();
-  std::string noFinalNewline = joinLines(lines);
+  const auto roster = rosterLines();
+  std::string noFinalNewline = joinLines(roster);
   noFinalNewline.pop_back();
-  for (const std::string& text : {noFinalNewline, joinLines(lines, "\r\n"), "\xEF\xBB\xBF" + joinLines(lines)}) {
+  for (const std::string& text : {noFinalNewline, joinLines(roster, "\r\n"), "\xEF\xBB\xBF" + joinLines(roster),
+                                  joinLines(roster, "\r\n") + "\r\n"}) {
     const auto check = progress::checkRoster(text);
-    EXPECT_THAT(problemLines(check), IsEmpty());
+    EXPECT_THAT(lines(check.problems), IsEmpty());
     ASSERT_EQ(check.players.size(), 1000u);
     EXPECT_EQ(check.players.front().id, 1);
     EXPECT_EQ(check.players.back().name, testName(1000));
   }
-  EXPECT_THAT(problemLines(progress::checkRoster("")), ElementsAre("rule 1 (exactly 1000 entries): found 0"));
+  EXPECT_EQ(lines(progress::checkRoster("").problems).front(), rule(2) + ": found 0");
 }
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of the picture";
+// The first bytes of a PNG up to its header: enough for the header probe, nothing to decode.
+std::string pngHeader(std::uint32_t w, std::uint32_t h) {
+  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+  return s + std::string("\x08\x02\0\0\0", 5) + "crc!";
+}
 
-TEST(ContentPack, GoodPackWithPictures) {
+class ContentPack : public ::testing::Test {
+ protected:
+  ContentPack() {
+    writeFile(dir.path() / "roster.tsv", joinLines(rosterLines()));
+    for (int id = 1; id <= 1000; ++id) writeFile(picture(id), pngHeader(360, 450));
+  }
+  fs::path picture(int id) const { return dir.path() / "players" / (std::to_string(id) + ".png"); }
+  void replace(int id, const std::function<void(const fs::path&)>& make) {
+    fs::remove(picture(id));
+    make(picture(id));
+  }
+  // The report of a check run in a child bounded in time and memory: content files that hang or
+  // never end must fail the test, not stall it.
+  std::vector<std::string> boundedReport(const progress::PackOptions& options) {
+    const auto run = testing_support::runBounded([&] {
+      std::string out;
+      for (const std::string& l : progress::formatReport(progress::checkPack(dir.path(), options))) out += l + "\n";
+      return out;
+    });
+    EXPECT_TRUE(run.finished) << run.why;
+    std::vector<std::string> out;
+    std::stringstream s(run.output);
+    for (std::string l; std::getline(s, l);) out.push_back(l);
+    return out;
+  }
   TempDir dir;
-  writeFile(dir.path() / "roster.tsv", joinLines(rosterLines()));
-  for (int id = 1; id <= 1000; ++id) writeFile(dir.path() / "players" / (std::to_string(id) + ".png"), kPng);
+};
 
-  const auto check = progress::checkPack(dir.path(), true);
+TEST_F(ContentPack, GoodPackWithPictures) {
+  progress::PackOptions options;
+  options.pictures = true;
+  const auto check = progress::checkPack(dir.path(), options);
   EXPECT_TRUE(check.ok());
   EXPECT_EQ(check.pictures, 1000u);
   EXPECT_THAT(progress::formatReport(check),
-              ElementsAre("content: " + dir.path().string() + " is good (1000 players, 1000 pictures)"));
+              ElementsAre("content: " + dir.str() + " is good (1000 players, 1000 pictures)"));
   // Without the pictures check a pack without pictures is fine.
   fs::remove_all(dir.path() / "players");
-  EXPECT_THAT(progress::formatReport(progress::checkPack(dir.path(), false)),
-              ElementsAre("content: " + dir.path().string() + " is good (1000 players)"));
+  EXPECT_THAT(progress::formatReport(progress::checkPack(dir.path(), {})),
+              ElementsAre("content: " + dir.str() + " is good (1000 players)"));
 }
 
-TEST(ContentPack, MissingAndUnreadablePicturesAreWarnings) {
-  TempDir dir;
-  writeFile(dir.path() / "roster.tsv", joinLines(rosterLines()));
-  for (int id = 1; id <= 1000; ++id) writeFile(dir.path() / "players" / (std::to_string(id) + ".png"), kPng);
-  fs::remove(dir.path() / "players" / "7.png");
-  fs::remove(dir.path() / "players" / "700.png");
-  writeFile(dir.path() / "players" / "8.png", "");
-  writeFile(dir.path() / "players" / "9.png", "GIF89a, not a png");
-  fs::remove(dir.path() / "players" / "10.png");
-  fs::create_directory(dir.path() / "players" / "10.png");
+TEST_F(ContentPack, EveryPictureFaultIsAProblemUnderItsRule) {
+  replace(7, [](auto&) {});
+  replace(700, [](auto&) {});
+  replace(8, [](auto& p) { writeFile(p, ""); });
+  replace(9, [](auto& p) { writeFile(p, "GIF89a, not a png"); });
+  replace(10, [](auto& p) { fs::create_directory(p); });
+  replace(11, [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); });
+  replace(12, [](auto& p) { fs::create_symlink("/dev/zero", p); });
+  replace(13, [](auto& p) { fs::create_symlink(p.filename(), p); });
+  replace(14, [](auto& p) { writeFile(p, pngHeader(20000, 20000)); });
+  replace(15, [](auto& p) { writeFile(p, pngHeader(360, 4097)); });
+  replace(16, [](auto& p) { writeFile(p, pngHeader(360, 450) + std::string(core::kMaxPictureBytes, 'x')); });
+  replace(17, [](auto& p) { writeFile(p, pngHeader(4096, 4096)); });  // the largest allowed
+  replace(18, [](auto& p) { fs::create_symlink("nowhere.png", p); });
+  progress::PackOptions options;
+  options.pictures = true;
+  // A decoder that finds picture 20 cut short.
+  replace(20, [&](auto& p) { writeFile(p, pngHeader(360, 451)); });
+  options.decode = [](std::string_view bytes) {
+    return core::pngSize(bytes)->height == 451 ? std::string("unexpected end of data") : std::string();
+  };
 
-  const auto check = progress::checkPack(dir.path(), true);
-  EXPECT_TRUE(check.ok());
-  EXPECT_EQ(check.pictures, 995u);
-  const std::string d = dir.path().string();
-  EXPECT_THAT(progress::formatReport(check),
-              ElementsAre("content: " + d + ": warning: missing pictures (players/<id>.png): ids 7, 700",
-                          "content: " + d + ": warning: unreadable pictures (empty or not PNG): ids 8, 9, 10",
-                          "content: " + d + " can be used, with warnings (1000 players, 995 pictures)"));
+  const std::string d = dir.str() + "/players: ";
+  EXPECT_THAT(boundedReport(options),
+              ElementsAre("content: " + d + rule(10) + ": missing: ids 7, 700",
+                          "content: " + d + rule(11) + ": is a FIFO, not a regular file: id 11",
+                          "content: " + d + rule(11) + ": is a character device, not a regular file: id 12",
+                          "content: " + d + rule(11) + ": is a directory, not a regular file: id 10",
+                          "content: " + d + rule(11) + ": is a symlink loop: id 13",
+                          "content: " + d + rule(11) + ": is a symlink to nothing: id 18",
+                          "content: " + d + rule(11) + ": is larger than 8 MiB: id 16",
+                          "content: " + d + rule(12) + ": not a PNG (no PNG signature and header): ids 8, 9",
+                          "content: " + d + rule(12) + ": the header says 20000x20000: id 14",
+                          "content: " + d + rule(12) + ": the header says 360x4097: id 15",
+                          "content: " + d + rule(13) + ": does not decode (id 20: unexpected end of data): id 20",
+                          "content: " + dir.str() + " cannot be used (11 problems)"));
 }
 
-TEST(ContentPack, ARosterProblemMakesThePackUnusable) {
-  TempDir dir;
-  const std::string d = dir.path().string();
-  const std::string roster = (dir.path() / "roster.tsv").string();
-  EXPECT_THAT(progress::formatReport(progress::checkPack(dir.path(), true)),
-              ElementsAre("content: " + roster + ": missing", "content: " + d + " cannot be used (1 problem)"));
+TEST_F(ContentPack, ARosterFileThatIsNotAFileIsRefusedWithoutHanging) {
+  const fs::path roster = dir.path() / "roster.tsv";
+  const std::string r1 = "content: " + roster.string() + ": " + rule(1) + ": ";
+  const std::string unusable = "content: " + dir.str() + " cannot be used (1 problem)";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string says;
+  };
+  const std::vector<Case> cases{
+      {"missing", [] {}, "is missing"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(roster.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+      {"endless", [&] { fs::create_symlink("/dev/zero", roster); }, "is a character device, not a regular file"},
+      {"random", [&] { fs::create_symlink("/dev/urandom", roster); }, "is a character device, not a regular file"},
+      {"a loop", [&] { fs::create_symlink("roster.tsv", roster); }, "is a symlink loop"},
+      {"a directory", [&] { fs::create_directory(roster); }, "is a directory, not a regular file"},
+      {"over 1 MiB", [&] { writeFile(roster, joinLines(rosterLines()) + std::string(core::kMaxRosterBytes, '\n')); },
+       "is larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(roster);
+    c.make();
+    EXPECT_THAT(boundedReport({}), ElementsAre(r1 + c.says, unusable)) << c.what;
+  }
+  // Through a symlink, a good roster is read like any other.
+  fs::remove(roster);
+  writeFile(dir.path() / "real.tsv", joinLines(rosterLines()));
+  fs::create_symlink("real.tsv", roster);
+  EXPECT_TRUE(progress::checkPack(dir.path(), {}).ok());
+}
 
-  auto lines = rosterLines();
-  lines[4] = "6\tAnn Bee";
-  lines[5] = "6\t";
-  writeFile(dir.path() / "roster.tsv", joinLines(lines));
-  const auto check = progress::checkPack(dir.path(), false);
+TEST_F(ContentPack, ARosterProblemMakesThePackUnusable) {
+  auto roster = rosterLines();
+  roster[4] = "6\tAnn Bee";
+  roster[5] = "6\t";
+  writeFile(dir.path() / "roster.tsv", joinLines(roster));
+  const auto check = progress::checkPack(dir.path(), {});
   EXPECT_FALSE(check.ok());
+  const std::string file = "content: " + (dir.path() / "roster.tsv").string() + ": ";
   EXPECT_THAT(progress::formatReport(check),
-              ElementsAre("content: " + roster + ": " + kRule2 + ": line 5", "content: " + roster + ": " + kRule4Empty + ": line 6",
-                          "content: " + d + " cannot be used (2 problems)"));
+              ElementsAre(file + rule(3) + ": line 5", file + rule(3) + ": id 5 is missing",
+                          file + rule(3) + ": id 6 appears on lines 5 and 6", file + rule(4) + ": line 6",
+                          "content: " + dir.str() + " cannot be used (4 problems)"));
+}
+
+TEST_F(ContentPack, WarningsLeaveThePackUsable) {
+  auto roster = rosterLines();
+  roster[41] = "42\tAl";
+  writeFile(dir.path() / "roster.tsv", joinLines(roster));
+  EXPECT_THAT(progress::formatReport(progress::checkPack(dir.path(), {})),
+              ElementsAre("content: " + (dir.path() / "roster.tsv").string() + ": warning: " + rule(9) + ": line 42",
+                          "content: " + dir.str() + " can be used, with warnings (1000 players)"));
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ TEST_F(Roster, AMissingOrBrokenRosterIsRefused) {
   auto lines = rosterLines();
   lines[499] = "501\t" + testName(500);
   const std::vector<Case> cases{
-      {"missing", "", "cannot read"},
-      {"999 entries", joinLines(rosterLines(999)), "rule 1"},
-      {"wrong id on line 500", joinLines(lines), "rule 2"},
+      {"missing", "", "is missing"},
+      {"999 entries", joinLines(rosterLines(999)), "rule 2"},
+      {"wrong id on line 500", joinLines(lines), "rule 3"},
   };
   for (const Case& c : cases) {
     fs::remove(dir.path() / "roster.tsv");

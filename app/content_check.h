@@ -1,0 +1,24 @@
+#pragma once
+// The content pack check, with what only the app has: the font the names are drawn in, the
+// answer labels of the game scene they must fit, and a PNG decoder.
+#include <string>
+#include <vector>
+
+#include "progress/roster_pack.h"
+
+namespace app {
+
+// AnswerText0..AnswerText3 of a scene file: each one's rect width less its text padding (each
+// side), and the smallest size its text may shrink to ("minSize" with "fit": "shrink", else its
+// "size"). Empty, with the reason in `why`, when the file has none of them.
+std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, std::string* why);
+
+// --check-content DIR: every rule, pictures decoded; the report on standard output. 0 when the
+// pack can be played (warnings allowed), 2 when it cannot.
+int checkContent(const std::string& packDir, const std::string& sceneDir);
+
+// Before a game starts: the roster rules, the font's glyphs and the fit of every name, but no
+// picture (those only show blank when broken). 0, or 2 with the report on standard error.
+int checkRosterAtStart(const std::string& packDir, const std::string& sceneDir);
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#pragma once
+// Pictures from files the game does not control (a publisher's portraits): bounded in file size
+// and in the pixels the header declares before anything is decoded, so a huge or endless file
+// costs a log line, not the process's memory. The renderer and the content check share it.
+#include <string>
+#include <string_view>
+
+#include "platform/sdl/sdl_handles.h"
+
+namespace platform_sdl {
+
+// The PNG decoded from bytes that keep the limits of core/content_file.h; null with the reason
+// in `why` otherwise ("the header says 20000x20000, more than 4096x4096", "does not decode: ...").
+SurfacePtr decodePicture(std::string_view bytes, std::string* why);
+
+// The file read with core::readContentFile, then decodePicture.
+SurfacePtr loadPicture(const std::string& path, std::string* why);
+
+}  // namespace platform_sdl
