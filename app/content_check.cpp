@@ -1,5 +1,6 @@
 #include "app/content_check.h"
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -26,11 +27,12 @@ void findLabels(const json& objects, std::vector<progress::AnswerLabel>& out) {
       const json& t = o["text"];
       progress::AnswerLabel label;
       label.name = name;
-      const int size = t.value("size", 48);
-      const bool shrinks = t.value("fit", "") == "shrink";
-      label.minSize = shrinks ? t.value("minSize", size) : size;
-      const float padding = t.contains("padding") && t["padding"].is_number() ? t["padding"].get<float>() : 0.f;
-      label.width = o["rect"][2].get<float>() - 2 * padding;
+      // A text with a minSize shrinks down to it on one line (and wraps only beyond); one
+      // without stays at its size.
+      const double size = t.contains("size") && t["size"].is_number() ? t["size"].get<double>() : 48.0;
+      const double smallest = t.contains("minSize") && t["minSize"].is_number() ? t["minSize"].get<double>() : size;
+      label.minSize = static_cast<int>(std::lround(smallest));
+      label.width = o["rect"][2].get<float>();
       out.push_back(label);
     }
     if (o.contains("children")) findLabels(o["children"], out);

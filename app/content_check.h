@@ -8,9 +8,9 @@
 
 namespace app {
 
-// AnswerText0..AnswerText3 of a scene file: each one's rect width less its text padding (each
-// side), and the smallest size its text may shrink to ("minSize" with "fit": "shrink", else its
-// "size"). Empty, with the reason in `why`, when the file has none of them.
+// AnswerText0..AnswerText3 of a scene file: each one's rect width and the smallest size its
+// text may shrink to on one line (its "minSize", else its "size"). Empty, with the reason in
+// `why`, when the file has none of them.
 std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, std::string* why);
 
 // --check-content DIR: every rule, pictures decoded; the report on standard output. 0 when the

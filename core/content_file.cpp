@@ -56,13 +56,19 @@ std::string byteSize(std::size_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-ContentFile readContentFile(const std::string& path, std::size_t maxBytes) {
-  using F = ContentFile::Fault;
-  // Looked at before it is opened: opening a FIFO or some devices blocks or has effects.
+ContentFile probeContentFile(const std::string& path, std::size_t maxBytes) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return statFault(path, errno);
   if (!S_ISREG(st.st_mode)) return notRegular(st.st_mode);
   if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) return tooLarge(maxBytes);
+  return {};
+}
+
+ContentFile readContentFile(const std::string& path, std::size_t maxBytes) {
+  using F = ContentFile::Fault;
+  // Looked at before it is opened: opening a FIFO or some devices blocks or has effects.
+  if (ContentFile look = probeContentFile(path, maxBytes); !look.ok()) return look;
+  struct stat st{};
 
   // O_NONBLOCK in case the path was swapped for a FIFO since the look.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

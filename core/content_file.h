@@ -25,6 +25,10 @@ struct ContentFile {
   bool ok() const { return fault == Fault::none; }
 };
 
+// Whether the path is a regular file of at most maxBytes, from its status alone: the fault and
+// why, no bytes. For a look before use; readContentFile looks again when it reads.
+ContentFile probeContentFile(const std::string& path, std::size_t maxBytes);
+
 // Reads the whole file if it is a regular file of at most maxBytes. Never blocks on a FIFO or a
 // device and never reads more than maxBytes + 1 bytes, whatever the file claims to be.
 ContentFile readContentFile(const std::string& path, std::size_t maxBytes);

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "core/content_file.h"
 #include "core/platform.h"
+#include "core/trace.h"
 
 namespace platform_sdl {
 namespace {
@@ -23,9 +25,21 @@ bool fileExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-bool remembered(std::unordered_map<std::string, bool>& cache, const std::string& name, const std::string& path) {
+// A sprite's file is one the renderer may open: a regular file of bounded size. A missing one is
+// no sprite, as the game expects; anything else there (a FIFO, a device, a loop, a huge file) is
+// said once, and is no sprite either.
+bool usablePicture(const std::string& name, const std::string& path) {
+  if (path.empty()) return false;
+  const core::ContentFile look = core::probeContentFile(path, core::kMaxPictureBytes);
+  if (look.fault != core::ContentFile::Fault::none && look.fault != core::ContentFile::Fault::missing)
+    core::logInfo("RESOURCES: the sprite '" + name + "' is left blank: " + path + " " + look.why);
+  return look.ok();
+}
+
+template <typename Check>
+bool remembered(std::unordered_map<std::string, bool>& cache, const std::string& name, Check check) {
   auto it = cache.find(name);
-  if (it == cache.end()) it = cache.emplace(name, fileExists(path)).first;
+  if (it == cache.end()) it = cache.emplace(name, check()).first;
   return it->second;
 }
 
@@ -46,11 +60,12 @@ std::string SdlResources::clipFile(const std::string& name) const {
 }
 
 core::Sprite SdlResources::loadSprite(const std::string& name) {
-  return remembered(spriteExists_, name, spriteFile(name)) ? core::Sprite{name} : core::Sprite{};
+  return remembered(spriteExists_, name, [&] { return usablePicture(name, spriteFile(name)); }) ? core::Sprite{name}
+                                                                                                 : core::Sprite{};
 }
 
 core::Clip SdlResources::loadClip(const std::string& name) {
-  return remembered(clipExists_, name, clipFile(name)) ? core::Clip{name} : core::Clip{};
+  return remembered(clipExists_, name, [&] { return fileExists(clipFile(name)); }) ? core::Clip{name} : core::Clip{};
 }
 
 const MediaFiles* currentMediaFiles() { return dynamic_cast<const MediaFiles*>(core::platform().resources); }

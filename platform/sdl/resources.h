@@ -20,7 +20,8 @@ class SdlResources final : public core::Resources, public MediaFiles {
  public:
   SdlResources(std::string packDir, std::string gameContentDir);
 
-  // Sprite{name} when its file exists, an empty one when not. Answers are remembered.
+  // Sprite{name} when its file is a regular file of at most 8 MiB, an empty one when not (said
+  // once in the log unless the file is simply missing). Answers are remembered.
   core::Sprite loadSprite(const std::string& name) override;
   core::Clip loadClip(const std::string& name) override;
   std::string contentDir() const override { return packDir_; }

@@ -52,11 +52,12 @@ inline std::string readFile(const std::string& path) {
 }
 
 // Runs PQ_BINARY with `args`; the script goes to a file passed with --script when headless.
-inline RunResult runGame(const std::string& args, const std::string& script = "") {
+// `launcher`, when given, is a command the binary and its arguments are handed to.
+inline RunResult runGame(const std::string& args, const std::string& script = "", const std::string& launcher = "") {
   TempDir io;
   const std::string scriptFile = io / "script.txt";
   std::ofstream(scriptFile) << script;
-  std::string cmd = std::string(PQ_BINARY) + " " + args;
+  std::string cmd = (launcher.empty() ? "" : launcher + " ") + std::string(PQ_BINARY) + " " + args;
   if (args.find("--headless") != std::string::npos) cmd += " --script " + scriptFile;
   cmd += " >" + (io / "out.txt") + " 2>" + (io / "err.txt") + " </dev/null";
   RunResult r;
