@@ -90,8 +90,9 @@ TEST(HeadlessRun, ABrokenRosterStopsTheGameWithItsProblemsListed) {
   std::ofstream(pack / "roster.tsv") << roster;
   RunResult r = runGame("--headless --content " + pack.str() + " --data-dir " + data.str(), "advance 3\n");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("rule 1"), std::string::npos) << r.err;       // the count
-  EXPECT_NE(r.err.find("lines 5, 6, 7"), std::string::npos) << r.err;  // rule 2: ids shift from line 5
+  EXPECT_NE(r.err.find("rule 2"), std::string::npos) << r.err;       // the count
+  EXPECT_NE(r.err.find("lines 5, 6, 7"), std::string::npos) << r.err;  // rule 3: ids shift from line 5
+  EXPECT_NE(r.err.find("id 5 is missing"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("rule 4"), std::string::npos) << r.err;       // the empty name, on line 8
   EXPECT_TRUE(r.of("scene").empty());
   EXPECT_FALSE(std::filesystem::exists(data / "progress.db")) << "nothing should start on a broken pack";
