@@ -17,7 +17,7 @@ namespace testing_support {
 
 struct BoundedResult {
   bool finished = false;  // false: killed after the time ran out, or the child crashed
-  std::string output;     // what `work` returned
+  std::string output;     // what `work` returned; read once the child ends, so keep it under 64 KiB
   std::string why;        // when not finished
 };
 
