@@ -1,7 +1,10 @@
 #pragma once
 // Types every part of the game shares: a roster entry, the sound effects and the scene indices.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct footballPlayer {
   std::int32_t id = 0;  // 1..1000 in the roster; its decimal text names the player's picture
@@ -21,6 +24,34 @@ enum class Sound : int {
   coin = 7,
 };
 inline constexpr int kSoundCount = 8;
+
+// The names scene files use for sounds; a scene may also give the number itself.
+struct SoundName {
+  std::string_view name;
+  Sound value;
+};
+inline constexpr std::array<SoundName, kSoundCount + 1> kSoundNames{{
+    {"none", Sound::none},
+    {"menu", Sound::menu},
+    {"correctAnswer", Sound::correctAnswer},
+    {"wrongAnswer", Sound::wrongAnswer},
+    {"winner", Sound::winner},
+    {"quiz", Sound::quiz},
+    {"card", Sound::card},
+    {"hint", Sound::hint},
+    {"coin", Sound::coin},
+}};
+
+inline std::optional<Sound> soundFromName(std::string_view name) {
+  for (const SoundName& s : kSoundNames)
+    if (s.name == name) return s.value;
+  return std::nullopt;
+}
+inline std::optional<Sound> soundFromValue(long long value) {
+  for (const SoundName& s : kSoundNames)
+    if (static_cast<long long>(s.value) == value) return s.value;
+  return std::nullopt;
+}
 
 namespace scenes {
 inline constexpr int splash = 0;
