@@ -3,18 +3,34 @@
 #include "runtime/object_reader.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "core/platform.h"
+#include "runtime/scene_loader.h"
 
 namespace runtime::scene_file {
 namespace {
 
 void readActive(Context& ctx, GameObject& o, const json& v) { o.setActiveQuiet(boolean(ctx, o.name(), "active", v)); }
 
+// A number of the file within [lo, hi]; NaN and infinities never are.
+float bounded(const Context& ctx, const std::string& obj, const std::string& field, const char* what, const json& v,
+              double lo, double hi) {
+  if (!v.is_number()) ctx.fail(obj, field, std::string("expected a number for ") + what + ", got " + v.type_name());
+  const double d = v.get<double>();
+  if (!(d >= lo && d <= hi)) {
+    std::ostringstream msg;
+    msg << what << " " << d << " is out of range (" << lo << " to " << hi << ")";
+    ctx.fail(obj, field, msg.str());
+  }
+  return static_cast<float>(d);
+}
+
 void readRect(Context& ctx, GameObject& o, const json& v) {
   if (!v.is_array() || v.size() != 4) ctx.fail(o.name(), "rect", "expected [x, y, width, height]");
-  o.rect = {number(ctx, o.name(), "rect", v[0]), number(ctx, o.name(), "rect", v[1]), number(ctx, o.name(), "rect", v[2]),
-            number(ctx, o.name(), "rect", v[3])};
+  const double c = kMaxCoordinate;
+  o.rect = {bounded(ctx, o.name(), "rect", "x", v[0], -c, c), bounded(ctx, o.name(), "rect", "y", v[1], -c, c),
+            bounded(ctx, o.name(), "rect", "width", v[2], 0, c), bounded(ctx, o.name(), "rect", "height", v[3], 0, c)};
 }
 
 void readFill(Context& ctx, GameObject& o, const json& v) { o.fill = color(ctx, o.name(), "fill", v); }
@@ -46,7 +62,7 @@ void readText(Context& ctx, GameObject& o, const json& v) {
     if (!v["text"].is_string()) ctx.fail(o.name(), "text.text", "expected a text");
     w.initText(v["text"].get<std::string>());
   }
-  if (v.contains("size")) w.size = number(ctx, o.name(), "text.size", v["size"]);
+  if (v.contains("size")) w.size = bounded(ctx, o.name(), "text.size", "size", v["size"], kMinTextSize, kMaxTextSize);
   if (v.contains("minSize")) {
     w.minSize = number(ctx, o.name(), "text.minSize", v["minSize"]);
     if (!(w.minSize > 0 && w.minSize <= w.size))
@@ -81,6 +97,8 @@ void readAudio(Context& ctx, GameObject& o, const json& v) {
 
 void readChildren(Context& ctx, GameObject& o, const json& v) {
   if (!v.is_array()) ctx.fail(o.name(), "children", "expected a list of objects");
+  if (ctx.depth >= kMaxObjectDepth && !v.empty())
+    ctx.fail(o.name(), "children", "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
   ++ctx.depth;
   for (const json& c : v) o.addChild(readObject(ctx, c));
   --ctx.depth;
@@ -116,7 +134,6 @@ std::unique_ptr<GameObject> readObject(Context& ctx, const json& node) {
   if (!node.contains("name") || !node["name"].is_string() || node["name"].get<std::string>().empty())
     ctx.fail("", "name", "every object needs a non-empty name");
   const std::string name = node["name"].get<std::string>();
-  if (ctx.byName.count(name)) ctx.fail(name, "name", "another object has the same name");
   checkObjectKeys(ctx, name, node);
 
   auto obj = std::make_unique<GameObject>(ctx.engine, name);

@@ -1,7 +1,9 @@
 #include "runtime/scene_loader.h"
 
 #include <fstream>
+#include <sstream>
 
+#include "runtime/json_depth.h"
 #include "runtime/object_reader.h"
 
 namespace runtime {
@@ -11,10 +13,14 @@ std::vector<std::unique_ptr<GameObject>> buildScene(const std::string& file, Eng
   Context ctx{file, engine, {}, {}};
   std::ifstream in(file);
   if (!in) ctx.fail("", "", "cannot open the file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (jsonNestingDepth(text.view()) > kMaxJsonDepth)
+    ctx.fail("", "", "nests lists and objects deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   json doc;
   try {
-    doc = json::parse(in);
-  } catch (const json::parse_error& e) {
+    doc = json::parse(text.view());
+  } catch (const json::exception& e) {  // a syntax fault, or a number no double holds (1e400)
     ctx.fail("", "", std::string("not valid JSON: ") + e.what());
   }
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())

@@ -85,6 +85,9 @@ GameObject* lookup(const Context& ctx, const std::string& obj, const std::string
   const std::string name = v.get<std::string>();
   auto it = ctx.byName.find(name);
   if (it == ctx.byName.end()) ctx.fail(obj, field, "no object named '" + name + "'");
+  if (it->second.size() > 1)
+    ctx.fail(obj, field,
+             std::to_string(it->second.size()) + " objects are named '" + name + "', so the reference could mean any of them");
   return it->second.front();
 }
 

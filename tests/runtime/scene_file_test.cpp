@@ -51,7 +51,24 @@ const BadScene kBadScenes[] = {
      R"j({"objects": [{"name": "A", "button": {"onClick": "recorder.poke()"}}]})j", "'A'", "'button.onClick'",
      "no 'recorder' component"},
     {"unknown object field", R"j({"objects": [{"name": "A", "colour": "#fff"}]})j", "'A'", "'colour'", "unknown field"},
-    {"two objects with one name", R"j({"objects": [{"name": "A"}, {"name": "A"}]})j", "'A'", "'name'", "same name"},
+    {"a reference to a name two objects share",
+     R"j({"objects": [{"name": "A", "components": [{"class": "recorder", "other": "Twin"}]},
+                     {"name": "Twin"}, {"name": "Panel", "children": [{"name": "Twin"}]}]})j",
+     "'A'", "'recorder.other'", "2 objects are named 'Twin'"},
+    {"a list entry naming a shared name",
+     R"j({"objects": [{"name": "A", "components": [{"class": "recorder", "buttons": ["B", "B"]}]},
+                     {"name": "B", "button": {}}, {"name": "B", "button": {}}]})j",
+     "'A'", "'recorder.buttons'", "2 objects are named 'B'"},
+    {"a rect beyond the canvas's range", R"j({"objects": [{"name": "A", "rect": [1e30, 0, 10, 10]}]})j", "'A'", "'rect'",
+     "x 1e+30 is out of range"},
+    {"a negative size", R"j({"objects": [{"name": "A", "rect": [0, 0, 10, -1]}]})j", "'A'", "'rect'",
+     "height -1 is out of range"},
+    {"a rect entry that is no number", R"j({"objects": [{"name": "A", "rect": [0, "top", 10, 10]}]})j", "'A'", "'rect'",
+     "expected a number for y"},
+    {"a huge text", R"j({"objects": [{"name": "A", "text": {"text": "hi", "size": 1e9}}]})j", "'A'", "'text.size'",
+     "out of range (1 to 1000)"},
+    {"a text of no size", R"j({"objects": [{"name": "A", "text": {"text": "hi", "size": 0}}]})j", "'A'", "'text.size'",
+     "out of range"},
     {"bad colour", R"j({"objects": [{"name": "A", "fill": "green"}]})j", "'A'", "'fill'", "colour"},
     {"missing image", R"j({"objects": [{"name": "A", "image": "missing-bg"}]})j", "'A'", "'image'", "no sprite"},
 };
@@ -107,6 +124,86 @@ TEST_F(RuntimeTest, FieldsOfEveryKindAreSetFromTheScene) {
   EXPECT_EQ(info->field("label")->get(*r), "B");
   EXPECT_EQ(info->field("buttons")->get(*r), "[C,D]");
   EXPECT_EQ(info->field("presses")->get(*r), "0");
+}
+
+}  // namespace
+}  // namespace runtime_test
+
+namespace runtime_test {
+namespace {
+
+// `levels` objects, each the only child of the one before: L1 { L2 { ... } }.
+std::string nestedObjects(int levels) {
+  std::string s = R"({"objects": [)";
+  for (int i = 1; i <= levels; ++i) s += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 1; i <= levels; ++i) s += "]}";
+  return s + "]}";
+}
+
+class DeepSceneTest : public RuntimeTest {
+ protected:
+  std::string loadError(const std::string& json) {
+    const std::string file = writeScene(0, json);
+    try {
+      runtime::buildScene(file, engine());
+    } catch (const runtime::SceneError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find(file), std::string::npos) << msg;
+      return msg;
+    }
+    return "loaded";
+  }
+};
+
+TEST_F(DeepSceneTest, ObjectsNestAtMostSixtyFourLevels) {
+  EXPECT_EQ(loadError(nestedObjects(64)), "loaded");
+  const std::string msg = loadError(nestedObjects(65));
+  EXPECT_NE(msg.find("object 'L64', field 'children': objects nest deeper than 64 levels"), std::string::npos) << msg;
+}
+
+TEST_F(DeepSceneTest, AFileNestedThousandsDeepIsRefusedBeforeItIsParsed) {
+  // Once these overflowed the stack: the tree walk recursed per object, and copying a parsed
+  // value recurses per level.
+  const std::string arrays(100'000, '[');
+  for (const std::string& json : {nestedObjects(22'000),
+                                  R"({"objects": [{"name": "A", "image": )" + arrays + std::string(100'000, ']') + "}]}"}) {
+    const std::string msg = loadError(json);
+    EXPECT_NE(msg.find("nests lists and objects deeper than 160 levels"), std::string::npos) << msg.substr(0, 300);
+  }
+}
+
+TEST_F(DeepSceneTest, BracketsInsideTextsDoNotCountAsNesting) {
+  const std::string brackets(500, '[');
+  EXPECT_EQ(loadError(R"({"objects": [{"name": "A", "text": "\")" + brackets + R"(\"{"}]})"), "loaded");
+}
+
+TEST_F(DeepSceneTest, ANumberNoDoubleHoldsIsAFaultOfTheFile) {
+  const std::string msg = loadError(R"({"objects": [{"name": "A", "rect": [0, 0, 1e400, 10]}]})");
+  EXPECT_NE(msg.find("not valid JSON"), std::string::npos) << msg;
+}
+
+// Several objects may share a name: references in the file must be unambiguous (see the faults
+// above); finding at run time takes the first shown object in tree order, scene objects before
+// the kept-alive ones.
+TEST_F(RuntimeTest, ASharedNameFindsTheFirstShownObjectInTreeOrder) {
+  writeScene(0, R"j({"objects": [
+    {"name": "Keeper", "children": [{"name": "TextWin", "text": "kept"}]},
+    {"name": "TextWin", "text": "scene"},
+    {"name": "PanelWinner", "active": false, "children": [{"name": "TextWin", "text": "panel"}]}
+  ]})j");
+  engine().loadSceneNow(0);
+  object("Keeper")->keepAlive();
+  auto findText = [&] {
+    core::Object* o = engine().find("TextWin");
+    return o ? o->text()->text() : std::string("none");
+  };
+  EXPECT_EQ(findText(), "scene");
+  object("PanelWinner")->setActive(true);
+  EXPECT_EQ(findText(), "scene");  // still first in tree order
+  engine().find("TextWin")->setActive(false);
+  EXPECT_EQ(findText(), "panel");
+  object("PanelWinner")->setActive(false);
+  EXPECT_EQ(findText(), "kept");  // the kept-alive object comes after every scene object
 }
 
 }  // namespace
