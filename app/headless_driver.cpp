@@ -14,7 +14,7 @@
 namespace app {
 namespace {
 
-constexpr long long kFramesPerSecond = 60;
+using core::kFramesPerSecond;
 
 struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -59,7 +59,7 @@ class Driver {
     const long long frames = std::llround(seconds * kFramesPerSecond);
     for (long long i = 0; i < frames; ++i) {
       ++frame_;
-      clock_.set((frame_ * 1'000'000 + kFramesPerSecond / 2) / kFramesPerSecond);
+      clock_.set(core::frameTime(frame_));
       game_.frame();
     }
   }

@@ -1,7 +1,9 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "app/content_check.h"
 #include "app/game.h"
@@ -42,6 +44,16 @@ int runHeadless(const Options& options) {
   return code;
 }
 
+// How long the window may sleep on input: until the engine's next due work (-1: until input
+// comes), never while an overlay animates.
+int idleWaitMs(Game& game) {
+  if (game.overlayAnimating()) return 0;
+  const std::optional<core::Micros> wake = game.engine().nextWake();
+  if (!wake) return -1;
+  const core::Micros left = *wake - game.clock().now();
+  return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
+}
+
 int runWindow(const Options& options) {
   if (!platform_sdl::Window::displayAvailable()) {
     std::cerr << "pitchquiz: no display to open a window on; to play without one, run with --headless --script FILE\n";
@@ -53,10 +65,9 @@ int runWindow(const Options& options) {
   platform_sdl::Window window;
   Game game(options, /*headless=*/false);
   game.start();
+  core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
   for (;;) {
-    // When nothing moves the loop sleeps on input; work from other threads wakes it soon enough.
-    const bool busy = game.engine().busy() || game.overlayAnimating() || !core::mainQueue().empty();
-    for (const core::InputEvent& e : window.pollEvents(busy ? 0 : 100)) {
+    for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
       using T = core::InputEvent::Type;
       if (e.type == T::quit) {
         core::setTraceSink({});

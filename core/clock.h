@@ -10,6 +10,20 @@ inline constexpr Micros secondsToMicros(double s) {
   return static_cast<Micros>(s * 1e6 + (s >= 0 ? 0.5 : -0.5));
 }
 
+// Game time and the steps that fall in it:
+// - A frame reads the clock once; everything in that frame (fixed steps, sequence steps) runs at
+//   that frame time.
+// - Fixed steps lie on one grid of game time, step k at k * kFixedStep (50 per second), whatever
+//   the frame rate: a frame at time T runs the steps that fell due since the frame before, in
+//   order, so 60 s of frames of any length run 3000 of them. After a stall a frame runs at most
+//   kMaxCatchUpSteps and drops the rest (the grid stays), so a stall never replays a flood.
+// - A display of kFramesPerSecond shows frame n at frameTime(n): the headless driver and tests
+//   step the manual clock by this one rule.
+inline constexpr Micros kFixedStep = 20'000;
+inline constexpr int kMaxCatchUpSteps = 5;
+inline constexpr long long kFramesPerSecond = 60;
+inline constexpr Micros frameTime(long long n) { return (n * 1'000'000 + kFramesPerSecond / 2) / kFramesPerSecond; }
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -3,12 +3,28 @@
 //   onCreate   when the component is created (every component of a loaded scene is created
 //              before any first frame; on an inactive object, when it is first activated)
 //   onStart    on the component's first frame, before its first onUpdate
-//   onUpdate   every frame;  onFixedUpdate every physics step;  onContact when a body touches
+//   onUpdate   every frame;  onFixedUpdate every fixed step (50 a second);  onContact when a body touches
+// onStart, onUpdate and onFixedUpdate run only while the object is shown (active with every parent).
+//
+// Timed sequences are different: once started, a sequence runs to its end whether or not its
+// object is shown. Hiding the object (or a parent) does not pause it, so a controller whose
+// sequence hides its own panel, or that sits on a hidden panel, never freezes half-way. A
+// sequence stops only when its component goes: once the object is destroyed no further step
+// runs (the step under way finishes up to its next wait), and a scene load ends its scene's.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/object.h"
 #include "core/sequence.h"
+
+namespace runtime {
+class Engine;
+class GameObject;
+}  // namespace runtime
+namespace testing_support {
+class FakeObject;
+}
 
 namespace core {
 
@@ -21,25 +37,45 @@ class Component {
   virtual void onFixedUpdate() {}
   virtual void onContact(Object& /*other*/) {}
 
+  // What an idle window must keep waking for while this component is started and shown; the
+  // handlers run on every frame and step that happens regardless. A window with nothing due
+  // sleeps until input, so a component that moves on fixed steps (a physics body's mover)
+  // says usesFixedSteps, and one whose onUpdate watches what input does not change (a flag set
+  // by another thread, the clock) says usesEveryFrame. Timed sequences need no word: the
+  // window wakes for their next due step.
+  virtual bool usesFixedSteps() const { return false; }
+  virtual bool usesEveryFrame() const { return false; }
+
   Object& gameObject() const { return *object_; }
   const std::string& className() const { return className_; }
 
-  // Starts a timed sequence owned by this component: its first step runs before this returns.
-  // The sequence ends with the component.
+  // Starts a timed sequence owned by this component: its first step runs before this returns,
+  // at the clock's current time, which its waits count from. A step may start further
+  // sequences on the same component; they run side by side.
   void startSequence(Sequence seq);
-  // Runtime: resumes every sequence whose wait has passed.
-  void resumeSequences(Micros now);
-  bool hasSequences() const { return !sequences_.empty(); }
-  // Runtime: binds the component to its object.
+  bool hasSequences() const;
+  // The earliest due time among this component's running sequences.
+  std::optional<Micros> nextSequenceDue() const;
+
+ private:
+  // Hooks for the runtime alone: game code cannot bind a component or run its sequences.
+  friend class runtime::Engine;
+  friend class runtime::GameObject;
+  friend class testing_support::FakeObject;  // hosts components in unit tests
+
   void attach(Object* object, std::string className) {
     object_ = object;
     className_ = std::move(className);
   }
+  // Runs every step whose due time is at or before `now`, until the object is destroyed.
+  void resumeSequences(Micros now);
 
- private:
   Object* object_ = nullptr;
   std::string className_;
   std::vector<Sequence> sequences_;
+  // Started while resumeSequences walks sequences_; joined when the walk ends.
+  std::vector<Sequence> starting_;
+  bool resuming_ = false;
 };
 
 // The persistent-singleton rule: the first live component registers itself and its object

@@ -6,6 +6,8 @@
 // A sequence keeps its own due time: it starts at the moment it was started, and each wait adds
 // to the previous due time, not to the moment the step happened to run. The owner resumes it on
 // every frame while its due time has passed, so twelve waits of 0.1 s end at exactly 1.2 s.
+// A step that comes due runs in the first frame at or after its due time; several steps that
+// came due during one long frame all run in that frame, in order.
 #include <coroutine>
 #include <exception>
 #include <utility>
@@ -51,10 +53,11 @@ class Sequence {
     handle_.promise().due = now;
     handle_.resume();
   }
-  // Runs every step whose due time has passed. Returns false once the sequence has ended.
-  bool resumeUntil(Micros now) {
-    while (handle_ && !handle_.done() && handle_.promise().due <= now) handle_.resume();
-    return !done();
+  // Whether its next step is due at `now`.
+  bool dueBy(Micros now) const { return handle_ && !handle_.done() && handle_.promise().due <= now; }
+  // Runs the next step, up to the wait after it (or the end).
+  void resume() {
+    if (handle_ && !handle_.done()) handle_.resume();
   }
 
  private:

@@ -10,8 +10,8 @@
 namespace runtime {
 namespace {
 
-constexpr core::Micros kFixedStep = 1'000'000 / 60;
-constexpr int kMaxCatchUpSteps = 5;
+using core::kFixedStep;
+using core::kMaxCatchUpSteps;
 
 void collect(GameObject& o, std::vector<GameObject*>& out) {
   out.push_back(&o);
@@ -156,30 +156,25 @@ void Engine::flush() {
   }
 }
 
-void Engine::runFixedSteps() {
-  core::Micros now = core::clock().now();
-  if (!fixedStarted_) {
-    fixedStarted_ = true;
-    lastFixed_ = now;
-    return;
-  }
-  int steps = 0;
-  while (lastFixed_ + kFixedStep <= now && steps < kMaxCatchUpSteps) {
-    lastFixed_ += kFixedStep;
-    ++steps;
+void Engine::runFixedSteps(core::Micros now) {
+  // Steps lie on the grid k * kFixedStep; those before the first frame never happened.
+  if (!nextFixed_) nextFixed_ = (now / kFixedStep + 1) * kFixedStep;
+  for (int steps = 0; *nextFixed_ <= now && steps < kMaxCatchUpSteps; ++steps) {
+    *nextFixed_ += kFixedStep;
     for (GameObject* o : allObjects()) {
       if (!o->isShown()) continue;
       for (std::size_t i = 0; i < o->components().size(); ++i)
         if (o->components()[i].started) o->components()[i].component->onFixedUpdate();
     }
   }
-  if (lastFixed_ + kFixedStep <= now) lastFixed_ = now;  // too far behind: drop the backlog
+  // Too far behind (a stall): the steps beyond the catch-up are dropped, the grid kept.
+  if (*nextFixed_ <= now) *nextFixed_ += ((now - *nextFixed_) / kFixedStep + 1) * kFixedStep;
 }
 
 void Engine::frame() {
   if (auto* q = core::platform().mainQueue) q->drain();
-  runFixedSteps();
   const core::Micros now = core::clock().now();
+  runFixedSteps(now);
   std::vector<GameObject*> objs = allObjects();
   for (GameObject* o : objs) {
     for (std::size_t i = 0; i < o->components().size(); ++i) {
@@ -196,30 +191,38 @@ void Engine::frame() {
       if (slot.started && o->isShown()) slot.component->onUpdate();
     }
   }
+  // Sequences run on hidden objects too (the rule in core/component.h); a destroyed object's stop.
   for (GameObject* o : objs) {
-    if (o->destroyed()) continue;
-    for (std::size_t i = 0; i < o->components().size(); ++i) {
-      auto& slot = o->components()[i];
-      if (slot.created && slot.component->hasSequences()) slot.component->resumeSequences(now);
+    for (std::size_t i = 0; i < o->components().size() && !o->destroyed(); ++i) {
+      core::Component& c = *o->components()[i].component;
+      if (c.hasSequences()) c.resumeSequences(now);
     }
   }
   flush();
 }
 
-bool Engine::busy() const {
-  if (pendingScene_) return true;
-  auto check = [](const GameObject& root, auto&& self) -> bool {
-    for (const auto& s : root.components())
-      if ((s.created && !s.started && root.isShown()) || s.component->hasSequences()) return true;
-    for (auto& c : root.children())
-      if (self(*c, self)) return true;
-    return false;
+std::optional<core::Micros> Engine::nextWake() const {
+  const core::Micros now = core::clock().now();
+  if (pendingScene_ || pendingDestroy_) return now;
+  if (auto* q = core::platform().mainQueue; q && !q->empty()) return now;
+  std::optional<core::Micros> wake;
+  auto consider = [&](core::Micros t) {
+    if (!wake || t < *wake) wake = t;
   };
-  for (auto& r : scene_)
-    if (check(*r, check)) return true;
-  for (auto& r : persistent_)
-    if (check(*r, check)) return true;
-  return false;
+  auto visit = [&](const GameObject& o, auto&& self) -> void {
+    if (o.destroyed()) return;
+    const bool shown = o.isShown();
+    for (const auto& s : o.components()) {
+      if (s.created && !s.started && shown) consider(now);
+      if (s.started && shown && s.component->usesEveryFrame()) consider(now);
+      if (s.started && shown && s.component->usesFixedSteps()) consider(nextFixed_.value_or(now));
+      if (auto due = s.component->nextSequenceDue()) consider(*due);
+    }
+    for (auto& c : o.children()) self(*c, self);
+  };
+  for (auto* list : {&scene_, &persistent_})
+    for (auto& r : *list) visit(*r, visit);
+  return wake;
 }
 
 core::Object* Engine::find(std::string_view name) {

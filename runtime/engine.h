@@ -2,9 +2,13 @@
 // The runtime: the current scene and the kept-alive objects, the frame loop's callbacks in a
 // fixed order, button presses, and the draw list of what is shown.
 //
-// A frame, in order: posted main-thread work; fixed steps; first frames of components that have
-// none yet; every-frame callbacks; timed sequences whose waits have passed; then, between
-// frames, destroyed objects are removed and a requested scene load is applied.
+// A frame reads the clock once and runs, in order: posted main-thread work; the fixed steps due
+// since the frame before (the rule in core/clock.h); first frames of components that have none
+// yet; every-frame callbacks; timed sequences whose waits have passed (hidden objects' too);
+// then, between frames, destroyed objects are removed and a requested scene load is applied.
+//
+// Tree order: the scene's objects, each before its children, then the kept-alive objects the
+// same way. Callbacks, find() and the draw list all follow it.
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +30,7 @@ class Engine final : public core::Scenes {
 
   void loadScene(int index) override;
   int currentScene() const override { return current_; }
+  // The first shown object of that name in tree order (names may be shared).
   core::Object* find(std::string_view name) override;
 
   // Checks every scene file (throws SceneError naming file, object and field).
@@ -36,9 +41,11 @@ class Engine final : public core::Scenes {
   void frame();
   // Removes destroyed objects and applies a requested scene load.
   void flush();
-  // Whether the next frames have anything to do on their own (sequences waiting, first frames
-  // pending): when not, a window may sleep until input arrives.
-  bool busy() const;
+  // When the next frame has work of its own: at once while posted work, first frames, removals
+  // or a scene load are pending; else the earliest due step of a timed sequence, or the next
+  // fixed step while a shown component uses fixed steps (or every frame). nullopt when only
+  // input can change anything: a window then sleeps until input arrives.
+  std::optional<core::Micros> nextWake() const;
 
   // Input.
   void handleInput(const core::InputEvent& e);
@@ -72,7 +79,7 @@ class Engine final : public core::Scenes {
   std::vector<GameObject*> allObjects();
   void createShown(GameObject& root);
   void startAudio(GameObject& root);
-  void runFixedSteps();
+  void runFixedSteps(core::Micros now);
   GameObject* hitTest(float x, float y);
   std::vector<GameObject*> shownButtons();
 
@@ -82,8 +89,7 @@ class Engine final : public core::Scenes {
   std::optional<int> pendingScene_;
   bool pendingDestroy_ = false;
   int current_ = -1;
-  core::Micros lastFixed_ = 0;
-  bool fixedStarted_ = false;
+  std::optional<core::Micros> nextFixed_;  // the grid time of the next fixed step, from the first frame
   GameObject* pressed_ = nullptr;
   GameObject* focused_ = nullptr;
 };

@@ -111,6 +111,11 @@ class FakeObject final : public core::Object {
     return ref;
   }
 
+  // What the runtime does for this object's components at a frame at `now`: their due sequence steps.
+  void resumeSequences(core::Micros now) {
+    for (auto& c : components_) c->resumeSequences(now);
+  }
+
   bool keptAlive = false;
 
  protected:

@@ -126,7 +126,7 @@ class RuntimeTest : public ::testing::Test {
   void frames(int n) {
     for (int i = 0; i < n; ++i) {
       ++frame_;
-      clock_.set((frame_ * 1'000'000 + 30) / 60);
+      clock_.set(core::frameTime(frame_));
       engine().frame();
     }
   }

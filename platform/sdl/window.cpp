@@ -82,7 +82,9 @@ void Window::takeWindowSize() {
 std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
   std::vector<core::InputEvent> out;
   SDL_Event e;
-  bool got = waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0;
+  bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
+             : waitMs < 0 ? SDL_WaitEvent(&e) != 0
+                          : SDL_PollEvent(&e) != 0;
   while (got) {
     if (e.type == SDL_WINDOWEVENT) stale_ = true;  // uncovered, shown, moved between displays...
     if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) stale_ = true;
@@ -94,6 +96,12 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     got = SDL_PollEvent(&e) != 0;
   }
   return out;
+}
+
+void Window::wake() {
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;  // translates to no input; it only ends the wait
+  SDL_PushEvent(&e);
 }
 
 void Window::present(const core::DrawList& list) {

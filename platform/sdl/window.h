@@ -24,8 +24,11 @@ class Window {
   static bool displayAvailable();
 
   // The input since the last call. waitMs > 0: when nothing has happened yet, sleeps until
-  // something does or waitMs pass (an idle screen costs next to nothing); 0: never waits.
+  // something does or waitMs pass (an idle screen costs next to nothing); 0: never waits;
+  // negative: sleeps until something happens (input, a window event, wake()).
   std::vector<core::InputEvent> pollEvents(int waitMs);
+  // Any thread: ends a sleep in pollEvents, so work posted from elsewhere is done at once.
+  static void wake();
 
   // Draws the frame and shows it. A frame the same as the one on screen is not drawn again
   // (unless the window was uncovered or resized meanwhile); the call then just waits out the

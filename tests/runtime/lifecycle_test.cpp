@@ -6,6 +6,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
+// Game code cannot reach the hooks only the runtime may call (this fails to compile otherwise).
+template <class C>
+concept CanAttach = requires(C& c, core::Object* o) { c.attach(o, std::string()); };
+template <class C>
+concept CanResumeSequences = requires(C& c) { c.resumeSequences(core::Micros{0}); };
+static_assert(!CanAttach<core::Component> && !CanResumeSequences<core::Component>);
+
 class singletonProbe : public core::Component {
  public:
   static singletonProbe* instance;
