@@ -11,8 +11,8 @@ inline constexpr Micros secondsToMicros(double s) {
 }
 
 // Game time and the steps that fall in it:
-// - A frame reads the clock once; everything in that frame (fixed steps, sequence steps) runs at
-//   that frame time.
+// - A frame reads the clock once; everything in that frame (fixed steps, sequence steps, the
+//   sequences it starts) runs at that frame time, and core::clock() reads it while the frame runs.
 // - Fixed steps lie on one grid of game time, step k at k * kFixedStep (50 per second), whatever
 //   the frame rate: a frame at time T runs the steps that fell due since the frame before, in
 //   order, so 60 s of frames of any length run 3000 of them. After a stall a frame runs at most

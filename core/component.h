@@ -50,7 +50,7 @@ class Component {
   const std::string& className() const { return className_; }
 
   // Starts a timed sequence owned by this component: its first step runs before this returns,
-  // at the clock's current time, which its waits count from. A step may start further
+  // and its waits count from the clock's time (inside a frame, the frame's time). A step may start further
   // sequences on the same component; they run side by side.
   void startSequence(Sequence seq);
   bool hasSequences() const;

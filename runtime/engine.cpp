@@ -30,6 +30,21 @@ void removeDestroyedTree(GameObject& o) {
   for (auto& c : o.children()) removeDestroyedTree(*c);
 }
 
+// While a frame runs, the platform's clock reads the frame's time: a sequence started in the frame
+// counts its waits from it, however long the frame's work takes on a real clock.
+class HeldClock final : public core::Clock {
+ public:
+  explicit HeldClock(core::Micros t) : saved_(core::platform().clock), t_(t) { core::platform().clock = this; }
+  ~HeldClock() override { core::platform().clock = saved_; }
+  HeldClock(const HeldClock&) = delete;
+  HeldClock& operator=(const HeldClock&) = delete;
+  core::Micros now() const override { return t_; }
+
+ private:
+  core::Clock* saved_;
+  core::Micros t_;
+};
+
 core::Color scaled(core::Color c, float k) {
   return {static_cast<std::uint8_t>(c.r * k), static_cast<std::uint8_t>(c.g * k), static_cast<std::uint8_t>(c.b * k), c.a};
 }
@@ -172,8 +187,9 @@ void Engine::runFixedSteps(core::Micros now) {
 }
 
 void Engine::frame() {
-  if (auto* q = core::platform().mainQueue) q->drain();
   const core::Micros now = core::clock().now();
+  HeldClock held(now);
+  if (auto* q = core::platform().mainQueue) q->drain();
   runFixedSteps(now);
   std::vector<GameObject*> objs = allObjects();
   for (GameObject* o : objs) {

@@ -54,6 +54,14 @@ class stepper : public core::Component {
     out->push_back({2, core::clock().now()});  // never: the object is gone
   }
   void begin() { startSequence(revealLike()); }
+  // Takes a while on a real clock before it starts the reveal.
+  core::ManualClock* slowClock = nullptr;
+  void onUpdate() override {
+    if (!slowClock) return;
+    slowClock->advance(7'000);
+    begin();
+    slowClock = nullptr;
+  }
   static core::ClassInfo describe() { return core::describe<stepper>("stepper").op("begin", &stepper::begin); }
 };
 
@@ -74,6 +82,17 @@ TEST_F(SequenceTest, TheFirstStepRunsInsideTheCallThatStartsIt) {
   s->begin();
   ASSERT_EQ(s->steps.size(), 1u);
   EXPECT_EQ(s->steps[0].second, clock_.now());
+}
+
+TEST_F(SequenceTest, ASequenceStartedInAFrameCountsFromTheFramesTime) {
+  frames(1);
+  s->slowClock = &clock_;
+  frames(1);  // at 33'333 µs; its onUpdate takes 7 ms
+  ASSERT_EQ(s->steps.size(), 1u);
+  EXPECT_EQ(s->steps[0].second, core::frameTime(2));
+  clock_.set(core::frameTime(2) + 600'000);
+  engine().frame();
+  EXPECT_EQ(s->steps.size(), 2u);  // due 0.6 s after the frame's time, not after the slow work
 }
 
 TEST_F(SequenceTest, WaitsAddUpFromThePreviousDueTimeNotFromTheFrame) {
