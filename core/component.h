@@ -33,25 +33,28 @@ class Component {
   virtual ~Component() = default;
   virtual void onCreate() {}
   virtual void onStart() {}
-  virtual void onUpdate() {}
-  virtual void onFixedUpdate() {}
+  virtual void onUpdate() { plainUpdate_ = true; }
+  virtual void onFixedUpdate() { plainFixedUpdate_ = true; }
   virtual void onContact(Object& /*other*/) {}
 
   // What an idle window must keep waking for while this component is started and shown; the
   // handlers run on every frame and step that happens regardless. A window with nothing due
-  // sleeps until input, so a component that moves on fixed steps (a physics body's mover)
-  // says usesFixedSteps, and one whose onUpdate watches what input does not change (a flag set
-  // by another thread, the clock) says usesEveryFrame. Timed sequences need no word: the
-  // window wakes for their next due step.
-  virtual bool usesFixedSteps() const { return false; }
-  virtual bool usesEveryFrame() const { return false; }
+  // sleeps until input, so a component whose onUpdate watches what input does not change (a
+  // flag set by another thread, the clock) needs every frame, and one that moves on fixed steps
+  // needs those. By default a component that overrides onUpdate (onFixedUpdate) is taken to
+  // need every frame (fixed step): the base handlers note that they ran, so never call them
+  // from an override. Override these to say less, e.g. an onUpdate that only reacts to what
+  // taps changed may return false. Timed sequences need no word: the window wakes for their
+  // next due step.
+  virtual bool usesEveryFrame() const { return !plainUpdate_; }
+  virtual bool usesFixedSteps() const { return !plainFixedUpdate_; }
 
   Object& gameObject() const { return *object_; }
   const std::string& className() const { return className_; }
 
   // Starts a timed sequence owned by this component: its first step runs before this returns,
-  // and its waits count from the clock's time (inside a frame, the frame's time). A step may start further
-  // sequences on the same component; they run side by side.
+  // and its waits count from the clock's time (inside a frame, the frame's time). A step may
+  // start further sequences on the same component; they run side by side.
   void startSequence(Sequence seq);
   bool hasSequences() const;
   // The earliest due time among this component's running sequences.
@@ -76,6 +79,8 @@ class Component {
   // Started while resumeSequences walks sequences_; joined when the walk ends.
   std::vector<Sequence> starting_;
   bool resuming_ = false;
+  bool plainUpdate_ = false;       // the base onUpdate ran: there is no override
+  bool plainFixedUpdate_ = false;  // the base onFixedUpdate ran
 };
 
 // The persistent-singleton rule: the first live component registers itself and its object

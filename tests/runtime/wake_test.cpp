@@ -15,16 +15,27 @@ class waiter : public core::Component {
   static core::ClassInfo describe() { return core::describe<waiter>("waiter"); }
 };
 
+// Needs fixed steps: it overrides onFixedUpdate.
 class mover : public core::Component {
  public:
-  bool usesFixedSteps() const override { return true; }
+  int steps = 0;
+  void onFixedUpdate() override { ++steps; }
   static core::ClassInfo describe() { return core::describe<mover>("mover"); }
 };
 
+// Needs every frame: it overrides onUpdate (a poll of a flag another thread sets).
 class poller : public core::Component {
  public:
-  bool usesEveryFrame() const override { return true; }
+  void onUpdate() override {}
   static core::ClassInfo describe() { return core::describe<poller>("poller"); }
+};
+
+// Overrides onUpdate but says it only reacts to what taps change.
+class tapWatcher : public core::Component {
+ public:
+  void onUpdate() override {}
+  bool usesEveryFrame() const override { return false; }
+  static core::ClassInfo describe() { return core::describe<tapWatcher>("tapWatcher"); }
 };
 
 class WakeTest : public RuntimeTest {
@@ -33,6 +44,7 @@ class WakeTest : public RuntimeTest {
     core::components().add(waiter::describe());
     core::components().add(mover::describe());
     core::components().add(poller::describe());
+    core::components().add(tapWatcher::describe());
   }
   // A window loop on the manual clock: sleeps until the engine's next wake, runs a frame.
   std::vector<core::Micros> runUntilIdle() {
@@ -49,24 +61,26 @@ class WakeTest : public RuntimeTest {
 
 TEST_F(WakeTest, AWaitingSequenceWakesTheLoopOnlyWhenItsStepIsDue) {
   writeScene(0, R"j({"objects": [{"name": "Splash", "components": [{"class": "waiter"}]}]})j");
-  writeScene(1, R"j({"objects": [{"name": "Menu", "components": [{"class": "recorder"}]}]})j");
+  writeScene(1, R"j({"objects": [{"name": "Menu", "text": "idle"}]})j");
   engine().loadSceneNow(0);
-  // The first frame, the step at 2 s (which loads the menu), the menu's first frame; then
-  // nothing until input.
-  EXPECT_EQ(runUntilIdle(), (std::vector<core::Micros>{0, 2'000'000, 2'000'000}));
+  // The first frame; the first fixed step (which shows that the waiter has no use for them);
+  // the step at 2 s, which loads the menu; then nothing until input.
+  EXPECT_EQ(runUntilIdle(), (std::vector<core::Micros>{0, 20'000, 2'000'000}));
   EXPECT_EQ(engine().currentScene(), 1);
   EXPECT_EQ(engine().nextWake(), std::nullopt);
 }
 
-TEST_F(WakeTest, FixedStepsAndEveryFrameWakeOnlyWhileTheirComponentsAreShown) {
+TEST_F(WakeTest, FixedStepsAndEveryFrameWakeOnlyWhileAShownComponentUsesThem) {
   writeScene(0, R"j({"objects": [{"name": "Body", "components": [{"class": "mover"}]},
-                                 {"name": "Poll", "active": false, "components": [{"class": "poller"}]}]})j");
+                                 {"name": "Poll", "active": false, "components": [{"class": "poller"}]},
+                                 {"name": "Taps", "components": [{"class": "tapWatcher"}]}]})j");
   engine().loadSceneNow(0);
   clock_.set(5'000);
   engine().frame();
   EXPECT_EQ(engine().nextWake(), 20'000);  // the next step of the grid
   clock_.set(20'000);
   engine().frame();
+  EXPECT_EQ(object("Body")->getComponent<mover>()->steps, 1);
   EXPECT_EQ(engine().nextWake(), 40'000);
   object("Body")->setActive(false);
   EXPECT_EQ(engine().nextWake(), std::nullopt);
