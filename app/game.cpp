@@ -85,6 +85,8 @@ Game::Game(const Options& options, bool headless) {
   device_ = std::move(device);
 
   ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, headless);
+  // The window sleeps until work arrives: what the network finishes on its thread is such work.
+  ads_->setWake([queue = queue_.get()] { queue->post([] {}); });
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);

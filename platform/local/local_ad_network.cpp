@@ -119,6 +119,7 @@ struct LocalAdNetwork::Impl {
       ad.loaded = true;
     }
     if (ad.format == Format::rewarded) raise(ad, Event::loaded);
+    else if (wake) wake();
   }
 
   // --- events ----------------------------------------------------------------------------------
@@ -141,6 +142,7 @@ struct LocalAdNetwork::Impl {
       raisedEvents.push_back(std::string("rewarded event ") + eventName(e));
     }
     if (handler) handler(&ad, core::ads::EventArgs{});
+    if (wake) wake();
   }
 
   // Main thread: raises `e` on the worker. In deterministic mode, or when asked to, waits until
@@ -326,6 +328,7 @@ struct LocalAdNetwork::Impl {
   std::vector<std::string> raisedEvents;  // worker writes, main thread writes out
   BannerOverlay bannerOverlay{*this};
   FullScreenOverlay fullScreenOverlay{*this};
+  std::function<void()> wake;  // set before the first request, then only read
   Worker worker;  // last: stopped and joined first, while everything its work touches still exists
 };
 
@@ -444,6 +447,8 @@ LocalAdNetwork::LocalAdNetwork(core::Clock& clock, const Settings& settings)
     : impl_(std::make_shared<Impl>(clock, settings)) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
+
+void LocalAdNetwork::setWake(std::function<void()> wake) { impl_->wake = std::move(wake); }
 
 core::ads::Size LocalAdNetwork::anchoredAdaptiveBannerSize(int width) {
   const int w = (width == core::ads::kFullWidth || width <= 0 || width > core::kCanvasWidth) ? core::kCanvasWidth : width;

@@ -25,6 +25,7 @@
 //     and the main thread writes them out: in tick(), and in deterministic mode right after the
 //     wait for the worker, so they follow the call that caused them.
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "core/ads.h"
@@ -61,6 +62,11 @@ class LocalAdNetwork final : public core::ads::Sdk {
                                                   core::ads::Position position) override;
   std::unique_ptr<core::ads::Interstitial> createInterstitial(const std::string& unitId) override;
   std::unique_ptr<core::ads::Rewarded> createRewarded(const std::string& unitId) override;
+
+  // Called on the worker thread after a load completes or an event is raised, so that a window
+  // that sleeps until work arrives wakes to draw the banner and to let the game poll the reward
+  // flags. Set it before the first request; it must be safe to call from any thread.
+  void setWake(std::function<void()> wake);
 
   // Once per frame, before the scene's frame: completes due loads (deterministic mode), ends the
   // rewarded countdown (window mode) and writes out the events the worker raised.

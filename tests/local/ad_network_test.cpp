@@ -1,5 +1,6 @@
 // The embedded ad network on a manual clock: loads, fill, the rewarded events and the thread they
 // come on, the countdown, closing early, the overlays and the trace.
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -283,6 +284,26 @@ TEST_F(AdNetworkTest, WindowLoadsCompleteOnTheWorker) {
       << "the event's trace waits for the main thread";
   net.tick();
   EXPECT_EQ(ads().back(), "rewarded event loaded");
+}
+
+TEST_F(AdNetworkTest, WhatTheWorkerFinishesWakesTheMainLoop) {
+  LocalAdNetwork net(clock_, window());
+  std::atomic<int> wakes{0};
+  net.setWake([&] { ++wakes; });
+  auto banner = net.createBanner("b", net.anchoredAdaptiveBannerSize(core::ads::kFullWidth), core::ads::Position::bottom);
+  banner->load({});
+  net.waitForWorker();
+  EXPECT_EQ(wakes, 1) << "a loaded banner has to be drawn";
+  auto ad = net.createRewarded("r");
+  ad->load({});
+  net.waitForWorker();
+  EXPECT_EQ(wakes, 2);
+  ad->show();
+  net.waitForWorker();
+  pressClose(net.fullScreenOverlay());
+  net.waitForWorker();
+  // Opening and closing: the reward poll must run after each, with no input to wake it.
+  EXPECT_EQ(wakes, 4);
 }
 
 TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {

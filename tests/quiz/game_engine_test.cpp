@@ -109,7 +109,9 @@ TEST_F(QuizTest, TheRemovedAnswerIsNeverRightNorAlreadyHiddenAndTheFourthMayGo) 
     // The flashes fill the first 1.5 s; the answer to remove lights at 1.5 s, goes at 1.65 s.
     for (int f = 1; f <= 110; ++f) {
       frames(1);
-      if (f < 90) ASSERT_NE(look(3), "button_highlight") << "question " << question << " frame " << f;
+      if (f < 90) {
+        ASSERT_NE(look(3), "button_highlight") << "question " << question << " frame " << f;
+      }
     }
     int hidden = 0;
     for (int i = 0; i < 4; ++i) hidden += !g.buttons[i]->owner().isShown();

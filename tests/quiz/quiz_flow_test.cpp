@@ -138,7 +138,9 @@ TEST(Hint, SixFlashesAmongTheFirstThreeThenAWrongAnswerGoesAtOnePointSixFive) {
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(h.flashes[i].first, i * 250) << i;
     EXPECT_LT(h.flashes[i].second, 3) << "the fourth button never flashes";
-    if (i) EXPECT_NE(h.flashes[i].second, h.flashes[i - 1].second) << i;
+    if (i) {
+      EXPECT_NE(h.flashes[i].second, h.flashes[i - 1].second) << i;
+    }
   }
   EXPECT_EQ(h.flashes[6].first, 1500);
   EXPECT_EQ(h.flashes[6].second, h.removed);
