@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "app/notice_overlay.h"
 #include "app/register_components.h"
 #include "core/types.h"
 #include "build_settings.h"
@@ -82,6 +83,9 @@ Game::Game(const Options& options, bool headless) {
   }
   auto device = std::make_unique<platform_sdl::SdlDevice>(headless);
   if (!options.lang.empty()) device->overrideLanguage(options.lang);
+  notices_ = std::make_unique<NoticeOverlay>(*clock_);
+  device->setNoticeShower([this](const std::string& text, double seconds) { notices_->show(text, seconds); });
+  sdlDevice_ = device.get();
   device_ = std::move(device);
 
   ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, headless);
@@ -90,7 +94,8 @@ Game::Game(const Options& options, bool headless) {
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
-  overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay()};
+  // The notice goes on top: it tells about the tap just made, whatever covers the screen.
+  overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
 
   const std::string sceneDir =
       options.sceneDir.empty() ? std::string(build_settings::assetsDir) + "/scenes" : options.sceneDir;
@@ -158,6 +163,8 @@ bool Game::overlayAnimating() const {
     if (o->animating()) return true;
   return false;
 }
+
+bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }
 
 std::optional<std::string> Game::storedValue(const std::string& key) {
   // Through the store's own reads: a text, else an integer that reads the same with any default.

@@ -13,6 +13,10 @@
 #include "core/platform.h"
 #include "runtime/engine.h"
 
+namespace platform_sdl {
+class SdlDevice;
+}  // namespace platform_sdl
+
 namespace platform_local {
 class LocalAdNetwork;
 class LocalGameServices;
@@ -20,6 +24,8 @@ class LocalAnalytics;
 }  // namespace platform_local
 
 namespace app {
+
+class NoticeOverlay;
 
 // A problem with what the user gave us (a broken content pack, a scene file, an unusable data
 // dir): printed as it stands, and the process ends with `exitCode`.
@@ -51,6 +57,8 @@ class Game {
   std::optional<std::string> storedValue(const std::string& key);
   platform_local::LocalAdNetwork& adNetwork() { return *ads_; }
   platform_local::LocalGameServices& gameServices() { return *services_; }
+  // The system language from now on ("tr" or "en"), as --lang sets it; false for anything else.
+  bool overrideLanguage(const std::string& choice);
 
  private:
   std::unique_ptr<core::Clock> clock_;
@@ -60,6 +68,8 @@ class Game {
   std::unique_ptr<core::Resources> resources_;
   std::unique_ptr<core::Audio> audio_;
   std::unique_ptr<core::Device> device_;
+  platform_sdl::SdlDevice* sdlDevice_ = nullptr;
+  std::unique_ptr<NoticeOverlay> notices_;
   std::unique_ptr<core::MainQueue> queue_;
   std::unique_ptr<platform_local::LocalAdNetwork> ads_;
   std::unique_ptr<platform_local::LocalGameServices> services_;

@@ -42,6 +42,7 @@ class Driver {
     if (cmd == "ads") return adsFill(rest);
     if (cmd == "ad") return adEvent(rest);
     if (cmd == "signin") return signin(rest);
+    if (cmd == "lang") return lang(rest);
     throw ScriptError("unknown command '" + cmd + "'");
   }
 
@@ -165,6 +166,12 @@ class Driver {
     if (arg == "hold") return game_.gameServices().setSigninMode(LocalGameServices::SigninMode::hold);
     if (arg == "release") return game_.gameServices().releaseSignins();
     throw ScriptError("signin needs ok, fail, hold or release, got '" + arg + "'");
+  }
+
+  // The system language from this line on; what a screen already shows stays as it is.
+  void lang(const std::string& arg) {
+    if ((arg != "tr" && arg != "en") || !game_.overrideLanguage(arg))
+      throw ScriptError("lang needs 'tr' or 'en', got '" + arg + "'");
   }
 
   Game& game_;

@@ -3,10 +3,15 @@
 #include "audio/bg_sound.h"
 #include "audio/sounds_engine.h"
 #include "core/reflect.h"
+#include "localization/base_screen_lang.h"
+#include "localization/language_manager.h"
+#include "localization/screen_lang.h"
 #include "progress/utility_engine.h"
 #include "quiz/game_engine.h"
 #include "screens/game_splash.h"
+#include "screens/main_engine.h"
 #include "screens/navigation_links.h"
+#include "screens/winnner_engine.h"
 #include "services/leaderboard_manager.h"
 
 namespace app {
@@ -19,6 +24,13 @@ void registerComponents() {
   r.add(gameSplash::describe());
   r.add(gameEngine::describe());
   r.add(navigationLinks::describe());
+  r.add(mainEngine::describe());
+  r.add(winnnerEngine::describe());
+  r.add(languageManager::describe());
+  r.add(mainScreenLang::describe());
+  r.add(gameScreenLang::describe());
+  r.add(winnerScreenLang::describe());
+  r.add(goScreenLang::describe());
   r.add(leaderboardManager::describe());
 }
 

@@ -1,11 +1,5 @@
 #include "audio/bg_sound.h"
 
-bgSound* bgSound::instance = nullptr;
-
-bgSound::~bgSound() {
-  if (instance == this) instance = nullptr;
-}
-
-void bgSound::onCreate() { core::claimSingleton(this, instance); }
+void bgSound::onCreate() { claimSingleton(); }
 
 core::ClassInfo bgSound::describe() { return core::describe<bgSound>("bgSound"); }

@@ -4,12 +4,9 @@
 #include "core/component.h"
 #include "core/reflect.h"
 
-class bgSound : public core::Component {
+class bgSound : public core::Component, public core::PersistentSingleton<bgSound> {
  public:
-  static bgSound* instance;
-  static bgSound* Instance() { return instance; }
-
-  ~bgSound() override;
+  // instance and Instance() come from PersistentSingleton.
   void onCreate() override;
 
   static core::ClassInfo describe();

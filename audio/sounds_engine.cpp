@@ -4,16 +4,10 @@
 
 #include "core/trace.h"
 
-soundsEngine* soundsEngine::instance = nullptr;
-
-soundsEngine::~soundsEngine() {
-  if (instance == this) instance = nullptr;
-}
-
-void soundsEngine::onCreate() { registered_ = core::claimSingleton(this, instance); }
+void soundsEngine::onCreate() { claimSingleton(); }
 
 void soundsEngine::onStart() {
-  if (registered_) audio = gameObject().audioSource();
+  if (registered()) audio = gameObject().audioSource();
 }
 
 void soundsEngine::PlaySound(Sound sound) {

@@ -7,17 +7,14 @@
 #include "core/reflect.h"
 #include "core/types.h"
 
-class soundsEngine : public core::Component {
+class soundsEngine : public core::Component, public core::PersistentSingleton<soundsEngine> {
  public:
   using Sound = ::Sound;
 
   std::vector<core::Clip> soundToPlay;  // one clip per Sound value 0..7
   float volume = 1.0f;
 
-  static soundsEngine* instance;
-  static soundsEngine* Instance() { return instance; }
-
-  ~soundsEngine() override;
+  // instance and Instance() come from PersistentSingleton.
   void onCreate() override;
   void onStart() override;
 
@@ -32,5 +29,4 @@ class soundsEngine : public core::Component {
 
  private:
   core::AudioSource* audio = nullptr;  // taken on the first frame
-  bool registered_ = false;
 };

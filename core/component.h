@@ -97,4 +97,43 @@ bool claimSingleton(T* self, T*& instance) {
   return true;
 }
 
+// The same rule as a base, so every persistent singleton has the same `instance` and
+// `Instance()` and forgets itself when it ends:
+//
+//   class soundsEngine : public core::Component, public core::PersistentSingleton<soundsEngine> {
+//     void onCreate() override { if (!claimSingleton()) return; ... }
+//   };
+template <class T>
+class PersistentSingleton {
+ public:
+  // The registered component; null until the first one is created, and again once it ends.
+  static inline T* instance = nullptr;
+  static T* Instance() { return instance; }
+
+ protected:
+  PersistentSingleton() = default;
+  ~PersistentSingleton() {
+    // Compared by the flag, not by pointer: the derived part is already gone here.
+    if (registered_) instance = nullptr;
+  }
+  PersistentSingleton(const PersistentSingleton&) = delete;
+  PersistentSingleton& operator=(const PersistentSingleton&) = delete;
+
+  // Call from onCreate. False when another live instance is registered: this component's
+  // object has destroyed itself and the caller should do nothing more.
+  bool claimSingleton() {
+    T* self = static_cast<T*>(this);
+    T* previous = instance;
+    if (!core::claimSingleton(self, instance)) return false;
+    // A registered one whose object was destroyed hands over; its end must not clear us.
+    if (previous && previous != self) static_cast<PersistentSingleton*>(previous)->registered_ = false;
+    registered_ = true;
+    return true;
+  }
+  bool registered() const { return registered_; }
+
+ private:
+  bool registered_ = false;
+};
+
 }  // namespace core

@@ -1,5 +1,6 @@
 #pragma once
-// Facts about the device and the app, and the system's link handler.
+// Facts about the device and the app, the system's link handler, its clipboard and a short
+// notice over the screen.
 #include <string>
 
 namespace core {
@@ -10,7 +11,13 @@ class Device {
   virtual int systemLanguage() const = 0;  // kLanguageTurkish (37) for Turkish
   virtual std::string appVersion() const = 0;
   virtual std::string packageId() const = 0;
-  virtual void openUrl(const std::string& url) = 0;
+  // Hands the link to the system. False when nothing here opens it (a desktop has no store
+  // app for "market://" links).
+  virtual bool openUrl(const std::string& url) = 0;
+  // Puts the text on the system's clipboard; false when there is none to put it on.
+  virtual bool copyToClipboard(const std::string& text) = 0;
+  // Shows a short message over the screen for `seconds`; it takes no taps.
+  virtual void showNotice(const std::string& text, double seconds) = 0;
 };
 
 }  // namespace core

@@ -39,10 +39,29 @@ bool SdlDevice::overrideLanguage(const std::string& choice) {
   return language.has_value();
 }
 
-void SdlDevice::openUrl(const std::string& url) {
+bool SdlDevice::openUrl(const std::string& url) {
   core::trace("url", url);
-  if (headless_) return;
-  if (SDL_OpenURL(url.c_str()) != 0) core::logInfo("SDL: cannot open the link " + url + ": " + SDL_GetError());
+  if (headless_) return false;
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  core::logInfo("SDL: cannot open the link " + url + ": " + SDL_GetError());
+  return false;
+}
+
+bool SdlDevice::copyToClipboard(const std::string& text) {
+  if (headless_) {
+    core::trace("clipboard", text);
+    return true;
+  }
+  if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+  core::logInfo(std::string("SDL: cannot put the link on the clipboard: ") + SDL_GetError());
+  return false;
+}
+
+void SdlDevice::showNotice(const std::string& text, double seconds) {
+  std::string line = text;
+  for (std::size_t at; (at = line.find('\n')) != std::string::npos;) line.replace(at, 1, " / ");
+  core::trace("notice", line);
+  if (noticeShower_) noticeShower_(text, seconds);
 }
 
 }  // namespace platform_sdl

@@ -1,0 +1,30 @@
+#pragma once
+// A short message drawn over the top of the screen for a few seconds (a store link that could
+// not be opened, say). It takes no taps: the scene below stays usable while it shows.
+#include <string>
+
+#include "core/clock.h"
+#include "core/draw.h"
+
+namespace app {
+
+class NoticeOverlay final : public core::Overlay {
+ public:
+  static constexpr core::Rect kArea{60, 70, 960, 230};
+
+  explicit NoticeOverlay(core::Clock& clock) : clock_(clock) {}
+
+  // Replaces any notice on screen.
+  void show(std::string text, double seconds);
+  bool shown() const;
+
+  void draw(core::DrawList& out) override;
+  bool press(float, float) override { return false; }
+
+ private:
+  core::Clock& clock_;
+  std::string text_;
+  core::Micros until_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,121 @@
+#include "screens/main_engine.h"
+
+#include "audio/sounds_engine.h"
+#include "core/platform.h"
+#include "progress/utility_engine.h"
+#include "screens/navigation_engine.h"
+#include "screens/show.h"
+#include "services/ad_manager.h"
+#include "services/event_manager.h"
+#include "services/leaderboard_manager.h"
+
+using screens::setShown;
+
+void mainEngine::onStart() {
+  // "1.3" shows as "1.3v": the letter comes last.
+  if (textVersion) textVersion->setText(core::device().appVersion() + "v");
+  setShown(panelRate, false);
+  hideLoadingPanel();
+  decideSoundBtn();
+  decideRate();
+  adManager::RequestBanner(core::ads::Position::bottom);
+}
+
+void mainEngine::actionStartGame() {
+  if (paused) return;
+  showLoadingPanel();
+  adManager::destroyBanner();
+  navigationEngine::actionStartNewGame();
+}
+
+void mainEngine::actionSoundOn() {
+  core::audio().setMasterVolume(0);
+  setShown(btnSoundOn, false);
+  setShown(btnSoundOff, true);
+  utilityEngine::setSound(0);
+}
+
+void mainEngine::actionSoundOff() {
+  setShown(btnSoundOn, true);
+  setShown(btnSoundOff, false);
+  core::audio().setMasterVolume(1);
+  utilityEngine::setSound(1);
+}
+
+void mainEngine::actionYESRate() {
+  playClickSound();
+  setShown(panelRate, false);
+  utilityEngine::setShowedRate(true);
+  eventManager::eventRateYes();
+  navigationEngine::actionRate(false);
+}
+
+void mainEngine::actionNoRate() {
+  playClickSound();
+  setShown(panelRate, false);
+  eventManager::eventRateNo();
+}
+
+void mainEngine::actionRate(bool /*direct*/) { navigationEngine::actionRate(false); }
+
+void mainEngine::actionRateManual() {
+  playClickSound();
+  navigationEngine::actionRate(false);
+}
+
+void mainEngine::actionLeaderboard() {
+  playClickSound();
+  leaderboardManager::ShowLeaderboard();
+}
+
+void mainEngine::actionMoreGames() {
+  playClickSound();
+  navigationEngine::actionMoreGames();
+}
+
+void mainEngine::decideSoundBtn() {
+  if (utilityEngine::getSound() != 0) actionSoundOff();
+  else actionSoundOn();
+}
+
+void mainEngine::decideRate() {
+  if (!utilityEngine::showRate() && utilityEngine::needShowRate()) {
+    setShown(panelRate, true);
+    utilityEngine::splashStartGame();  // each showing counts once more
+  }
+}
+
+void mainEngine::showLoadingPanel() {
+  playClickSound();
+  paused = true;
+  setShown(panelLoading, true);
+}
+
+void mainEngine::hideLoadingPanel() {
+  paused = false;
+  setShown(panelLoading, false);
+}
+
+void mainEngine::playClickSound() {
+  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(Sound::menu);
+}
+
+core::ClassInfo mainEngine::describe() {
+  return core::describe<mainEngine>("mainEngine")
+      .field("panelMenu", &mainEngine::panelMenu)
+      .field("panelLoading", &mainEngine::panelLoading)
+      .field("panelRate", &mainEngine::panelRate)
+      .widget("textVersion", &mainEngine::textVersion)
+      .field("btnSoundOn", &mainEngine::btnSoundOn)
+      .field("btnSoundOff", &mainEngine::btnSoundOff)
+      .state("paused", &mainEngine::paused)
+      .op("actionStartGame", &mainEngine::actionStartGame)
+      .op("actionSoundOn", &mainEngine::actionSoundOn)
+      .op("actionSoundOff", &mainEngine::actionSoundOff)
+      .op("actionYESRate", &mainEngine::actionYESRate)
+      .op("actionNoRate", &mainEngine::actionNoRate)
+      .op("actionRate", &mainEngine::actionRate)
+      .op("actionRateManual", &mainEngine::actionRateManual)
+      .op("actionLeaderboard", &mainEngine::actionLeaderboard)
+      .op("actionMoreGames", &mainEngine::actionMoreGames);
+}

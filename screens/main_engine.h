@@ -1,0 +1,46 @@
+#pragma once
+// mainEngine: the menu's controller. On its first frame (every time the menu scene loads) it
+// writes the version label, hides the rate prompt and the loading cover, restores the stored
+// sound switch, shows the rate prompt from the second launch on until the player accepts it,
+// and asks for a bottom banner. Its buttons start the game, switch sound, rate the app, open the
+// leaderboard and the publisher's store page.
+//
+// The sound switch's operations are named after the button that calls them: actionSoundOn (on
+// the button shown while sound is on) mutes, actionSoundOff turns sound back on.
+#include "core/component.h"
+#include "core/object.h"
+#include "core/reflect.h"
+
+class mainEngine : public core::Component {
+ public:
+  core::Object* panelMenu = nullptr;
+  core::Object* panelLoading = nullptr;  // up while the game scene loads
+  core::Object* panelRate = nullptr;     // the rate prompt with its yes and no buttons
+  core::Text* textVersion = nullptr;
+  core::Object* btnSoundOn = nullptr;   // shown while sound is on
+  core::Object* btnSoundOff = nullptr;  // shown while muted
+
+  void onStart() override;
+
+  void actionStartGame();
+  void actionSoundOn();
+  void actionSoundOff();
+  void actionYESRate();
+  void actionNoRate();
+  // `direct` changes nothing; no click sound.
+  void actionRate(bool direct);
+  void actionRateManual();
+  void actionLeaderboard();
+  void actionMoreGames();
+
+  static core::ClassInfo describe();
+
+ private:
+  void decideSoundBtn();
+  void decideRate();
+  void showLoadingPanel();
+  void hideLoadingPanel();
+  void playClickSound();
+
+  bool paused = false;  // true from the start press on: guards a second start
+};

@@ -1,0 +1,41 @@
+#include "screens/winnner_engine.h"
+
+#include "audio/sounds_engine.h"
+#include "screens/navigation_engine.h"
+#include "screens/show.h"
+#include "services/event_manager.h"
+
+void winnnerEngine::onStart() {
+  screens::setShown(panelLoading, false);
+  eventManager::eventWinGame();
+  playWinnerSound();
+}
+
+void winnnerEngine::actionRate() { navigationEngine::actionRate(false); }
+
+void winnnerEngine::actionPlayAgainNewGame() {
+  showLoading();
+  navigationEngine::actionStartNewGame();
+}
+
+void winnnerEngine::actionGoHome() {
+  showLoading();
+  navigationEngine::actionGoHome();
+}
+
+void winnnerEngine::playWinnerSound() {
+  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(Sound::winner);
+}
+
+void winnnerEngine::showLoading() {
+  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(Sound::menu);
+  screens::setShown(panelLoading, true);
+}
+
+core::ClassInfo winnnerEngine::describe() {
+  return core::describe<winnnerEngine>("winnnerEngine")
+      .field("panelLoading", &winnnerEngine::panelLoading)
+      .op("actionRate", &winnnerEngine::actionRate)
+      .op("actionPlayAgainNewGame", &winnnerEngine::actionPlayAgainNewGame)
+      .op("actionGoHome", &winnnerEngine::actionGoHome);
+}
