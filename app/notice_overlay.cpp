@@ -18,8 +18,8 @@ void NoticeOverlay::draw(core::DrawList& out) {
   out.push_back({core::DrawItem::Kind::fill, {r.x - edge, r.y - edge, r.w + 2 * edge, r.h + 2 * edge},
                  {255, 214, 0, 255}, {}, {}, 0, {}});
   out.push_back({core::DrawItem::Kind::fill, r, {16, 24, 32, 240}, {}, {}, 0, {}});
-  out.push_back({core::DrawItem::Kind::text, {r.x + 30, r.y + 10, r.w - 60, r.h - 20}, {255, 255, 255, 255}, {},
-                 text_, 46, core::Align::center});
+  out.push_back({core::DrawItem::Kind::text, {r.x + 16, r.y + 10, r.w - 32, r.h - 20}, {255, 255, 255, 255}, {},
+                 text_, 40, core::Align::center});
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@ namespace app {
 
 class NoticeOverlay final : public core::Overlay {
  public:
-  static constexpr core::Rect kArea{60, 70, 960, 230};
+  static constexpr core::Rect kArea{60, 80, 960, 170};
 
   explicit NoticeOverlay(core::Clock& clock) : clock_(clock) {}
 

@@ -75,7 +75,11 @@ class FakeResources final : public core::Resources {
 class FakeAudio final : public core::Audio {
  public:
   std::vector<std::string> played;
-  void playOneShot(const core::Clip& c, float) override { played.push_back("shot " + c.name); }
+  std::vector<float> shotVolumes;  // the volume of each one-shot, in order
+  void playOneShot(const core::Clip& c, float v) override {
+    played.push_back("shot " + c.name);
+    shotVolumes.push_back(v);
+  }
   void playMusic(const core::Clip& c, bool, float) override { played.push_back("music " + c.name); }
   void setMasterVolume(float v) override { volume = v; }
   float masterVolume() const override { return volume; }
