@@ -1,0 +1,100 @@
+// The menu through whole runs of the game binary: launches counted by the real splash, the rate
+// prompt across launches, and the language switch of the headless driver.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/app/headless_run.h"
+
+namespace app_test {
+namespace {
+
+// Whether the object is shown, and its text, in the run's first dump.
+struct Seen {
+  bool shown = false;
+  std::string text;
+};
+Seen seen(const RunResult& r, const std::string& name, std::size_t dump = 0) {
+  const auto dumps = r.of("dump");
+  if (dumps.size() <= dump) return {};
+  const nlohmann::json doc = nlohmann::json::parse(dumps[dump]);
+  for (const auto& o : doc.at("objects"))
+    if (o.at("name") == name) return {o.at("shown").get<bool>(), o.value("text", "")};
+  return {};
+}
+
+TEST(MenuRun, ThePromptWaitsForTheSecondLaunchAndYesEndsItForGood) {
+  TempDir data;
+  const std::string args = "--headless --data-dir " + data.str();
+  RunResult first = runGame(args, "advance 2.2\ndump\nstore GAMEOPENCOUNT\n");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_FALSE(seen(first, "PanelRate").shown);
+  EXPECT_TRUE(seen(first, "ButtonStart").shown);
+  EXPECT_EQ(first.value("GAMEOPENCOUNT"), "1");
+
+  RunResult second = runGame(args, "advance 1\nstore GAMEOPENCOUNT\nadvance 1.2\ndump\ntap ButtonRateYes\n");
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(second.value("GAMEOPENCOUNT"), "2");  // the splash's count
+  EXPECT_TRUE(seen(second, "PanelRate").shown);
+  EXPECT_NE(second.find("store", "GAMEOPENCOUNT=3"), -1);  // the prompt's
+  const int show = second.find("event", "eventRateShow"), stored = second.find("store", "RATEUS=1"),
+            yes = second.find("event", "eventRateYes"),
+            url = second.find("url", "market://details?id=org.pitchquiz.game");
+  ASSERT_NE(show, -1);
+  EXPECT_LT(show, stored);
+  EXPECT_LT(stored, yes);
+  EXPECT_LT(yes, url);
+  // A desktop has no store app: the player is told and the link is kept for them.
+  EXPECT_EQ(second.of("clipboard"), std::vector<std::string>{"market://details?id=org.pitchquiz.game"});
+  EXPECT_EQ(second.of("notice").size(), 1u);
+
+  RunResult third = runGame(args, "advance 2.2\ndump\n");
+  ASSERT_EQ(third.exitCode, 0) << third.err;
+  EXPECT_FALSE(seen(third, "PanelRate").shown);
+  EXPECT_NE(third.find("store", "GAMEOPENCOUNT=4"), -1);  // the splash's count, and no prompt's
+  EXPECT_EQ(third.find("store", "GAMEOPENCOUNT=5"), -1);
+}
+
+TEST(MenuRun, NoBringsThePromptBackAtTheNextMenuEntry) {
+  TempDir data;
+  const std::string args = "--headless --data-dir " + data.str();
+  ASSERT_EQ(runGame(args, "advance 2.2\n").exitCode, 0);
+  RunResult r = runGame(args, "advance 2.2\ntap ButtonRateNo\ntap ButtonStart\nadvance 0.5\n"
+                              "tap @actionGoHome\nadvance 0.1\ndump\nstore GAMEOPENCOUNT\nstore RATEUS\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.of("event"), std::vector<std::string>{"eventRateNo"});
+  EXPECT_TRUE(seen(r, "PanelRate").shown);
+  EXPECT_EQ(r.value("GAMEOPENCOUNT"), "4");
+  EXPECT_EQ(r.value("RATEUS"), "");  // absent: nothing stored
+}
+
+TEST(MenuRun, EveryMenuTextFollowsTheSystemLanguage) {
+  // Turkish from the command line, and from the driver's lang line before the menu loads.
+  for (const std::string& how : {std::string("--lang tr"), std::string()}) {
+    SCOPED_TRACE(how.empty() ? "lang tr" : how);
+    TempDir data;
+    const std::string args = "--headless --data-dir " + data.str() + " " + how;
+    ASSERT_EQ(runGame(args, "advance 2.2\n").exitCode, 0);  // the second launch shows the prompt
+    RunResult r = runGame(args, std::string(how.empty() ? "lang tr\n" : "") + "advance 2.2\ndump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(seen(r, "TextRateButton").text, "BIZI OYLA");
+    EXPECT_EQ(seen(r, "TextRateTitle").text, "BIZI OYLA");
+    EXPECT_EQ(seen(r, "TextRateText").text, "BIZI DEGERLENDIRIR MISINIZ?");
+    EXPECT_EQ(seen(r, "TextRateYes").text, "EVET");
+    EXPECT_EQ(seen(r, "TextRateNo").text, "HAYIR");
+    EXPECT_EQ(seen(r, "TextLoading").text, "YUKLENIYOR.");
+  }
+}
+
+TEST(MenuRun, TheLanguageLineTakesEffectAtTheNextScreenAndRejectsOtherLanguages) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.str(),
+                        "advance 2.2\nlang tr\ndump\ntap ButtonStart\nadvance 0.1\ntap @actionGoHome\nadvance 0.1\n"
+                        "dump\nlang de\n");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("lang needs 'tr' or 'en', got 'de'"), std::string::npos) << r.err;
+  EXPECT_EQ(seen(r, "TextRateButton", 0).text, "RATE US");  // a screen on show keeps its texts
+  EXPECT_EQ(seen(r, "TextRateButton", 1).text, "BIZI OYLA");
+}
+
+}  // namespace
+}  // namespace app_test
