@@ -58,7 +58,12 @@ class QuizDevice final : public core::Device {
   int systemLanguage() const override { return kLanguageEnglish; }
   std::string appVersion() const override { return "1.3"; }
   std::string packageId() const override { return "org.pitchquiz.game"; }
-  void openUrl(const std::string& url) override { opened.push_back(url); }
+  bool openUrl(const std::string& url) override {
+    opened.push_back(url);
+    return true;
+  }
+  bool copyToClipboard(const std::string&) override { return true; }
+  void showNotice(const std::string&, double) override {}
 };
 
 class QuizTest : public ::testing::Test {

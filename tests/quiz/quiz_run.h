@@ -19,7 +19,7 @@ using app_test::TempDir;
 using app_test::TraceLine;
 
 // From launch to the game screen: the splash hands over at 2 s, then the menu's start button.
-inline const std::string kEnterGame = "advance 2.1\ntap @actionStartNewGame\n";
+inline const std::string kEnterGame = "advance 2.1\ntap ButtonStart\n";
 // After entering: the first frame of the game scene, then the 1.0 s reveal.
 inline const std::string kFirstQuestion = kEnterGame + "advance 1.1\n";
 

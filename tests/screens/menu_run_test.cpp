@@ -59,7 +59,7 @@ TEST(MenuRun, NoBringsThePromptBackAtTheNextMenuEntry) {
   const std::string args = "--headless --data-dir " + data.str();
   ASSERT_EQ(runGame(args, "advance 2.2\n").exitCode, 0);
   RunResult r = runGame(args, "advance 2.2\ntap ButtonRateNo\ntap ButtonStart\nadvance 0.5\n"
-                              "tap @actionGoHome\nadvance 0.1\ndump\nstore GAMEOPENCOUNT\nstore RATEUS\n");
+                              "tap ButtonHome\nadvance 0.1\ndump\nstore GAMEOPENCOUNT\nstore RATEUS\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.of("event"), std::vector<std::string>{"eventRateNo"});
   EXPECT_TRUE(seen(r, "PanelRate").shown);
@@ -88,7 +88,7 @@ TEST(MenuRun, EveryMenuTextFollowsTheSystemLanguage) {
 TEST(MenuRun, TheLanguageLineTakesEffectAtTheNextScreenAndRejectsOtherLanguages) {
   TempDir data;
   RunResult r = runGame("--headless --data-dir " + data.str(),
-                        "advance 2.2\nlang tr\ndump\ntap ButtonStart\nadvance 0.1\ntap @actionGoHome\nadvance 0.1\n"
+                        "advance 2.2\nlang tr\ndump\ntap ButtonStart\nadvance 0.1\ntap ButtonHome\nadvance 0.1\n"
                         "dump\nlang de\n");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("lang needs 'tr' or 'en', got 'de'"), std::string::npos) << r.err;
