@@ -10,7 +10,6 @@
 #include "quiz/game_engine.h"
 #include "screens/game_splash.h"
 #include "screens/main_engine.h"
-#include "screens/navigation_links.h"
 #include "screens/winnner_engine.h"
 #include "services/leaderboard_manager.h"
 
@@ -23,7 +22,6 @@ void registerComponents() {
   r.add(bgSound::describe());
   r.add(gameSplash::describe());
   r.add(gameEngine::describe());
-  r.add(navigationLinks::describe());
   r.add(mainEngine::describe());
   r.add(winnnerEngine::describe());
   r.add(languageManager::describe());

@@ -105,8 +105,8 @@ TEST(Singletons, AMenuThatCarriesItsOwnPlayerAndMusicKeepsTheFirst) {
   std::ofstream(scenes / "1-menu.json") << R"j({"objects": [
     {"name": "SoundPlayer2", "audio": {}, "components": [{"class": "soundsEngine", "soundToPlay": ["coin"]}]},
     {"name": "Music2", "audio": {"clip": "winner", "loop": true, "playOnAwake": true}, "components": [{"class": "bgSound"}]},
-    {"name": "Links", "components": [{"class": "navigationLinks"}]},
-    {"name": "Play", "button": {"onClick": "navigationLinks.actionStartNewGame()"}}
+    {"name": "Menu", "components": [{"class": "mainEngine"}]},
+    {"name": "Play", "button": {"onClick": "mainEngine.actionStartGame()"}}
   ]})j";
   std::ofstream(scenes / "2-game.json") << R"j({"objects": []})j";
   RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(),

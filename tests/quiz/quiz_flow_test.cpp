@@ -257,6 +257,16 @@ TEST(Progress, TheBestScoreIsReportedOnlyWhenBeaten) {
   }
 }
 
+// The panel's text binders run as it shows: the last of their lines (texts written, failing
+// rows logged) right after the panel's own line, or that line when they wrote nothing.
+int afterWinnerTexts(const RunResult& r, int shown) {
+  if (shown < 0) return shown;
+  while (shown + 1 < static_cast<int>(r.trace.size()) &&
+         (r.trace[shown + 1].kind == "log" || r.trace[shown + 1].kind == "text"))
+    ++shown;
+  return shown;
+}
+
 TEST(Winner, AfterTheLastQuestionTheWinnerPanelAndANewOrder) {
   TempDir data;
   RunResult first = play(data, "advance 0.1\nstore GAMEQQ_999\n");
@@ -268,7 +278,7 @@ TEST(Winner, AfterTheLastQuestionTheWinnerPanelAndANewOrder) {
   EXPECT_GE(r.find("text", "QuizRank 1000/1000"), 0);
   EXPECT_GE(r.find("services", "achievement CgkIpitchquizA1000 100"), 0);
   EXPECT_EQ(r.of("value")[0], "GAMECHECKPOINT=1000");
-  const int shown = indexOf(r, "active", "PanelWinner 1");
+  const int shown = afterWinnerTexts(r, indexOf(r, "active", "PanelWinner 1"));
   ASSERT_GE(shown, 0);
   // Emptied, checkpoint 0, then the new order, all in the tap.
   EXPECT_EQ(r.trace[shown + 1].text, "GAMEQQ_999=");
@@ -288,7 +298,7 @@ TEST(Winner, AStoredCheckpointOfAThousandLeadsToTheWinnerAndANegativeOneStartsAt
     seedStore(data, {{"GAMECHECKPOINT", 1000}});
     RunResult r = play(data, kFirstQuestion + "field gameEngine.rank\nstore GAMECHECKPOINT\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const int shown = indexOf(r, "active", "PanelWinner 1");
+    const int shown = afterWinnerTexts(r, indexOf(r, "active", "PanelWinner 1"));
     ASSERT_GE(shown, 0);
     EXPECT_EQ(r.trace[shown + 1].text, "GAMEQQ_999=");
     EXPECT_EQ(r.trace[shown + 2].text, "GAMECHECKPOINT=0");
