@@ -6,6 +6,7 @@
 
 #include "build_settings.h"
 #include "core/trace.h"
+#include "platform/sdl/link_rules.h"
 #include "platform/sdl/locale.h"
 
 namespace platform_sdl {
@@ -42,6 +43,10 @@ bool SdlDevice::overrideLanguage(const std::string& choice) {
 bool SdlDevice::openUrl(const std::string& url) {
   core::trace("url", url);
   if (headless_) return false;
+  if (!linkOpensHere(url, SDL_GetPlatform(), programOnPath)) {
+    core::logInfo("SDL: nothing on this system opens the link " + url);
+    return false;
+  }
   if (SDL_OpenURL(url.c_str()) == 0) return true;
   core::logInfo("SDL: cannot open the link " + url + ": " + SDL_GetError());
   return false;
