@@ -166,6 +166,8 @@ bool Game::overlayAnimating() const {
 
 bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }
 
+std::optional<core::Micros> Game::noticeEndsAt() const { return notices_->endsAt(); }
+
 std::optional<std::string> Game::storedValue(const std::string& key) {
   // Through the store's own reads: a text, else an integer that reads the same with any default.
   const std::string none = "\x1f";

@@ -48,6 +48,8 @@ class Game {
   // A pointer press for the overlays first; false when none took it.
   bool overlayPress(float x, float y);
   bool overlayAnimating() const;
+  // When the notice on screen ends, so an idle window wakes to take it away.
+  std::optional<core::Micros> noticeEndsAt() const;
 
   runtime::Engine& engine() { return *engine_; }
   core::Clock& clock() { return *clock_; }

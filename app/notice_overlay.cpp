@@ -11,6 +11,11 @@ void NoticeOverlay::show(std::string text, double seconds) {
 
 bool NoticeOverlay::shown() const { return !text_.empty() && clock_.now() < until_; }
 
+std::optional<core::Micros> NoticeOverlay::endsAt() const {
+  if (!shown()) return std::nullopt;
+  return until_;
+}
+
 void NoticeOverlay::draw(core::DrawList& out) {
   if (!shown()) return;
   const core::Rect r = kArea;

@@ -1,6 +1,7 @@
 #pragma once
 // A short message drawn over the top of the screen for a few seconds (a store link that could
 // not be opened, say). It takes no taps: the scene below stays usable while it shows.
+#include <optional>
 #include <string>
 
 #include "core/clock.h"
@@ -17,6 +18,8 @@ class NoticeOverlay final : public core::Overlay {
   // Replaces any notice on screen.
   void show(std::string text, double seconds);
   bool shown() const;
+  // When the notice on screen goes (a window must wake then to take it away); none when none.
+  std::optional<core::Micros> endsAt() const;
 
   void draw(core::DrawList& out) override;
   bool press(float, float) override { return false; }

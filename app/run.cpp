@@ -44,11 +44,12 @@ int runHeadless(const Options& options) {
   return code;
 }
 
-// How long the window may sleep on input: until the engine's next due work (-1: until input
-// comes), never while an overlay animates.
+// How long the window may sleep on input: until the engine's next due work or the end of the
+// notice on screen (-1: until input comes), never while an overlay animates.
 int idleWaitMs(Game& game) {
   if (game.overlayAnimating()) return 0;
-  const std::optional<core::Micros> wake = game.engine().nextWake();
+  std::optional<core::Micros> wake = game.engine().nextWake();
+  if (const auto notice = game.noticeEndsAt()) wake = wake ? std::min(*wake, *notice) : *notice;
   if (!wake) return -1;
   const core::Micros left = *wake - game.clock().now();
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));

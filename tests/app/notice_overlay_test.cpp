@@ -12,7 +12,9 @@ TEST(NoticeOverlay, ShowsForItsSecondsTakesNoTapAndANewNoticeReplacesTheOld) {
   notice.draw(list);
   EXPECT_TRUE(list.empty());
 
+  EXPECT_EQ(notice.endsAt(), std::nullopt);
   notice.show("first", 3.5);
+  EXPECT_EQ(notice.endsAt(), 3'500'000);  // an idle window wakes then to take it away
   clock.set(3'499'999);
   notice.draw(list);
   ASSERT_FALSE(list.empty());
@@ -29,6 +31,7 @@ TEST(NoticeOverlay, ShowsForItsSecondsTakesNoTapAndANewNoticeReplacesTheOld) {
   notice.draw(list);
   EXPECT_TRUE(list.empty());
   EXPECT_FALSE(notice.shown());
+  EXPECT_EQ(notice.endsAt(), std::nullopt);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(WinnerRun, TheWinnerPanelSpeaksTurkish) {
   RunResult r = runGame("--headless --lang tr --data-dir " + data.str(), kToWinner);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* line : {"TextWin KAZANAN", "TextRateUs BIZI DEGERLENDIRIR MISINIZ?", "WinnerRateText OYLA",
-                           "WinnerTextLoading YUKLENIYOR."})
+                           "TextLoading YUKLENIYOR."})
     EXPECT_GE(r.find("text", line), 0) << line;
 }
 
