@@ -29,7 +29,9 @@ TEST(GameTextsRun, GameOverAndTheLoadingCoverSpeakTheSystemLanguage) {
       if (t.rfind("Text", 0) == 0 || t.rfind("Button", 0) == 0)
         if (t.rfind("TextVersion", 0) != 0 && t.rfind("TextRate", 0) != 0) written.push_back(t);
     for (const std::string& line : c.lines) EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
-    if (c.lines.empty()) EXPECT_TRUE(written.empty()) << written.front();
+    if (c.lines.empty()) {
+      EXPECT_TRUE(written.empty()) << written.front();
+    }
     // The game over panel's binder: one line per row it cannot fill, none of them fatal.
     int lines = 0;
     for (const std::string& l : r.of("log")) lines += l.rfind("SS! ex: ", 0) == 0;
