@@ -13,6 +13,7 @@
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_game_services.h"
+#include "platform/physics/bullet_world.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/resources.h"
@@ -102,7 +103,9 @@ Game::Game(const Options& options, bool headless) {
   auto sceneFiles = findSceneFiles(sceneDir);
   if (!sceneFiles.count(scenes::splash))
     throw StartupError(2, "pitchquiz: no splash scene (0-<name>.json) in " + sceneDir);
+  physics_ = std::make_unique<platform_physics::BulletWorld>();
   engine_ = std::make_unique<runtime::Engine>(std::move(sceneFiles));
+  engine_->setPhysics(physics_.get());
 
   core::Platform& p = core::platform();
   p.store = store_.get();

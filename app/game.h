@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "core/draw.h"
+#include "core/physics.h"
 #include "core/platform.h"
 #include "runtime/engine.h"
 
@@ -76,6 +77,7 @@ class Game {
   std::unique_ptr<platform_local::LocalAdNetwork> ads_;
   std::unique_ptr<platform_local::LocalGameServices> services_;
   std::unique_ptr<platform_local::LocalAnalytics> analytics_;
+  std::unique_ptr<core::Physics> physics_;  // before the engine: its bodies leave first
   std::unique_ptr<runtime::Engine> engine_;
   std::vector<core::Overlay*> overlays_;
 };

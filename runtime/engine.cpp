@@ -12,6 +12,7 @@ namespace {
 
 using core::kFixedStep;
 using core::kMaxCatchUpSteps;
+constexpr float kFixedStepSeconds = static_cast<float>(kFixedStep) / 1e6f;
 
 void collect(GameObject& o, std::vector<GameObject*>& out) {
   out.push_back(&o);
@@ -80,9 +81,11 @@ void Engine::loadSceneNow(int index) {
   scene_ = std::move(roots);
   current_ = index;
   core::trace("scene", std::to_string(index));
-  // Every component of the new scene is created before any of them sees a first frame.
   std::vector<GameObject*> created;
   for (auto& r : scene_) created.push_back(r.get());
+  // Bodies first, so that what creation handlers read or set of positions is the bodies'.
+  for (GameObject* r : created) syncBodies(*r);
+  // Every component of the new scene is created before any of them sees a first frame.
   for (GameObject* r : created) createShown(*r);
   for (GameObject* r : created) startAudio(*r);
 }
@@ -117,8 +120,28 @@ void Engine::startAudio(GameObject& root) {
   }
 }
 
+void Engine::syncBodies(GameObject& root) {
+  if (!physics_) return;
+  std::vector<GameObject*> objs;
+  collect(root, objs);
+  for (GameObject* o : objs) {
+    const bool wanted = o->bodySpec && o->isShown();
+    if (wanted && !o->body) o->body = physics_->addBody(*o->bodySpec, o->position(), o);
+    if (!wanted && o->body) removeBody(*o);
+  }
+}
+
+void Engine::removeBody(GameObject& o) {
+  if (!o.body || !physics_) return;
+  o.position_ = physics_->position(o.body);
+  o.positionSet_ = true;
+  physics_->removeBody(o.body);
+  o.body = 0;
+}
+
 void Engine::activeChanged(GameObject& object, bool nowActive) {
   core::trace("active", object.name() + (nowActive ? " 1" : " 0"));
+  syncBodies(object);
   if (nowActive && object.isShown()) {
     createShown(object);
     startAudio(object);
@@ -131,6 +154,7 @@ void Engine::markDestroyed(GameObject& object) {
   collect(object, objs);
   for (GameObject* o : objs) {
     o->destroyed_ = true;
+    removeBody(*o);  // nothing touches a destroyed object any more
     if (o == pressed_) pressed_ = nullptr;
     if (o == focused_) focused_ = nullptr;
   }
@@ -176,14 +200,40 @@ void Engine::runFixedSteps(core::Micros now) {
   if (!nextFixed_) nextFixed_ = (now / kFixedStep + 1) * kFixedStep;
   for (int steps = 0; *nextFixed_ <= now && steps < kMaxCatchUpSteps; ++steps) {
     *nextFixed_ += kFixedStep;
-    for (GameObject* o : allObjects()) {
+    const std::vector<GameObject*> objs = allObjects();
+    for (GameObject* o : objs) {
       if (!o->isShown()) continue;
       for (std::size_t i = 0; i < o->components().size(); ++i)
         if (o->components()[i].started) o->components()[i].component->onFixedUpdate();
     }
+    stepPhysics(objs);
   }
   // Too far behind (a stall): the steps beyond the catch-up are dropped, the grid kept.
   if (*nextFixed_ <= now) *nextFixed_ += ((now - *nextFixed_) / kFixedStep + 1) * kFixedStep;
+}
+
+// After the fixed callbacks (which may move kinematic bodies): one world step, the drawn rects of
+// the bodies that moved, then the contacts begun, to the components of both objects.
+void Engine::stepPhysics(const std::vector<GameObject*>& objs) {
+  if (!physics_) return;
+  const std::vector<core::ContactBegin> begun = physics_->step(kFixedStepSeconds);
+  for (GameObject* o : objs)
+    if (o->body && physics_->awake(o->body)) o->followBody(physics_->position(o->body));
+  auto tell = [](core::Object* self, core::Object* other) {
+    auto* o = static_cast<GameObject*>(self);
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+      if (!o->isShown()) return;  // an earlier handler may have hidden or destroyed it
+      if (o->components()[i].started) o->components()[i].component->onContact(*other);
+    }
+  };
+  for (const core::ContactBegin& c : begun) {
+    auto* a = static_cast<GameObject*>(c.a);
+    auto* b = static_cast<GameObject*>(c.b);
+    if (!a->isShown() || !b->isShown()) continue;
+    core::trace("contact", a->name() + " " + b->name());
+    tell(a, b);
+    tell(b, a);
+  }
 }
 
 void Engine::frame() {
@@ -225,6 +275,8 @@ std::optional<core::Micros> Engine::nextWake() const {
   auto consider = [&](core::Micros t) {
     if (!wake || t < *wake) wake = t;
   };
+  // Bodies in motion need the steps that move them; a world at rest needs none.
+  if (physics_ && physics_->moving()) consider(nextFixed_.value_or(now));
   auto visit = [&](const GameObject& o, auto&& self) -> void {
     if (o.destroyed()) return;
     const bool shown = o.isShown();

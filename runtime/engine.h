@@ -17,6 +17,7 @@
 
 #include "core/draw.h"
 #include "core/input.h"
+#include "core/physics.h"
 #include "core/scenes.h"
 #include "runtime/game_object.h"
 
@@ -24,9 +25,15 @@ namespace runtime {
 
 class Engine final : public core::Scenes {
  public:
+
   // Scene files by build index.
   explicit Engine(std::map<int, std::string> sceneFiles);
   ~Engine() override;
+
+  // The physics world that the scenes' bodies live in; without one, bodies are read and checked
+  // but nothing moves. Set it before the first scene loads; it must outlive the engine.
+  void setPhysics(core::Physics* physics) { physics_ = physics; }
+  core::Physics* physics() const { return physics_; }
 
   void loadScene(int index) override;
   int currentScene() const override { return current_; }
@@ -68,6 +75,8 @@ class Engine final : public core::Scenes {
   void makePersistent(GameObject& object);
   void traceTextChange(GameObject& o, const std::string& text);
   void traceSpriteChange(GameObject& o, const std::string& sprite);
+  // Takes the object's body out of the world, keeping where it was.
+  void removeBody(GameObject& object);
 
   const std::vector<std::unique_ptr<GameObject>>& sceneRoots() const { return scene_; }
   const std::vector<std::unique_ptr<GameObject>>& persistentRoots() const { return persistent_; }
@@ -80,6 +89,8 @@ class Engine final : public core::Scenes {
   void createShown(GameObject& root);
   void startAudio(GameObject& root);
   void runFixedSteps(core::Micros now);
+  void syncBodies(GameObject& root);
+  void stepPhysics(const std::vector<GameObject*>& objects);
   GameObject* hitTest(float x, float y);
   std::vector<GameObject*> shownButtons();
 
@@ -89,6 +100,7 @@ class Engine final : public core::Scenes {
   std::optional<int> pendingScene_;
   bool pendingDestroy_ = false;
   int current_ = -1;
+  core::Physics* physics_ = nullptr;
   std::optional<core::Micros> nextFixed_;  // the grid time of the next fixed step, from the first frame
   GameObject* pressed_ = nullptr;
   GameObject* focused_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 #include "runtime/engine.h"
+#include "runtime/world_canvas.h"
 
 namespace runtime {
 
@@ -31,7 +32,33 @@ void AudioSourceWidget::playOneShot(const core::Clip& c, float v) {
   core::audio().playOneShot(c, v);
 }
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { engine_.removeBody(*this); }
+
+core::Vec3 GameObject::position() const {
+  if (body) return engine_.physics()->position(body);
+  if (positionSet_) return position_;
+  const core::Rect r = worldRect();
+  return {worldX(r.x + r.w / 2), worldY(r.y + r.h / 2), position_.z};
+}
+
+void GameObject::setPosition(const core::Vec3& p) {
+  position_ = p;
+  positionSet_ = true;
+  placeRect(p);
+  if (body) engine_.physics()->setPosition(body, p);
+}
+
+void GameObject::followBody(const core::Vec3& p) {
+  position_ = p;
+  positionSet_ = true;
+  placeRect(p);
+}
+
+void GameObject::placeRect(const core::Vec3& p) {
+  const core::Rect origin = parent_ ? parent_->worldRect() : core::Rect{};
+  rect.x = canvasX(p.x) - rect.w / 2 - origin.x;
+  rect.y = canvasY(p.y) - rect.h / 2 - origin.y;
+}
 
 bool GameObject::isShown() const {
   for (const GameObject* o = this; o; o = o->parent_)

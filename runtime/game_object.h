@@ -1,6 +1,10 @@
 #pragma once
 // Our scene objects: a name, a parent, an active flag, a rect on the reference canvas, optional
-// widgets (fill, image, text, button, audio source) and components.
+// widgets (fill, image, text, button, audio source), an optional physics body and components.
+//
+// An object's world position is the centre of its rect in world units (runtime/world_canvas.h)
+// plus a depth z. Setting it moves the rect, and the body when there is one; a dynamic body's
+// moves come back into the rect after every physics step.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +14,7 @@
 #include "core/component.h"
 #include "core/draw.h"
 #include "core/object.h"
+#include "core/physics.h"
 
 namespace runtime {
 
@@ -93,8 +98,8 @@ class GameObject final : public core::Object {
   void destroy() override;
   bool destroyed() const override { return destroyed_; }
   void keepAlive() override;
-  core::Vec3 position() const override { return position_; }
-  void setPosition(const core::Vec3& p) override { position_ = p; }
+  core::Vec3 position() const override;
+  void setPosition(const core::Vec3& p) override;
   core::Text* text() override { return text_.get(); }
   core::Image* image() override { return image_.get(); }
   core::Button* button() override { return button_.get(); }
@@ -129,6 +134,12 @@ class GameObject final : public core::Object {
   void setActiveQuiet(bool active) { active_ = active; }  // scene loading: no trace, no callbacks
   bool persistent = false;
 
+  // The body the scene declares; it is in the world while the object is shown.
+  std::optional<core::BodySpec> bodySpec;
+  core::BodyId body = 0;
+  // Runtime, after a physics step: the rect follows the body.
+  void followBody(const core::Vec3& p);
+
  protected:
   core::Component* findComponent(const std::type_info& type) override;
 
@@ -140,7 +151,9 @@ class GameObject final : public core::Object {
   std::vector<std::unique_ptr<GameObject>> children_;
   bool active_ = true;
   bool destroyed_ = false;
+  void placeRect(const core::Vec3& p);
   core::Vec3 position_;
+  bool positionSet_ = false;  // until set, the position is read from the rect
   std::unique_ptr<TextWidget> text_;
   std::unique_ptr<ImageWidget> image_;
   std::unique_ptr<ButtonWidget> button_;

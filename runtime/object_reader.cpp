@@ -112,6 +112,7 @@ const ObjectKey kKeys[] = {
     {"text", Pass::tree, readText},
     {"button", Pass::tree, readButton},
     {"audio", Pass::tree, readAudio},
+    {"body", Pass::tree, readBody},
     {"children", Pass::tree, readChildren},
     {"components", Pass::components, readComponents},
     {"button", Pass::bindings, readBinding},

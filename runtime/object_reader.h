@@ -32,5 +32,7 @@ void runPass(Context& ctx, Pass pass);
 // The readers of the later passes (component_reader.cpp).
 void readComponents(Context& ctx, GameObject& object, const json& value);
 void readBinding(Context& ctx, GameObject& object, const json& value);
+// The physics body of the tree pass (body_reader.cpp).
+void readBody(Context& ctx, GameObject& object, const json& value);
 
 }  // namespace runtime::scene_file
