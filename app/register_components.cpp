@@ -1,6 +1,9 @@
 #include "app/register_components.h"
 
 #include "audio/bg_sound.h"
+#include "audio/hit_obj_sound.h"
+#include "audio/obj_move_helper.h"
+#include "audio/obj_sound.h"
 #include "audio/sounds_engine.h"
 #include "core/reflect.h"
 #include "localization/base_screen_lang.h"
@@ -20,6 +23,9 @@ void registerComponents() {
   r.add(utilityEngine::describe());
   r.add(soundsEngine::describe());
   r.add(bgSound::describe());
+  r.add(hitObjSound::describe());
+  r.add(objSound::describe());
+  r.add(objMoveHelper::describe());
   r.add(gameSplash::describe());
   r.add(gameEngine::describe());
   r.add(mainEngine::describe());

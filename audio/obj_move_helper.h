@@ -1,0 +1,19 @@
+#pragma once
+// Swings an object back and forth along x between -5.5 and 5.5 world units, 0.05 a physics step.
+#include "core/component.h"
+#include "core/reflect.h"
+
+class objMoveHelper : public core::Component {
+ public:
+  core::Object* moveObject = nullptr;
+  int moveSide = -1;  // -1 toward negative x, +1 toward positive x, 0 stays
+
+  void onFixedUpdate() override { objMovement(); }
+  // It swings on every fixed step, so an idle window keeps waking for them.
+  bool usesFixedSteps() const override { return true; }
+
+  static core::ClassInfo describe();
+
+ private:
+  void objMovement();
+};
