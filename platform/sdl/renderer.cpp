@@ -18,7 +18,7 @@ Letterbox Renderer::letterbox() const {
   return Letterbox(w, h);
 }
 
-void Renderer::draw(const core::DrawList& list) {
+void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to, bool clear) {
   const Letterbox box = letterbox();
   if (box.outputWidth() != lastW_ || box.outputHeight() != lastH_) {
     texts_.clear();  // texts are rendered at output pixel sizes, which just changed
@@ -26,15 +26,18 @@ void Renderer::draw(const core::DrawList& list) {
     lastH_ = box.outputHeight();
   }
   SDL_RenderSetClipRect(target_, nullptr);
-  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderClear(target_);
+  if (clear) {
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    SDL_RenderClear(target_);
+  }
 
   // Nothing is drawn into the bars, whatever the rects say.
   const SDL_Rect area = box.canvasArea();
   SDL_RenderSetClipRect(target_, &area);
   const MediaFiles* files = files_ ? files_ : currentMediaFiles();
-  for (const core::DrawItem& item : list) {
+  for (std::size_t i = from; i < to && i < list.size(); ++i) {
+    const core::DrawItem& item = list[i];
     switch (item.kind) {
       case core::DrawItem::Kind::fill: fill(item, box); break;
       case core::DrawItem::Kind::image: image(item, box, files); break;

@@ -23,7 +23,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Clears the whole output to black and draws the list in order. Does not present.
-  void draw(const core::DrawList& list);
+  void draw(const core::DrawList& list) { draw(list, 0, list.size(), true); }
+  // Draws items [from, to) of the list in order over what the output holds (cleared to black
+  // first when `clear`), clipped to the canvas. Does not present.
+  void draw(const core::DrawList& list, std::size_t from, std::size_t to, bool clear);
 
   // The letterbox of the output as it is now.
   Letterbox letterbox() const;

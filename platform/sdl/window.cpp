@@ -12,17 +12,10 @@ namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 constexpr Uint64 kFrameMs = 16;
 
-bool same(const core::DrawItem& a, const core::DrawItem& b) {
-  return a.kind == b.kind && a.rect.x == b.rect.x && a.rect.y == b.rect.y && a.rect.w == b.rect.w &&
-         a.rect.h == b.rect.h && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
-         a.color.a == b.color.a && a.fontSize == b.fontSize && a.align == b.align && a.sprite == b.sprite &&
-         a.text == b.text;
-}
-
 bool same(const core::DrawList& a, const core::DrawList& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (!same(a[i], b[i])) return false;
+    if (!sameItem(a[i], b[i])) return false;
   return true;
 }
 
@@ -67,6 +60,7 @@ Window::Window() {
 }
 
 Window::~Window() {
+  backdrop_.forget();  // its texture belongs to the renderer below
   renderer_.reset();  // its textures belong to the renderer below
   target_.reset();
   window_.reset();
@@ -87,7 +81,10 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
                           : SDL_PollEvent(&e) != 0;
   while (got) {
     if (e.type == SDL_WINDOWEVENT) stale_ = true;  // uncovered, shown, moved between displays...
-    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) stale_ = true;
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+      stale_ = true;
+      backdrop_.forget();
+    }
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       takeWindowSize();
     } else if (auto in = input_.translate(e)) {
@@ -105,16 +102,16 @@ void Window::wake() {
 }
 
 void Window::present(const core::DrawList& list) {
-  if (!stale_ && same(list, shown_)) {
-    const Uint64 since = SDL_GetTicks64() - lastPresent_;
-    if (since < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - since));
-    lastPresent_ = SDL_GetTicks64();
-    return;
+  if (stale_ || !same(list, shown_)) {
+    backdrop_.draw(target_.get(), *renderer_, list, shown_);
+    SDL_RenderPresent(target_.get());
+    shown_ = list;
+    stale_ = false;
   }
-  renderer_->draw(list);
-  SDL_RenderPresent(target_.get());
-  shown_ = list;
-  stale_ = false;
+  // Whether drawn or not, a turn takes a display frame: where vsync does not hold the present
+  // back (software drawing, a virtual display), a moving screen would otherwise spin.
+  const Uint64 since = SDL_GetTicks64() - lastPresent_;
+  if (since < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - since));
   lastPresent_ = SDL_GetTicks64();
 }
 

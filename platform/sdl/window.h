@@ -6,6 +6,7 @@
 
 #include "core/draw.h"
 #include "core/input.h"
+#include "platform/sdl/backdrop.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_handles.h"
@@ -46,6 +47,7 @@ class Window {
   std::unique_ptr<Renderer> renderer_;
   InputMapper input_;
   bool software_ = false;
+  Backdrop backdrop_;     // the still first items of a moving screen
   core::DrawList shown_;  // what is on screen
   bool stale_ = true;     // the screen may not show shown_ any more
   Uint64 lastPresent_ = 0;
