@@ -8,6 +8,9 @@
 
 #include "build_settings.h"
 
+#include "audio/hit_obj_sound.h"
+#include "audio/obj_move_helper.h"
+#include "audio/obj_sound.h"
 #include "audio/sounds_engine.h"
 #include "localization/base_screen_lang.h"
 #include "localization/language_manager.h"
@@ -43,7 +46,8 @@ class ScreensTest : public runtime_test::RuntimeTest {
     for (core::ClassInfo info : {soundsEngine::describe(), languageManager::describe(), mainEngine::describe(),
                                  winnnerEngine::describe(), mainScreenLang::describe(), gameScreenLang::describe(),
                                  winnerScreenLang::describe(), goScreenLang::describe(),
-                                 leaderboardManager::describe()})
+                                 leaderboardManager::describe(), hitObjSound::describe(), objSound::describe(),
+                                 objMoveHelper::describe()})
       r.add(std::move(info));
     core::Platform& p = core::platform();
     p.store = &store_;
