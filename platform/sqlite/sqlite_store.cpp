@@ -1,14 +1,21 @@
 #include "platform/sqlite/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/trace.h"
@@ -99,10 +106,11 @@ std::string queryText(sqlite3* db, const char* sql, int& rc) {
 
 enum class Table { ours, missing, other };
 
-// Whether the kv table is there with the columns we use. Reads only.
-Table inspectTable(sqlite3* db, const fs::path& path, std::string& damage) {
+// Whether the kv table is there with the columns we use. Reads only. rc gets SQLite's outcome
+// when the read itself fails.
+Table inspectTable(sqlite3* db, int& rc, std::string& damage) {
   sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &raw, nullptr);
+  rc = sqlite3_prepare_v2(db, "PRAGMA table_info(kv)", -1, &raw, nullptr);
   StmtPtr st(raw);
   std::vector<std::pair<std::string, int>> columns;  // name, place in the primary key
   while (rc == SQLITE_OK && (rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -110,11 +118,8 @@ Table inspectTable(sqlite3* db, const fs::path& path, std::string& damage) {
     columns.emplace_back(name ? reinterpret_cast<const char*>(name) : "", sqlite3_column_int(raw, 5));
     rc = SQLITE_OK;
   }
-  if (rc != SQLITE_DONE) {
-    if (!isDamage(rc)) fail("cannot read " + path.string() + ": " + sqlite3_errmsg(db));
-    damage = sqlite3_errmsg(db);
-    return Table::other;
-  }
+  if (rc != SQLITE_DONE) return Table::other;
+  rc = SQLITE_OK;
   if (columns.empty()) return Table::missing;
   const std::vector<std::pair<std::string, int>> ours{{"key", 1}, {"ival", 0}, {"tval", 0}};
   if (columns == ours) return Table::ours;
@@ -122,51 +127,138 @@ Table inspectTable(sqlite3* db, const fs::path& path, std::string& damage) {
   return Table::other;
 }
 
-// Opens the file and checks it. Null with `damage` set when the file cannot serve as the store;
-// throws when it cannot be opened at all.
-DbPtr openChecked(const fs::path& path, const SqliteStore::Options& options, std::string& damage) {
+// How the file is opened: to write, to read, or to read a file whose folder cannot even take
+// the WAL's shared-memory file (it is then taken as unchanging while we read it).
+enum class Access { readWrite, readOnly, immutable };
+
+enum class Verdict {
+  usable,      // db is open and checked
+  noTable,     // read-only, and the file has no kv table yet
+  damaged,     // SQLite read the file and says it is not a database, or it is not ours
+  busy,        // another connection holds a lock; worth trying again
+  unwritable,  // the file or its folder cannot be written
+};
+
+struct Checked {
+  DbPtr db;
+  Verdict verdict = Verdict::usable;
+  std::string why;
+};
+
+bool isBusy(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
+bool isUnwritable(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM;
+}
+
+std::string immutableUri(const fs::path& path) {
+  std::string uri = "file:";
+  for (unsigned char c : fs::absolute(path).string()) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20) {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// Opens the file and checks it while holding a lock, so that another copy of the game making
+// the same store at the same moment is never mistaken for damage: only SQLite's own verdict on a
+// real read (or bytes SQLite would overwrite as an empty file) counts as damage.
+Checked openChecked(const fs::path& path, const SqliteStore::Options& options, Access access) {
+  Checked out;
+  const bool writing = access == Access::readWrite;
+  auto outcome = [&](int rc, const std::string& msg) -> Checked {
+    out.why = msg;
+    if (isDamage(rc))
+      out.verdict = Verdict::damaged;
+    else if (isBusy(rc))
+      out.verdict = Verdict::busy;
+    else if (isUnwritable(rc) && access != Access::immutable)
+      out.verdict = Verdict::unwritable;
+    else
+      fail("cannot read " + path.string() + ": " + msg);
+    out.db.reset();
+    return std::move(out);
+  };
+
+  int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  std::string name = path.string();
+  if (access == Access::immutable) {
+    flags |= SQLITE_OPEN_URI;
+    name = immutableUri(path);
+  }
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  DbPtr db(raw);
-  if (rc != SQLITE_OK) {
-    std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-    if (isDamage(rc)) {
-      damage = msg;
-      return nullptr;
-    }
-    fail("cannot open " + path.string() + ": " + msg);
-  }
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  out.db.reset(raw);
+  if (rc != SQLITE_OK) return outcome(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
   sqlite3_busy_timeout(raw, options.busyTimeoutMs);
+  // SQLite quietly opens a file it may not write for reading only.
+  if (writing && sqlite3_db_readonly(raw, "main") == 1) return outcome(SQLITE_READONLY, "the file is read-only");
 
-  std::string check = queryText(raw, "PRAGMA quick_check", rc);
-  if (isDamage(rc)) {
-    damage = sqlite3_errmsg(raw);
-    return nullptr;
-  }
-  if (rc != SQLITE_OK) fail("cannot read " + path.string() + ": " + sqlite3_errmsg(raw));
-  if (check != "ok") {
-    damage = "quick_check: " + oneLine(check);
-    return nullptr;
-  }
-
-  // Nothing is written before the file is known to be usable.
-  const Table table = inspectTable(raw, path, damage);
-  if (table == Table::other) return nullptr;
-
-  std::string mode = queryText(raw, "PRAGMA journal_mode=WAL", rc);
-  if (rc != SQLITE_OK || mode != "wal")
-    core::logInfo("store: could not switch " + path.string() + " to the WAL journal: " +
-                  (rc != SQLITE_OK ? std::string(sqlite3_errmsg(raw)) : "it stays in " + mode));
-  queryText(raw, "PRAGMA synchronous=FULL", rc);
-
-  if (table == Table::missing) {
-    queryText(raw, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, tval TEXT)", rc);
-    if (rc != SQLITE_OK) {
-      damage = std::string("no kv table, and it cannot be made: ") + sqlite3_errmsg(raw);
-      return nullptr;
+  // Writing, the reserved lock keeps every other writer out until the table is there.
+  queryText(raw, writing ? "BEGIN IMMEDIATE" : "BEGIN", rc);
+  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  const std::string pages = queryText(raw, "PRAGMA page_count", rc);
+  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (pages == "0") {
+    // SQLite takes a file shorter than a page as empty and would write over it.
+    if (std::string problem = headerProblem(path); !problem.empty()) {
+      out.verdict = Verdict::damaged;
+      out.why = problem;
+      out.db.reset();
+      return out;
     }
   }
-  return db;
+
+  const std::string check = queryText(raw, "PRAGMA quick_check", rc);
+  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (check != "ok") {
+    out.verdict = Verdict::damaged;
+    out.why = "quick_check: " + oneLine(check);
+    out.db.reset();
+    return out;
+  }
+
+  std::string damage;
+  const Table table = inspectTable(raw, rc, damage);
+  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (table == Table::other) {
+    out.verdict = Verdict::damaged;
+    out.why = damage;
+    out.db.reset();
+    return out;
+  }
+  if (table == Table::missing) {
+    if (!writing) {
+      out.verdict = Verdict::noTable;
+      out.db.reset();
+      return out;
+    }
+    queryText(raw, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, tval TEXT)", rc);
+    if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  }
+  queryText(raw, writing ? "COMMIT" : "ROLLBACK", rc);
+  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+
+  if (writing) {
+    // The switch needs the file to itself; SQLite does not wait for that, the caller does.
+    const std::string mode = queryText(raw, "PRAGMA journal_mode=WAL", rc);
+    if (isBusy(rc)) return outcome(rc, sqlite3_errmsg(raw));
+    if (rc != SQLITE_OK || mode != "wal")
+      core::logInfo("store: could not switch " + path.string() + " to the WAL journal: " +
+                    (rc != SQLITE_OK ? std::string(sqlite3_errmsg(raw)) : "it stays in " + mode));
+    queryText(raw, "PRAGMA synchronous=FULL", rc);
+  }
+  return out;
 }
 
 std::string timeStamp() {
@@ -178,8 +270,23 @@ std::string timeStamp() {
   return buf;
 }
 
-// Renames the file and its companions out of the way; the new name of the file.
-fs::path moveAside(const fs::path& path) {
+// Renames the damaged file and its companions out of the way; the new name of the file, or
+// nothing when another copy of the game moved it first (the path then names a new file, which
+// is left alone). The rename happens under an exclusive flock on the damaged file, so of two
+// copies that both found it damaged only one moves anything.
+std::optional<fs::path> moveAside(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;  // gone already
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  ::flock(fd, LOCK_EX);
+  struct stat held{}, named{};
+  if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino)
+    return std::nullopt;
+
   const std::string base = path.string() + ".damaged-" + timeStamp();
   fs::path target = base;
   std::error_code ec;
@@ -196,6 +303,49 @@ fs::path moveAside(const fs::path& path) {
   return target;
 }
 
+// An empty store that refuses every write, for a data folder where not even a store can be read.
+DbPtr emptyReadOnlyStore() {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  DbPtr db(raw);
+  int rc = SQLITE_OK;
+  queryText(raw, "CREATE TABLE kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, tval TEXT)", rc);
+  queryText(raw, "PRAGMA query_only=1", rc);
+  return db;
+}
+
+// Why the store cannot be written, in the system's words where it has them. The check writes
+// for real: permission bits say nothing of a read-only mount, and nothing at all to root.
+std::string whyUnwritable(const fs::path& path, const std::string& sqliteWhy) {
+  if (const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC); fd >= 0) {
+    ::close(fd);
+  } else if (errno != ENOENT) {
+    return std::strerror(errno);
+  }
+  const fs::path probe = path.parent_path() / (".write-test-" + std::to_string(::getpid()));
+  if (const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return sqliteWhy;
+  }
+  return "its folder: " + std::string(std::strerror(errno));
+}
+
+// Copies of the game that start together may hold each other's locks for a moment.
+constexpr auto kBusyPatience = std::chrono::seconds(5);
+
+template <class Attempt>
+Checked patiently(const fs::path& path, Attempt attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + kBusyPatience;
+  for (int round = 0;; ++round) {
+    Checked c = attempt();
+    if (c.verdict != Verdict::busy) return c;
+    if (std::chrono::steady_clock::now() > giveUp)
+      fail(path.string() + " is kept locked by another program: " + c.why);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + 5 * std::min(round, 10)));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options options) {
@@ -206,17 +356,54 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
   }
   if (fs::is_directory(path, ec)) fail(path.string() + " is a folder, not a store file");
 
-  std::string damage = headerProblem(path);
-  DbPtr db;
-  if (damage.empty()) db = openChecked(path, options, damage);
-  if (!db) {
-    const fs::path moved = moveAside(path);
-    core::logInfo("store: " + path.string() + " is damaged (" + damage + "), moved it to " + moved.string() +
-                  " and started a fresh store");
-    db = openChecked(path, options, damage);
-    if (!db) fail("cannot start a fresh store at " + path.string() + ": " + damage);
+  bool movedOnce = false;
+  for (;;) {
+    // Bytes that are plainly no database are judged before SQLite touches the file and its
+    // companions, so they are moved aside exactly as they were. A file another copy is making
+    // has its header from its first write on; the second look is there all the same.
+    std::string problem = headerProblem(path);
+    if (!problem.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      problem = headerProblem(path);
+    }
+    Checked c;
+    if (!problem.empty()) {
+      c.verdict = Verdict::damaged;
+      c.why = problem;
+    } else {
+      c = patiently(path, [&] { return openChecked(path, options, Access::readWrite); });
+    }
+    if (c.verdict == Verdict::usable) return std::unique_ptr<SqliteStore>(new SqliteStore(path, c.db.release()));
+    if (c.verdict == Verdict::unwritable) return openReadOnly(path, options, whyUnwritable(path, c.why));
+    // Damaged.
+    if (movedOnce) fail("cannot start a fresh store at " + path.string() + ": " + c.why);
+    if (auto moved = moveAside(path)) {
+      movedOnce = true;
+      core::logInfo("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
+                    " and started a fresh store");
+    }
   }
-  return std::unique_ptr<SqliteStore>(new SqliteStore(path, db.release()));
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::openReadOnly(const fs::path& path, Options options, const std::string& why) {
+  const std::string notSaved = "; progress will not be saved";
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    core::logInfo("store: cannot create " + path.string() + " (" + why + ")" + notSaved);
+    return std::unique_ptr<SqliteStore>(new SqliteStore(path, emptyReadOnlyStore().release()));
+  }
+  Checked c = patiently(path, [&] { return openChecked(path, options, Access::readOnly); });
+  // A WAL file is read through shared memory next to it; a folder that cannot take that file
+  // can still be read with the file taken as unchanging.
+  if (c.verdict == Verdict::unwritable)
+    c = patiently(path, [&] { return openChecked(path, options, Access::immutable); });
+  if (c.verdict == Verdict::damaged)
+    fail(path.string() + " is damaged (" + c.why + ") and cannot be moved aside: " + why);
+  core::logInfo("store: " + path.string() + " cannot be written (" + why + ")" + notSaved);
+  DbPtr db = c.verdict == Verdict::noTable ? emptyReadOnlyStore() : std::move(c.db);
+  auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, db.release()));
+  store->readOnly_ = true;
+  return store;
 }
 
 SqliteStore::SqliteStore(fs::path path, sqlite3* db) : path_(std::move(path)), db_(db) {
@@ -264,6 +451,27 @@ std::string SqliteStore::getText(std::string_view key, std::string_view defaultV
   if (!readRow(key) || sqlite3_column_type(read_, 1) != SQLITE_TEXT) return std::string(defaultValue);
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read_, 1));
   return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(read_, 1)));
+}
+
+SqliteStore::Lookup SqliteStore::lookup(std::string_view key) {
+  InUse use{read_};
+  bindText(read_, 1, key);
+  const int rc = sqlite3_step(read_);
+  if (rc == SQLITE_DONE) return {Lookup::Kind::absent, {}};
+  if (rc != SQLITE_ROW) return {Lookup::Kind::unreadable, sqlite3_errmsg(db_)};
+  const int ival = sqlite3_column_type(read_, 0), tval = sqlite3_column_type(read_, 1);
+  if (tval == SQLITE_TEXT && ival == SQLITE_NULL) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read_, 1));
+    return {Lookup::Kind::text, std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(read_, 1)))};
+  }
+  if (ival == SQLITE_INTEGER && tval == SQLITE_NULL) {
+    const sqlite3_int64 v = sqlite3_column_int64(read_, 0);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+      return {Lookup::Kind::unreadable, "the integer " + std::to_string(v) + " is out of range"};
+    return {Lookup::Kind::integer, std::to_string(v)};
+  }
+  static const char* const kinds[] = {"", "an integer", "a real number", "a text", "a blob", "nothing"};
+  return {Lookup::Kind::unreadable, std::string("the row holds ") + kinds[ival] + " and " + kinds[tval]};
 }
 
 bool SqliteStore::write(sqlite3_stmt* st, std::string_view key) {

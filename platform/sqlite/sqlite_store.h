@@ -7,7 +7,10 @@
 // default. Every write is its own durable transaction (WAL journal, synchronous=FULL), so save()
 // has nothing left to do. A file that is not a usable progress database is renamed to
 // "<file>.damaged-<YYYYMMDD-HHMMSS>" (its -wal, -shm and -journal companions follow it) and a
-// fresh store is started in its place. A write that fails is logged and the game goes on.
+// fresh store is started in its place; a file another copy of the game is making at the same
+// moment is waited for, never taken for damage. A file or folder that cannot be written is read
+// as it is: one log line says that progress will not be saved. A write that fails is logged and
+// the game goes on.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +36,10 @@ class SqliteStore final : public core::Store {
   // the folder cannot be created or the file cannot be opened at all (not even afresh).
   static std::unique_ptr<SqliteStore> open(const std::filesystem::path& path, Options options);
   static std::unique_ptr<SqliteStore> open(const std::filesystem::path& path) { return open(path, Options{}); }
+  // Reads the store without ever writing it (what open() falls back to when the file or its
+  // folder cannot be written); `why` goes into the log line. A missing file reads as empty.
+  static std::unique_ptr<SqliteStore> openReadOnly(const std::filesystem::path& path, Options options,
+                                                   const std::string& why);
 
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -46,6 +53,16 @@ class SqliteStore final : public core::Store {
   void save() override {}
 
   const std::filesystem::path& path() const { return path_; }
+  // True when writes cannot reach the file (they fail and are logged).
+  bool readOnly() const { return readOnly_; }
+
+  // What is stored under a key, told apart from a value that cannot be read as either kind.
+  struct Lookup {
+    enum class Kind { absent, integer, text, unreadable };
+    Kind kind;
+    std::string text;  // the value, or why it cannot be read
+  };
+  Lookup lookup(std::string_view key);
 
  private:
   SqliteStore(std::filesystem::path path, sqlite3* db);
@@ -60,6 +77,7 @@ class SqliteStore final : public core::Store {
   sqlite3_stmt* read_ = nullptr;
   sqlite3_stmt* writeInt_ = nullptr;
   sqlite3_stmt* writeText_ = nullptr;
+  bool readOnly_ = false;
 };
 
 }  // namespace platform_sqlite

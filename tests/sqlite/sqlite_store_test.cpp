@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,8 +264,10 @@ TEST_F(SqliteStoreTest, AReadOnlyFileKeepsItsValuesAndLogsWrites) {
         store->setInt("GAMESCORE", 8);
         const int score = store->getInt("GAMESCORE", 0);
         const auto logs = childTrace.logs();
-        const bool ok = score == 7 && logs.size() == 1 &&
-                        logs[0] == "store: could not save GAMESCORE: attempt to write a readonly database" &&
+        const bool ok = score == 7 && logs.size() == 2 &&
+                        logs[0] == "store: " + file.string() +
+                                       " cannot be written (Permission denied); progress will not be saved" &&
+                        logs[1] == "store: could not save GAMESCORE: attempt to write a readonly database" &&
                         childTrace.of("store").empty();
         if (!ok) {
           std::cerr << "score " << score << ", logs:";
@@ -276,3 +279,61 @@ TEST_F(SqliteStoreTest, AReadOnlyFileKeepsItsValuesAndLogsWrites) {
 }
 
 }  // namespace
+
+// Two copies of the game started together on one data dir: whichever makes (or mends) the store
+// first, the other takes the store as it finds it and never moves a good one aside. Each round
+// both copies write a key; both keys must be there afterwards.
+void raceTwoCopies(const std::function<void(const fs::path&)>& prepare, std::size_t damagedExpected) {
+  for (int round = 0; round < 60; ++round) {
+    TempDir dir;
+    const fs::path file = dir.path() / "progress.db";
+    prepare(file);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(go[1]);
+      char c;
+      if (read(go[0], &c, 1) != 1) std::_Exit(3);
+      try {
+        auto store = SqliteStore::open(file);
+        store->setInt("child", round);
+        std::_Exit(store->getInt("child", -1) == round ? 0 : 1);
+      } catch (const std::exception& e) {
+        std::cerr << "child: " << e.what() << "\n";
+        std::_Exit(2);
+      }
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    std::string failure;
+    try {
+      auto store = SqliteStore::open(file);
+      store->setInt("parent", round);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
+    EXPECT_EQ(failure, "") << "round " << round;
+    EXPECT_EQ(damagedCopies(dir.path()).size(), damagedExpected) << "round " << round;
+    auto store = SqliteStore::open(file);
+    EXPECT_EQ(store->getInt("child", -1), round) << "round " << round;
+    EXPECT_EQ(store->getInt("parent", -1), round) << "round " << round;
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(SqliteStoreRace, TwoCopiesMakingAFreshStoreKeepEachOthersWrites) {
+  testing_support::TraceRecorder trace;
+  raceTwoCopies([](const fs::path&) {}, 0);
+  EXPECT_THAT(trace.logs(), IsEmpty());
+}
+
+TEST(SqliteStoreRace, TwoCopiesFindingADamagedStoreMoveItAsideOnce) {
+  raceTwoCopies([](const fs::path& file) { writeBytes(file, std::string(4096, '\x5a')); }, 1);
+}
