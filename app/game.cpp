@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -47,7 +48,16 @@ std::map<int, std::string> findSceneFiles(const std::string& dir) {
   for (auto& entry : fs::directory_iterator(dir, ec)) {
     std::smatch m;
     const std::string file = entry.path().filename().string();
-    if (std::regex_match(file, m, name)) out[std::stoi(m[1])] = entry.path().string();
+    if (!std::regex_match(file, m, name)) continue;
+    const std::string where = entry.path().string();
+    // Indices are small; a longer number is a file the game could never load.
+    const std::string digits = m[1];
+    if (digits.size() > 9) throw StartupError(2, "pitchquiz: the scene index of " + where + " is too large");
+    std::error_code st;
+    const auto status = fs::status(entry.path(), st);
+    if (st.value() == ELOOP) throw StartupError(2, "pitchquiz: the scene file " + where + " is a symbolic link loop");
+    if (fs::is_directory(status)) throw StartupError(2, "pitchquiz: the scene file " + where + " is a folder");
+    out[std::stoi(digits)] = where;
   }
   return out;
 }
@@ -101,8 +111,12 @@ Game::Game(const Options& options, bool headless) {
   const std::string sceneDir =
       options.sceneDir.empty() ? std::string(build_settings::assetsDir) + "/scenes" : options.sceneDir;
   auto sceneFiles = findSceneFiles(sceneDir);
-  if (!sceneFiles.count(scenes::splash))
-    throw StartupError(2, "pitchquiz: no splash scene (0-<name>.json) in " + sceneDir);
+  // The game moves between these three; one that is missing must stop it now, not at the switch.
+  const std::pair<int, const char*> needed[] = {{scenes::splash, "splash"}, {scenes::menu, "menu"}, {scenes::game, "game"}};
+  for (const auto& [index, what] : needed)
+    if (!sceneFiles.count(index))
+      throw StartupError(2, "pitchquiz: no " + std::string(what) + " scene (" + std::to_string(index) +
+                                "-<name>.json) in " + sceneDir);
   physics_ = std::make_unique<platform_physics::BulletWorld>();
   engine_ = std::make_unique<runtime::Engine>(std::move(sceneFiles));
   engine_->setPhysics(physics_.get());
@@ -171,13 +185,21 @@ bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->over
 
 std::optional<core::Micros> Game::noticeEndsAt() const { return notices_->endsAt(); }
 
-std::optional<std::string> Game::storedValue(const std::string& key) {
-  // Through the store's own reads: a text, else an integer that reads the same with any default.
-  const std::string none = "\x1f";
-  if (std::string t = store_->getText(key, none); t != none) return t;
-  const int a = store_->getInt(key, INT_MIN), b = store_->getInt(key, INT_MAX);
-  if (a == b) return std::to_string(a);
-  return std::nullopt;
+core::Store& Game::store() { return *store_; }
+
+Game::StoredValue Game::storedValue(const std::string& key) {
+  using Kind = platform_sqlite::SqliteStore::Lookup::Kind;
+  const auto found = store_->lookup(key);
+  switch (found.kind) {
+    case Kind::absent:
+      return {StoredValue::Kind::absent, {}};
+    case Kind::integer:
+    case Kind::text:
+      return {StoredValue::Kind::value, found.text};
+    case Kind::unreadable:
+      break;
+  }
+  return {StoredValue::Kind::unreadable, found.text};
 }
 
 }  // namespace app

@@ -18,6 +18,10 @@ namespace platform_sdl {
 class SdlDevice;
 }  // namespace platform_sdl
 
+namespace platform_sqlite {
+class SqliteStore;
+}  // namespace platform_sqlite
+
 namespace platform_local {
 class LocalAdNetwork;
 class LocalGameServices;
@@ -55,9 +59,14 @@ class Game {
   runtime::Engine& engine() { return *engine_; }
   core::Clock& clock() { return *clock_; }
   core::ManualClock* manualClock() { return manualClock_; }
-  core::Store& store() { return *store_; }
-  // The stored value of a key as text, for the driver; nullopt when absent.
-  std::optional<std::string> storedValue(const std::string& key);
+  core::Store& store();
+  // The stored value of a key as text, for the driver: absent, a value, or there but unreadable
+  // (then `text` says why).
+  struct StoredValue {
+    enum class Kind { absent, value, unreadable } kind;
+    std::string text;
+  };
+  StoredValue storedValue(const std::string& key);
   platform_local::LocalAdNetwork& adNetwork() { return *ads_; }
   platform_local::LocalGameServices& gameServices() { return *services_; }
   // The system language from now on ("tr" or "en"), as --lang sets it; false for anything else.
@@ -66,7 +75,7 @@ class Game {
  private:
   std::unique_ptr<core::Clock> clock_;
   core::ManualClock* manualClock_ = nullptr;
-  std::unique_ptr<core::Store> store_;
+  std::unique_ptr<platform_sqlite::SqliteStore> store_;
   std::unique_ptr<core::Random> random_;
   std::unique_ptr<core::Resources> resources_;
   std::unique_ptr<core::Audio> audio_;

@@ -67,8 +67,11 @@ class Driver {
 
   void storeValue(const std::string& key) {
     if (key.empty()) throw ScriptError("store needs a key");
-    auto v = game_.storedValue(key);
-    core::trace("value", v ? key + "=" + *v : key + " absent");
+    const auto v = game_.storedValue(key);
+    using Kind = Game::StoredValue::Kind;
+    core::trace("value", v.kind == Kind::value    ? key + "=" + v.text
+                         : v.kind == Kind::absent ? key + " absent"
+                                                  : key + " unreadable (" + v.text + ")");
   }
 
   void field(const std::string& arg) {

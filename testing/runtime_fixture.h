@@ -18,6 +18,7 @@
 #include "core/reflect.h"
 #include "runtime/engine.h"
 #include "testing/fakes.h"
+#include "testing/temp_dir.h"
 
 namespace runtime_test {
 
@@ -89,15 +90,11 @@ class FakeAudio final : public core::Audio {
 class RuntimeTest : public ::testing::Test {
  protected:
   RuntimeTest() {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pq-runtime-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     core::components().add(recorder::describe());
     journal().clear();
   }
   ~RuntimeTest() override {
     engine_.reset();
-    std::filesystem::remove_all(dir_);
   }
 
   std::string writeScene(int index, const std::string& json) {
@@ -141,7 +138,9 @@ class RuntimeTest : public ::testing::Test {
   core::MainQueue queue_;
   core::Platform platform_{.clock = &clock_, .resources = &resources_, .audio = &audio_, .mainQueue = &queue_};
   testing_support::PlatformScope scope_{platform_};
-  std::filesystem::path dir_;
+  // A name of its own, not the test's: a parameterised test's name holds a "/".
+  testing_support::TempDir tempDir_{"pq-runtime"};
+  std::filesystem::path dir_ = tempDir_.path();
   std::map<int, std::string> files_;
   std::unique_ptr<runtime::Engine> engine_;
   long long frame_ = 0;

@@ -1,0 +1,82 @@
+// What the user gave the game that cannot be played, found at start with a message naming the
+// file and what is wrong with it (exit code 2); and the driver telling an unreadable stored
+// value from an absent one.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "build_settings.h"
+#include "tests/app/headless_run.h"
+
+namespace app_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct SceneCase {
+  const char* what;
+  std::function<void(const TempDir&)> spoil;  // given a copy of the game's scenes
+  std::string (*says)(const TempDir&);
+};
+
+TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
+  const std::vector<SceneCase> cases{
+      {"an index too large", [](const TempDir& s) { fs::copy_file(s / "2-game.json", s / "99999999999-x.json"); },
+       [](const TempDir& s) { return "the scene index of " + (s / "99999999999-x.json") + " is too large"; }},
+      {"a folder for a scene", [](const TempDir& s) { fs::remove(s / "1-menu.json"); fs::create_directory(s / "1-menu.json"); },
+       [](const TempDir& s) { return "the scene file " + (s / "1-menu.json") + " is a folder"; }},
+      {"a symbolic link loop", [](const TempDir& s) { fs::remove(s / "1-menu.json"); fs::create_symlink(s / "1-menu.json", s / "1-menu.json"); },
+       [](const TempDir& s) { return "the scene file " + (s / "1-menu.json") + " is a symbolic link loop"; }},
+      {"no game scene", [](const TempDir& s) { fs::remove(s / "2-game.json"); },
+       [](const TempDir& s) { return "no game scene (2-<name>.json) in " + s.str(); }},
+      {"no menu scene", [](const TempDir& s) { fs::remove(s / "1-menu.json"); },
+       [](const TempDir& s) { return "no menu scene (1-<name>.json) in " + s.str(); }},
+  };
+  for (const SceneCase& c : cases) {
+    TempDir data, scenes;
+    for (auto& e : fs::directory_iterator(std::string(build_settings::assetsDir) + "/scenes"))
+      fs::copy_file(e.path(), scenes.path() / e.path().filename());
+    c.spoil(scenes);
+    RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(), "advance 3\n");
+    EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "pitchquiz: " + c.says(scenes) + "\n") << c.what;
+    EXPECT_TRUE(r.of("scene").empty()) << c.what << ": nothing should start";
+  }
+}
+
+TEST(StartupFaults, ARosterThatIsASymbolicLinkLoopIsCalledThat) {
+  TempDir pack, data;
+  fs::create_symlink(pack / "roster.tsv", pack / "roster.tsv");
+  RunResult r = runGame("--headless --content " + pack.str() + " --data-dir " + data.str(), "advance 1\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_THAT(r.err, HasSubstr(pack / "roster.tsv" + " is a symbolic link loop"));
+  RunResult check = runGame("--check-content " + pack.str());
+  EXPECT_EQ(check.exitCode, 2);
+  EXPECT_THAT(check.out, HasSubstr("content: " + (pack / "roster.tsv") + ": a symbolic link loop"));
+}
+
+TEST(StartupFaults, TheDriverTellsAnUnreadableStoredValueFromAnAbsentOne) {
+  TempDir data;
+  ASSERT_EQ(runGame("--headless --data-dir " + data.str(), "").exitCode, 0);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data / "progress.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO kv VALUES('big', 9999999999, NULL);"
+                         "INSERT INTO kv VALUES('real', 2.5, NULL);"
+                         "INSERT INTO kv VALUES('blob', NULL, x'00ff');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  RunResult r = runGame("--headless --data-dir " + data.str(), "store big\nstore real\nstore blob\nstore nothing\nstore GAMEOPENCOUNT\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.of("value"), ::testing::ElementsAre("big unreadable (the integer 9999999999 is out of range)",
+                                                    "real unreadable (the row holds a real number and nothing)",
+                                                    "blob unreadable (the row holds nothing and a blob)",
+                                                    "nothing absent", "GAMEOPENCOUNT=2"));
+}
+
+}  // namespace
+}  // namespace app_test
