@@ -3,34 +3,60 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+
+#include "build_settings.h"
 
 namespace app {
 
+namespace {
+
+// What CLI11 says, in the shape of the game's own messages.
+class Formatter final : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    return CLI::Formatter::make_usage(app, "pitchquiz");
+  }
+};
+
+int usageError(const std::string& message) {
+  std::cerr << "pitchquiz: " << message << "\nRun with --help for more information.\n";
+  return kUsageError;
+}
+
+}  // namespace
+
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   CLI::App cli{"Pitch Quiz: name the footballer in the photo."};
+  cli.formatter(std::make_shared<Formatter>());
+  cli.set_version_flag("--version", std::string("pitchquiz ") + build_settings::appVersion, "Print the version and exit");
   cli.add_flag("--headless", out.headless, "Run with no window on a manual clock, driven by --script");
-  cli.add_option("--script", out.script, "Headless: the script to run (- reads standard input)");
-  cli.add_option("--data-dir", out.dataDir, "Where progress is kept (default: the XDG data dir)");
-  cli.add_option("--content", out.contentDir, "The content pack to play (roster.tsv, players/<id>.png)");
-  cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own");
-  cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong");
+  cli.add_option("--script", out.script, "Headless: the script to run (- reads standard input)")->type_name("FILE");
+  cli.add_option("--data-dir", out.dataDir, "Where progress is kept (default: the XDG data dir)")->type_name("DIR");
+  cli.add_option("--content", out.contentDir, "The content pack to play (roster.tsv, players/<id>.png)")->type_name("DIR");
+  cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own")
+      ->type_name("DIR");
+  cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong")->type_name("DIR");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
-  cli.add_option("--seed", out.seed, "Seed every random source, so a run repeats exactly");
-  cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")->check(CLI::IsMember({"tr", "en"}));
+  cli.add_option("--seed", out.seed, "Seed every random source, so a run repeats exactly")->type_name("N");
+  cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
+      ->check(CLI::IsMember({"tr", "en"}).description(""))
+      ->type_name("tr|en");
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
+  cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
+             "played, " + std::to_string(kUsageError) + " the command line is wrong.");
   try {
     cli.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
+  } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return usageError(e.what());
   }
-  if (out.headless && out.script.empty()) {
-    std::cerr << "pitchquiz: --headless needs --script FILE (or --script - to read standard input)\n";
-    return 1;
-  }
-  if (!out.headless && !out.script.empty()) {
-    std::cerr << "pitchquiz: --script works only with --headless\n";
-    return 1;
-  }
+  if (out.headless && out.script.empty())
+    return usageError("--headless needs --script FILE (or --script - to read standard input)");
+  if (!out.headless && !out.script.empty()) return usageError("--script works only with --headless");
   return std::nullopt;
 }
 

@@ -19,7 +19,11 @@ struct Options {
   bool offline = false;
 };
 
-// Parses argv; on --help or an error prints and returns the exit code to end with.
+// The exit code of a wrong command line (as in sysexits.h); 2 is taken by content and scene
+// files that cannot be played.
+inline constexpr int kUsageError = 64;
+
+// Parses argv; on --help, --version or an error prints and returns the exit code to end with.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
 
 // $XDG_DATA_HOME/pitchquiz, or ~/.local/share/pitchquiz.
