@@ -90,7 +90,10 @@ Game::Game(const Options& options, bool headless) {
   if (headless) {
     audio_ = std::make_unique<platform_sdl::NullAudio>();
   } else {
-    audio_ = std::make_unique<platform_sdl::SdlAudio>();
+    // Opened after the first frame is on screen (openAudio): starting sound takes long.
+    auto audio = std::make_unique<platform_sdl::SdlAudio>(nullptr, /*openNow=*/false);
+    sdlAudio_ = audio.get();
+    audio_ = std::move(audio);
   }
   auto device = std::make_unique<platform_sdl::SdlDevice>(headless);
   if (!options.lang.empty()) device->overrideLanguage(options.lang);
@@ -153,6 +156,10 @@ void Game::start() {
     throw StartupError(2, e.what());
   }
   frame();
+}
+
+void Game::openAudio() {
+  if (sdlAudio_) sdlAudio_->open();
 }
 
 void Game::frame() {

@@ -15,6 +15,7 @@
 #include "runtime/engine.h"
 
 namespace platform_sdl {
+class SdlAudio;
 class SdlDevice;
 }  // namespace platform_sdl
 
@@ -46,6 +47,8 @@ class Game {
 
   // Loads the splash and runs its first frame at the clock's current time.
   void start();
+  // Starts the sound device of a windowed game; call once its first frame is shown.
+  void openAudio();
   // One frame at the clock's current time: providers, then the runtime.
   void frame();
   // What the screen shows now: the scene, then the overlays on top.
@@ -79,6 +82,7 @@ class Game {
   std::unique_ptr<core::Random> random_;
   std::unique_ptr<core::Resources> resources_;
   std::unique_ptr<core::Audio> audio_;
+  platform_sdl::SdlAudio* sdlAudio_ = nullptr;  // the window's audio_, opened late
   std::unique_ptr<core::Device> device_;
   platform_sdl::SdlDevice* sdlDevice_ = nullptr;
   std::unique_ptr<NoticeOverlay> notices_;

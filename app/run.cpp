@@ -67,6 +67,7 @@ int runWindow(const Options& options) {
   Game game(options, /*headless=*/false);
   game.start();
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+  bool audioOpened = false;
   for (;;) {
     for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
       using T = core::InputEvent::Type;
@@ -84,6 +85,10 @@ int runWindow(const Options& options) {
     }
     game.frame();
     window.present(game.drawList());
+    if (!audioOpened) {
+      game.openAudio();
+      audioOpened = true;
+    }
   }
 }
 

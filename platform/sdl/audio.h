@@ -3,6 +3,7 @@
 // Both keep the master volume and report the same trace events, so a run reads the same with
 // either: "volume <v>" on every setting of the master volume, "music <clip>" when music starts.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/media.h"
@@ -30,8 +31,11 @@ class NullAudio final : public core::Audio {
 class SdlAudio final : public core::Audio {
  public:
   // files: where the clips' WAVs lie; nullptr looks at the process's resources at each load.
-  // When no audio device can be opened, says so in one log line and stays silent.
-  explicit SdlAudio(const MediaFiles* files = nullptr);
+  // openNow false leaves the device to open(), so a window can show its first frame before
+  // the sound system has been started (music asked for meanwhile starts when it opens).
+  explicit SdlAudio(const MediaFiles* files = nullptr, bool openNow = true);
+  // Opens the device, once. When none can be opened, says so in one log line and stays silent.
+  void open();
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -51,9 +55,17 @@ class SdlAudio final : public core::Audio {
   std::string fileOf(const std::string& clip) const;
   int freeChannel();
   void applyMusicVolume();
+  void startMusic(const std::string& clip, bool loop);
+
+  struct Pending {
+    std::string clip;
+    bool loop;
+  };
 
   const MediaFiles* files_;
+  bool tried_ = false;
   bool open_ = false;
+  std::optional<Pending> pending_;
   int channels_ = 0;
   float master_ = 1;
   float musicVolume_ = 1;

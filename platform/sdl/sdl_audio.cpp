@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <cmath>
 
 #include "core/trace.h"
@@ -11,22 +13,50 @@ constexpr int kMostChannels = 64;
 
 int mixVolume(float v) { return static_cast<int>(std::lround(clampVolume(v) * MIX_MAX_VOLUME)); }
 
+extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// With no sound card, ALSA prints a screenful of its own complaints on standard error before
+// SDL gets to say the device does not open; the game says that in one line of its own. SDL
+// loads the same library by the same name, so the handler set here is the one it uses.
+void quietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!lib) return;  // no ALSA here: nothing to quieten (the library stays loaded for SDL)
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(ignoreAlsaMessage);
+}
+
 }  // namespace
 
-SdlAudio::SdlAudio(const MediaFiles* files) : files_(files) {
+SdlAudio::SdlAudio(const MediaFiles* files, bool openNow) : files_(files) {
+  if (openNow) open();
+}
+
+void SdlAudio::open() {
+  if (tried_) return;
+  tried_ = true;
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     core::logInfo(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
     return;
   }
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The subsystem stays up: shutting it down after a failed open blocks for a tenth of a
+    // second, and it costs nothing idle.
     core::logInfo(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   open_ = true;
   channels_ = Mix_AllocateChannels(kFirstChannels);
   Mix_MasterVolume(mixVolume(master_));
   applyMusicVolume();
+  if (pending_) {
+    const Pending p = *pending_;
+    pending_.reset();
+    startMusic(p.clip, p.loop);
+  }
 }
 
 SdlAudio::~SdlAudio() {
@@ -76,18 +106,23 @@ void SdlAudio::playMusic(const core::Clip& clip, bool loop, float volume) {
   if (!clip) return;
   core::trace("music", clip.name);
   musicVolume_ = clampVolume(volume);
+  if (!tried_) pending_ = Pending{clip.name, loop};  // starts when the device opens
   if (!open_) return;
-  const std::string path = fileOf(clip.name);
+  startMusic(clip.name, loop);
+}
+
+void SdlAudio::startMusic(const std::string& clip, bool loop) {
+  const std::string path = fileOf(clip);
   MusicPtr m(path.empty() ? nullptr : Mix_LoadMUS(path.c_str()));
   if (!m) {
-    core::logInfo("AUDIO: cannot load the music '" + clip.name + "' from " + path + ": " + Mix_GetError());
+    core::logInfo("AUDIO: cannot load the music '" + clip + "' from " + path + ": " + Mix_GetError());
     return;
   }
   Mix_HaltMusic();
   music_ = std::move(m);
   applyMusicVolume();
   if (Mix_PlayMusic(music_.get(), loop ? -1 : 1) != 0)
-    core::logInfo("AUDIO: cannot play the music '" + clip.name + "': " + Mix_GetError());
+    core::logInfo("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
 }
 
 void SdlAudio::applyMusicVolume() {

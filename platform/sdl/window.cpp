@@ -4,9 +4,13 @@
 #include <string>
 
 #include "core/trace.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/video_drivers.h"
 
 namespace platform_sdl {
+
+bool Window::probeHeld_ = false;
+
 namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
@@ -24,17 +28,23 @@ bool same(const core::DrawList& a, const core::DrawList& b) {
 bool Window::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   limitToVisibleVideoDrivers();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_InitSubSystem(kSubsystems) != 0) return false;
+  // Kept started for the window: starting video twice costs time, and a freshly started X
+  // server resets when its last client leaves, refusing the next one for a moment.
+  probeHeld_ = true;
   return true;
 }
 
 Window::Window() {
   // A click that focuses the window also presses what it lands on.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  limitToVisibleVideoDrivers();
-  if (SDL_InitSubSystem(kSubsystems) != 0)
-    throw std::runtime_error(std::string("SDL: cannot start the video subsystem: ") + SDL_GetError());
+  if (probeHeld_) {
+    probeHeld_ = false;  // the probe's start of the subsystems is this window's now
+  } else {
+    limitToVisibleVideoDrivers();
+    if (SDL_InitSubSystem(kSubsystems) != 0)
+      throw std::runtime_error(std::string("SDL: cannot start the video subsystem: ") + SDL_GetError());
+  }
   window_.reset(SDL_CreateWindow("Pitch Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kCanvasWidth / 2,
                                  core::kCanvasHeight / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) {
@@ -57,9 +67,18 @@ Window::Window() {
   }
   renderer_ = std::make_unique<Renderer>(target_.get());
   takeWindowSize();
+  // After the renderer: making a GL context puts back the error handler it found.
+  watchForDisplayLoss();
 }
 
 Window::~Window() {
+  if (windowLost()) {
+    // The display has let the window go: asking it to destroy what is gone only draws errors.
+    (void)renderer_.release();
+    (void)target_.release();
+    (void)window_.release();
+    return;
+  }
   backdrop_.forget();  // its texture belongs to the renderer below
   renderer_.reset();  // its textures belong to the renderer below
   target_.reset();
@@ -76,6 +95,11 @@ void Window::takeWindowSize() {
 std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
   std::vector<core::InputEvent> out;
   SDL_Event e;
+  if (windowLost()) {
+    core::logInfo("pitchquiz: the display destroyed the window; progress is saved");
+    out.push_back(core::InputEvent{core::InputEvent::Type::quit});
+    return out;
+  }
   bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
              : waitMs < 0 ? SDL_WaitEvent(&e) != 0
                           : SDL_PollEvent(&e) != 0;
@@ -102,6 +126,7 @@ void Window::wake() {
 }
 
 void Window::present(const core::DrawList& list) {
+  if (windowLost()) return;
   if (stale_ || !same(list, shown_)) {
     backdrop_.draw(target_.get(), *renderer_, list, shown_);
     SDL_RenderPresent(target_.get());

@@ -21,7 +21,8 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Whether a window can be opened at all: the video subsystem starts.
+  // Whether a window can be opened at all: the video subsystem starts. It is left started for
+  // the Window made next, which takes it over.
   static bool displayAvailable();
 
   // The input since the last call. waitMs > 0: when nothing has happened yet, sleeps until
@@ -41,6 +42,8 @@ class Window {
 
  private:
   void takeWindowSize();
+
+  static bool probeHeld_;  // displayAvailable() started the subsystems for the next window
 
   WindowPtr window_;
   RendererPtr target_;

@@ -1,0 +1,114 @@
+// The window taken away from outside, the way a display does it: destroyed or killed by another
+// program, or the X server ending. The game ends with exit code 0 and keeps its progress.
+// Runs on a private Xvfb; skipped where Xvfb or xdotool is missing.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/app/headless_run.h"
+
+namespace app_test {
+namespace {
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Waits for a child to end; -1 when it is still running after `seconds` (it is then killed).
+int waitFor(pid_t pid, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// An X server of the test's own, on a display number it picks itself.
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[16] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+  }
+  ~Xvfb() { stop(); }
+  void stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitFor(pid_, 5);
+      pid_ = -1;
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Closing {
+  const char* how;
+  bool killServer;  // else: the xdotool command that takes the window
+};
+
+TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
+  if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  for (const Closing& c : {Closing{"windowkill", false}, Closing{"windowclose", false}, Closing{"the X server ends", true}}) {
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    TempDir data, io;
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+      setenv("DISPLAY", x.display().c_str(), 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      const int err = open((io / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      execl(PQ_BINARY, PQ_BINARY, "--data-dir", data.str().c_str(), nullptr);
+      _exit(127);
+    }
+    const std::string env = "DISPLAY=" + x.display() + " ";
+    const int found = std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
+    ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
+    if (c.killServer) {
+      x.stop();
+    } else {
+      const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+      ASSERT_EQ(std::system((env + "xdotool " + c.how + " " + wid).c_str()), 0) << c.how;
+    }
+    const int code = waitFor(game, 10);
+    const std::string err = readFile(io / "err.txt");
+    EXPECT_EQ(code, 0) << c.how << ": " << err;
+    EXPECT_EQ(err.find("X Error"), std::string::npos) << c.how << ": " << err;
+    EXPECT_NE(err.find("the display "), std::string::npos) << c.how << ": " << err;
+    RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
+    EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
+  }
+}
+
+}  // namespace
+}  // namespace app_test
