@@ -98,6 +98,22 @@ Canvas menuButton(int w, int h, float radius) {
   return c;
 }
 
+// Each pixel the average of a 2x2 block (the canvas's sides are even).
+Canvas halfSize(const Canvas& full) {
+  Canvas half(full.width() / 2, full.height() / 2);
+  const auto& px = full.pixels();
+  const std::size_t stride = static_cast<std::size_t>(full.width()) * 4;
+  for (int y = 0; y < half.height(); ++y)
+    for (int x = 0; x < half.width(); ++x) {
+      const std::size_t at = static_cast<std::size_t>(2 * y) * stride + static_cast<std::size_t>(2 * x) * 4;
+      float sum[4] = {};
+      for (std::size_t o : {at, at + 4, at + stride, at + stride + 4})
+        for (int k = 0; k < 4; ++k) sum[k] += px[o + k];
+      half.blend(x, y, Color{sum[0] / 1020.0f, sum[1] / 1020.0f, sum[2] / 1020.0f, 1.0f}, sum[3] / 1020.0f);
+    }
+  return half;
+}
+
 Canvas background() {
   const int w = 1080, h = 1920;
   Canvas c(w, h);
@@ -131,7 +147,9 @@ Canvas background() {
       return std::max(sdCircle(p, spot, 150), end ? p.y - edge : edge - p.y);  // the arc outside the box
     });
   }
-  return c;
+  // Stored at half size: it is a soft gradient with faint lines, and the first frame of every
+  // launch waits for it to be decoded, which at full size takes several times as long.
+  return halfSize(c);
 }
 
 Canvas logo() {
