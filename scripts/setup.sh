@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs (when missing) and builds the game, its tools
-# and its generated content into build/. Shared by ./play and ./test.
+# Installs the Debian packages the build needs (when missing) and builds into build/: the targets
+# named as arguments (./play: the game and its content), else everything (./test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev fonts-dejavu-core)
+  libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
+  xvfb xdotool)  # the last two: the tests that close the game's window from outside
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,4 +22,6 @@ fi
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j "$jobs" "${targets[@]}"

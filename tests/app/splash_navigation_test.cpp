@@ -131,6 +131,7 @@ TEST(Scenes, AWrongReferenceStopsTheGameAtStartNamingFileObjectAndField) {
   std::filesystem::copy_file(std::string(build_settings::assetsDir) + "/scenes/0-splash.json", scenes / "0-splash.json");
   std::ofstream(scenes / "1-menu.json")
       << R"j({"objects": [{"name": "Boot", "components": [{"class": "gameSplash", "bgSound": "Nowhere"}]}]})j";
+  std::ofstream(scenes / "2-game.json") << R"j({"objects": []})j";
   RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(), "advance 3\n");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("1-menu.json"), std::string::npos) << r.err;
