@@ -276,7 +276,8 @@ std::string timeStamp() {
 // copies that both found it damaged only one moves anything.
 std::optional<fs::path> moveAside(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;  // gone already
+  if (fd < 0 && errno == ENOENT) return std::nullopt;  // moved already
+  if (fd < 0) fail("cannot move the damaged " + path.string() + " aside: " + std::strerror(errno));
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
@@ -357,7 +358,10 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
   if (fs::is_directory(path, ec)) fail(path.string() + " is a folder, not a store file");
 
   bool movedOnce = false;
-  for (;;) {
+  // A few rounds at most: each either opens the store, or finds it moved aside by us or by
+  // another copy of the game.
+  for (int round = 0;; ++round) {
+    if (round == 8) fail("cannot settle on a store at " + path.string() + ": it keeps changing");
     // Bytes that are plainly no database are judged before SQLite touches the file and its
     // companions, so they are moved aside exactly as they were. A file another copy is making
     // has its header from its first write on; the second look is there all the same.
