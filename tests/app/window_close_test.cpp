@@ -1,6 +1,9 @@
-// The window taken away from outside, the way a display does it: destroyed or killed by another
-// program, or the X server ending. The game ends with exit code 0 and keeps its progress.
-// Runs on a private Xvfb; skipped where Xvfb or xdotool is missing.
+// Window launches on a private Xvfb (skipped where Xvfb or xdotool is missing): the window taken
+// away from outside, the way a display does it (destroyed or killed by another program, or the X
+// server ending) ends the game with exit code 0 and keeps its progress. The server ends when its
+// last client leaves (-terminate), so a display probe that lets go before the window connects
+// fails every launch, not one in twenty. A sound device that cannot open is one line of ours,
+// with none of the sound library's own.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ class Xvfb {
       dup2(devnull, 1);
       dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -85,7 +88,9 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
     ASSERT_GE(game, 0);
     if (game == 0) {
       setenv("DISPLAY", x.display().c_str(), 1);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // A device that is nowhere, whatever the machine has: ALSA complains about it at length.
+      setenv("SDL_AUDIODRIVER", "alsa", 1);
+      setenv("AUDIODEV", "pq_no_such_device", 1);
       const int err = open((io / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
       execl(PQ_BINARY, PQ_BINARY, "--data-dir", data.str().c_str(), nullptr);
@@ -104,6 +109,10 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
     const std::string err = readFile(io / "err.txt");
     EXPECT_EQ(code, 0) << c.how << ": " << err;
     EXPECT_EQ(err.find("X Error"), std::string::npos) << c.how << ": " << err;
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << c.how << ": " << err;
+    int audioLines = 0;
+    for (std::size_t at = err.find("AUDIO: "); at != std::string::npos; at = err.find("AUDIO: ", at + 1)) ++audioLines;
+    EXPECT_EQ(audioLines, 1) << c.how << ": " << err;
     EXPECT_NE(err.find("the display "), std::string::npos) << c.how << ": " << err;
     RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
     EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
