@@ -14,6 +14,7 @@
 #include "build_settings.h"
 #include "core/trace.h"
 #include "platform/local/local_analytics.h"
+#include "platform/sdl/image_prefetch.h"
 #include "platform/sdl/window.h"
 
 namespace app {
@@ -63,9 +64,12 @@ int runWindow(const Options& options) {
   core::setTraceSink([](std::string_view kind, std::string_view text) {
     if (kind == "log") std::cerr << text << "\n";
   });
-  platform_sdl::Window window;
+  // The game starts before its window, so that the window's slow start can hide the decoding
+  // of the first frame's pictures.
   Game game(options, /*headless=*/false);
   game.start();
+  platform_sdl::prefetchImages(game.drawList());
+  platform_sdl::Window window;
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
   bool audioOpened = false;
   for (;;) {

@@ -1,6 +1,7 @@
 #include "platform/sdl/image_cache.h"
 
 #include "core/trace.h"
+#include "platform/sdl/image_prefetch.h"
 #include "platform/sdl/picture_file.h"
 
 namespace platform_sdl {
@@ -21,7 +22,9 @@ SDL_Texture* ImageCache::get(const std::string& sprite, const MediaFiles* files)
     core::logInfo("RENDER: no file for the sprite '" + sprite + "'");
   } else {
     std::string why;
-    if (SurfacePtr picture = loadPicture(path, &why)) {
+    SurfacePtr picture(takePrefetchedImage(path));
+    if (!picture) picture = loadPicture(path, &why);
+    if (picture) {
       texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
       if (!texture) why = std::string("cannot be made a texture: ") + SDL_GetError();
     }
