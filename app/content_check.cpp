@@ -1,8 +1,6 @@
 #include "app/content_check.h"
 
-#include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -69,24 +67,6 @@ struct Drawing {
   }
 };
 
-// Files of the pack that are symbolic links leading round in a loop: they would read as
-// missing, which sends the user looking for a file that is there.
-std::vector<std::string> linkLoops(const std::string& dir, bool pictures) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> out;
-  auto check = [&](const fs::path& p) {
-    std::error_code ec;
-    (void)fs::status(p, ec);
-    if (ec.value() == ELOOP) out.push_back(p.string());
-  };
-  check(fs::path(dir) / "roster.tsv");
-  std::error_code ec;
-  if (pictures)
-    for (auto& e : fs::directory_iterator(fs::path(dir) / "players", ec))
-      if (e.is_symlink(ec)) check(e.path());
-  return out;
-}
-
 }  // namespace
 
 std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, std::string* why) {
@@ -103,8 +83,6 @@ std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, st
 }
 
 int checkContent(const std::string& packDir, const std::string& sceneDir) {
-  for (const std::string& loop : linkLoops(packDir, /*pictures=*/true))
-    std::cout << "content: " << loop << ": a symbolic link loop\n";
   Drawing drawing(sceneDir);
   progress::PackOptions options;
   options.pictures = true;
@@ -121,10 +99,6 @@ int checkContent(const std::string& packDir, const std::string& sceneDir) {
 }
 
 int checkRosterAtStart(const std::string& packDir, const std::string& sceneDir) {
-  if (const auto loops = linkLoops(packDir, /*pictures=*/false); !loops.empty()) {
-    std::cerr << "pitchquiz: the content pack cannot be played: " << loops.front() << " is a symbolic link loop\n";
-    return 2;
-  }
   Drawing drawing(sceneDir);
   progress::PackOptions options;
   options.drawing = &drawing.names;

@@ -41,7 +41,8 @@ void watchForDisplayLoss() {
   using SetIoError = XIOErrorHandler (*)(XIOErrorHandler);
   auto setError = reinterpret_cast<SetError>(dlsym(xlib, "XSetErrorHandler"));
   auto setIoError = reinterpret_cast<SetIoError>(dlsym(xlib, "XSetIOErrorHandler"));
-  if (setError) previous = setError(onError);
+  if (setError)
+    if (XErrorHandler found = setError(onError); found != onError) previous = found;
   if (setIoError) setIoError(onConnectionLost);
   dlclose(xlib);  // NOLOAD took a reference of its own; SDL keeps the library loaded
 }

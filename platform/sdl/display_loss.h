@@ -5,7 +5,7 @@
 namespace platform_sdl {
 
 // Installs the handlers when SDL runs on X11 (does nothing on other drivers). Call once the
-// window exists.
+// window exists, and again after anything that may put back the handlers it found.
 void watchForDisplayLoss();
 
 // True once the X server has said that the game's window is gone.

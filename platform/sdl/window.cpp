@@ -52,6 +52,7 @@ Window::Window() {
     SDL_QuitSubSystem(kSubsystems);
     throw std::runtime_error("SDL: cannot open the window: " + why);
   }
+  watchForDisplayLoss();  // from the moment another program can find the window
   SDL_SetWindowMinimumSize(window_.get(), core::kCanvasWidth / 8, core::kCanvasHeight / 8);
   target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!target_) {
@@ -67,7 +68,7 @@ Window::Window() {
   }
   renderer_ = std::make_unique<Renderer>(target_.get());
   takeWindowSize();
-  // After the renderer: making a GL context puts back the error handler it found.
+  // Again: making a GL context puts back the error handler it found.
   watchForDisplayLoss();
 }
 

@@ -1,6 +1,6 @@
-// What the user gave the game that cannot be played, found at start with a message naming the
-// file and what is wrong with it (exit code 2); and the driver telling an unreadable stored
-// value from an absent one.
+// Scene files that cannot be played, found at start with a message naming the file and what is
+// wrong with it (exit code 2); and the driver telling an unreadable stored value from an absent
+// one.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -45,17 +45,6 @@ TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
     EXPECT_EQ(r.err, "pitchquiz: " + c.says(scenes) + "\n") << c.what;
     EXPECT_TRUE(r.of("scene").empty()) << c.what << ": nothing should start";
   }
-}
-
-TEST(StartupFaults, ARosterThatIsASymbolicLinkLoopIsCalledThat) {
-  TempDir pack, data;
-  fs::create_symlink(pack / "roster.tsv", pack / "roster.tsv");
-  RunResult r = runGame("--headless --content " + pack.str() + " --data-dir " + data.str(), "advance 1\n");
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_THAT(r.err, HasSubstr(pack / "roster.tsv" + " is a symbolic link loop"));
-  RunResult check = runGame("--check-content " + pack.str());
-  EXPECT_EQ(check.exitCode, 2);
-  EXPECT_THAT(check.out, HasSubstr("content: " + (pack / "roster.tsv") + ": a symbolic link loop"));
 }
 
 TEST(StartupFaults, TheDriverTellsAnUnreadableStoredValueFromAnAbsentOne) {

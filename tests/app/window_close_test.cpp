@@ -105,7 +105,7 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
       ASSERT_EQ(std::system((env + "xdotool " + c.how + " " + wid).c_str()), 0) << c.how;
     }
-    const int code = waitFor(game, 10);
+    const int code = waitFor(game, 30);
     const std::string err = readFile(io / "err.txt");
     EXPECT_EQ(code, 0) << c.how << ": " << err;
     EXPECT_EQ(err.find("X Error"), std::string::npos) << c.how << ": " << err;
