@@ -270,11 +270,20 @@ std::string timeStamp() {
   return buf;
 }
 
-// Renames the damaged file and its companions out of the way; the new name of the file, or
-// nothing when another copy of the game moved it first (the path then names a new file, which
-// is left alone). The rename happens under an exclusive flock on the damaged file, so of two
-// copies that both found it damaged only one moves anything.
-std::optional<fs::path> moveAside(const fs::path& path) {
+// Which file a path names: device and inode.
+std::optional<std::pair<dev_t, ino_t>> identity(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+
+// Renames the damaged file (the one `judged` names) and its companions out of the way; the new
+// name of the file, or nothing when another copy of the game moved it first: the path then
+// names a new file, a live store with live companions, which is left alone. The rename happens
+// under an exclusive flock on the damaged file, so of two copies that both found it damaged
+// only one moves anything.
+std::optional<fs::path> moveAside(const fs::path& path, const std::optional<std::pair<dev_t, ino_t>>& judged) {
+  if (!judged) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return std::nullopt;  // moved already
   if (fd < 0) fail("cannot move the damaged " + path.string() + " aside: " + std::strerror(errno));
@@ -283,24 +292,25 @@ std::optional<fs::path> moveAside(const fs::path& path) {
     ~Closer() { ::close(fd); }
   } closer{fd};
   ::flock(fd, LOCK_EX);
-  struct stat held{}, named{};
-  if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
-      held.st_ino != named.st_ino)
+  struct stat held{};
+  if (::fstat(fd, &held) != 0 || std::pair{held.st_dev, held.st_ino} != *judged || identity(path) != judged)
     return std::nullopt;
 
   const std::string base = path.string() + ".damaged-" + timeStamp();
   fs::path target = base;
   std::error_code ec;
   for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-  fs::rename(path, target, ec);
-  if (ec) fail("cannot move the damaged " + path.string() + " aside: " + ec.message());
-  // A stale -wal or -journal next to the fresh file would be replayed into it.
+  // A stale -wal or -journal next to the fresh file would be replayed into it. They go first:
+  // while the damaged file still has the name, no other copy has made companions of a fresh
+  // store under these names; once it is gone, one may.
   for (const char* companion : {"-wal", "-shm", "-journal"}) {
     const fs::path from = path.string() + companion;
     if (!fs::exists(from, ec)) continue;
     fs::rename(from, target.string() + companion, ec);
     if (ec) fs::remove(from, ec);
   }
+  fs::rename(path, target, ec);
+  if (ec) fail("cannot move the damaged " + path.string() + " aside: " + ec.message());
   return target;
 }
 
@@ -365,6 +375,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     // Bytes that are plainly no database are judged before SQLite touches the file and its
     // companions, so they are moved aside exactly as they were. A file another copy is making
     // has its header from its first write on; the second look is there all the same.
+    const auto judged = identity(path);
     std::string problem = headerProblem(path);
     if (!problem.empty()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -381,7 +392,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     if (c.verdict == Verdict::unwritable) return openReadOnly(path, options, whyUnwritable(path, c.why));
     // Damaged.
     if (movedOnce) fail("cannot start a fresh store at " + path.string() + ": " + c.why);
-    if (auto moved = moveAside(path)) {
+    if (auto moved = moveAside(path, judged)) {
       movedOnce = true;
       core::logInfo("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
                     " and started a fresh store");
