@@ -14,7 +14,7 @@ namespace {
 // What CLI11 says, in the shape of the game's own messages.
 class Formatter final : public CLI::Formatter {
  public:
-  std::string make_usage(const CLI::App* app, std::string name) const override {
+  std::string make_usage(const CLI::App* app, std::string /*name*/) const override {
     return CLI::Formatter::make_usage(app, "pitchquiz");
   }
 };
