@@ -90,6 +90,13 @@ void Engine::loadSceneNow(int index) {
   for (GameObject* r : created) startAudio(*r);
 }
 
+std::vector<GameObject*>& Engine::collectInto(std::vector<GameObject*>& out) {
+  out.clear();  // keeps its capacity: a frame allocates nothing for its walk
+  for (auto& r : scene_) collect(*r, out);
+  for (auto& r : persistent_) collect(*r, out);
+  return out;
+}
+
 std::vector<GameObject*> Engine::allObjects() {
   std::vector<GameObject*> out;
   for (auto& r : scene_) collect(*r, out);
@@ -200,7 +207,7 @@ void Engine::runFixedSteps(core::Micros now) {
   if (!nextFixed_) nextFixed_ = (now / kFixedStep + 1) * kFixedStep;
   for (int steps = 0; *nextFixed_ <= now && steps < kMaxCatchUpSteps; ++steps) {
     *nextFixed_ += kFixedStep;
-    const std::vector<GameObject*> objs = allObjects();
+    std::vector<GameObject*>& objs = collectInto(fixedObjects_);
     for (GameObject* o : objs) {
       if (!o->isShown()) continue;
       for (std::size_t i = 0; i < o->components().size(); ++i)
@@ -216,6 +223,8 @@ void Engine::runFixedSteps(core::Micros now) {
 // the bodies that moved, then the contacts begun, to the components of both objects.
 void Engine::stepPhysics(const std::vector<GameObject*>& objs) {
   if (!physics_) return;
+  // Bodies exist only on shown objects: a scene without any (the game screen) steps no world.
+  if (std::none_of(objs.begin(), objs.end(), [](const GameObject* o) { return o->body; })) return;
   const std::vector<core::ContactBegin> begun = physics_->step(kFixedStepSeconds);
   for (GameObject* o : objs)
     if (o->body && physics_->awake(o->body)) o->followBody(physics_->position(o->body));
@@ -241,7 +250,7 @@ void Engine::frame() {
   HeldClock held(now);
   if (auto* q = core::platform().mainQueue) q->drain();
   runFixedSteps(now);
-  std::vector<GameObject*> objs = allObjects();
+  std::vector<GameObject*>& objs = collectInto(frameObjects_);
   for (GameObject* o : objs) {
     for (std::size_t i = 0; i < o->components().size(); ++i) {
       auto& slot = o->components()[i];

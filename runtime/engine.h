@@ -86,6 +86,9 @@ class Engine final : public core::Scenes {
   template <class F>
   void forEachObject(F&& f);
   std::vector<GameObject*> allObjects();
+  // Every object in tree order into `out` (cleared first); the frame's and the fixed step's own
+  // buffers, never used by anything a callback can reach again.
+  std::vector<GameObject*>& collectInto(std::vector<GameObject*>& out);
   void createShown(GameObject& root);
   void startAudio(GameObject& root);
   void runFixedSteps(core::Micros now);
@@ -97,6 +100,7 @@ class Engine final : public core::Scenes {
   std::map<int, std::string> files_;
   std::vector<std::unique_ptr<GameObject>> scene_;
   std::vector<std::unique_ptr<GameObject>> persistent_;
+  std::vector<GameObject*> frameObjects_, fixedObjects_;
   std::optional<int> pendingScene_;
   bool pendingDestroy_ = false;
   int current_ = -1;

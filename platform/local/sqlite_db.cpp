@@ -48,6 +48,12 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
                       const std::string& kept) {
   std::string error;
   Db db = open(path, false, error);
+  // A report or an event is one small transaction; in WAL each costs one sync instead of the
+  // rollback journal's four. NORMAL keeps every commit across a crash of the game; a power cut
+  // may lose the last few, which the services can afford and the progress store cannot (it
+  // keeps FULL). Where the mode cannot change (a read-only folder) the file stays as it is.
+  std::string ignored;
+  if (db.isOpen()) db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", ignored);
   if (db.isOpen() && !db.exec(schema, error)) db = Db();
   if (!db.isOpen()) {
     core::logInfo(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");

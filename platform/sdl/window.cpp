@@ -15,6 +15,8 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 constexpr Uint64 kFrameMs = 16;
+constexpr int kDisplayTries = 8;
+constexpr Uint32 kDisplayRetryMs = 60;
 
 bool same(const core::DrawList& a, const core::DrawList& b) {
   if (a.size() != b.size()) return false;
@@ -28,7 +30,16 @@ bool same(const core::DrawList& a, const core::DrawList& b) {
 bool Window::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   limitToVisibleVideoDrivers();
-  if (SDL_InitSubSystem(kSubsystems) != 0) return false;
+  // An X server that is resetting (its last client just left) refuses connections for a
+  // moment; a display that is named gets a few tries before it counts as missing.
+  const char* named = SDL_getenv("DISPLAY");
+  const int tries = named && *named ? kDisplayTries : 1;
+  bool started = false;
+  for (int i = 0; i < tries && !started; ++i) {
+    if (i) SDL_Delay(kDisplayRetryMs);
+    started = SDL_InitSubSystem(kSubsystems) == 0;
+  }
+  if (!started) return false;
   // Kept started for the window: starting video twice costs time, and a freshly started X
   // server resets when its last client leaves, refusing the next one for a moment.
   probeHeld_ = true;

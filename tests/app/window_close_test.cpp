@@ -36,6 +36,12 @@ int waitFor(pid_t pid, double seconds) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Whether the child still runs; an ended one is left for waitFor to collect.
+bool running(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 // An X server of the test's own, on a display number it picks itself.
 class Xvfb {
  public:
@@ -97,6 +103,12 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       _exit(127);
     }
     const std::string env = "DISPLAY=" + x.display() + " ";
+    // Only once the game holds its connection may another client come and go: with -terminate
+    // the server would end as the first passer-by leaves. Its sound line follows the first frame.
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readFile(io / "err.txt").find("AUDIO: ") == std::string::npos && std::chrono::steady_clock::now() < shown &&
+           running(game))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const int found = std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
     ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
     if (c.killServer) {
