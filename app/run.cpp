@@ -58,7 +58,8 @@ int idleWaitMs(Game& game) {
 
 int runWindow(const Options& options) {
   if (!platform_sdl::Window::displayAvailable()) {
-    std::cerr << "pitchquiz: no display to open a window on; to play without one, run with --headless --script FILE\n";
+    std::cerr << "pitchquiz: no display to open a window on (" << platform_sdl::Window::displayProblem()
+              << "); to play without one, run with --headless --script FILE\n";
     return 1;
   }
   core::setTraceSink([](std::string_view kind, std::string_view text) {

@@ -16,14 +16,21 @@ namespace platform_sdl {
 
 class ImageCache {
  public:
-  explicit ImageCache(SDL_Renderer* renderer, std::size_t capacity = 64);
+  // `budget`: bytes of texture pixels kept at most (the texture in use always stays).
+  explicit ImageCache(SDL_Renderer* renderer, std::size_t capacity = 64, std::size_t budget = kDefaultBudget);
 
   // The sprite's texture, or nullptr when it has no readable file.
   SDL_Texture* get(const std::string& sprite, const MediaFiles* files);
   void clear();
+  // No picture is drawn larger than the whole output, so none is kept larger: a picture wider or
+  // taller is scaled down to fit at load. A larger output drops what was loaded for a smaller one.
+  void setOutputSize(int width, int height);
+
+  static constexpr std::size_t kDefaultBudget = 24u << 20;
 
  private:
   SDL_Renderer* renderer_;
+  int maxWidth_ = 0, maxHeight_ = 0;  // 0: no limit
   LruCache<std::string, TexturePtr> textures_;
   std::unordered_set<std::string> missing_;
 };

@@ -22,6 +22,7 @@ void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to
   const Letterbox box = letterbox();
   if (box.outputWidth() != lastW_ || box.outputHeight() != lastH_) {
     texts_.clear();  // texts are rendered at output pixel sizes, which just changed
+    images_.setOutputSize(box.outputWidth(), box.outputHeight());
     lastW_ = box.outputWidth();
     lastH_ = box.outputHeight();
   }

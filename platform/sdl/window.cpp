@@ -39,7 +39,10 @@ bool Window::displayAvailable() {
     if (i) SDL_Delay(kDisplayRetryMs);
     started = SDL_InitSubSystem(kSubsystems) == 0;
   }
-  if (!started) return false;
+  if (!started) {
+    displayProblem_ = SDL_GetError();
+    return false;
+  }
   // Kept started for the window: starting video twice costs time, and a freshly started X
   // server resets when its last client leaves, refusing the next one for a moment.
   probeHeld_ = true;

@@ -24,6 +24,8 @@ class Window {
   // Whether a window can be opened at all: the video subsystem starts. It is left started for
   // the Window made next, which takes it over.
   static bool displayAvailable();
+  // Why the last displayAvailable() found none, in the video library's words.
+  static const std::string& displayProblem() { return displayProblem_; }
 
   // The input since the last call. waitMs > 0: when nothing has happened yet, sleeps until
   // something does or waitMs pass (an idle screen costs next to nothing); 0: never waits;
@@ -43,7 +45,8 @@ class Window {
  private:
   void takeWindowSize();
 
-  static bool probeHeld_;  // displayAvailable() started the subsystems for the next window
+  static bool probeHeld_;
+  static inline std::string displayProblem_;  // displayAvailable() started the subsystems for the next window
 
   WindowPtr window_;
   RendererPtr target_;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/app/headless_run.h"
@@ -45,7 +47,8 @@ bool running(pid_t pid) {
 // An X server of the test's own, on a display number it picks itself.
 class Xvfb {
  public:
-  Xvfb() {
+  // terminate: the server ends when its last client leaves (-terminate).
+  explicit Xvfb(bool terminate) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -55,7 +58,10 @@ class Xvfb {
       dup2(devnull, 1);
       dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
+      if (terminate)
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
+      else
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
       _exit(127);
     }
     close(fds[1]);
@@ -63,6 +69,11 @@ class Xvfb {
     const ssize_t n = read(fds[0], buf, sizeof buf - 1);
     close(fds[0]);
     if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
+    // The number comes before the server takes connections; on a busy machine a client that
+    // came at once would be refused. Listening shows in /proc/net/unix, with no client needed.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!display_.empty() && !listening() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~Xvfb() { stop(); }
   void stop() {
@@ -75,6 +86,20 @@ class Xvfb {
   const std::string& display() const { return display_; }
 
  private:
+  bool listening() const {
+    std::ifstream unix("/proc/net/unix");
+    const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
+    for (std::string line; std::getline(unix, line);) {
+      // Num RefCount Protocol Flags Type St Inode Path: a listening socket has flag 00010000.
+      if (line.size() < socket.size() || line.compare(line.size() - socket.size(), socket.size(), socket) != 0) continue;
+      std::istringstream fields(line);
+      std::string num, refs, protocol, flags;
+      fields >> num >> refs >> protocol >> flags;
+      if (flags == "00010000") return true;
+    }
+    return false;
+  }
+
   pid_t pid_ = -1;
   std::string display_;
 };
@@ -87,7 +112,9 @@ struct Closing {
 TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
   if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   for (const Closing& c : {Closing{"windowkill", false}, Closing{"windowclose", false}, Closing{"the X server ends", true}}) {
-    Xvfb x;
+    // The last case's server ends with its last client, so a probe that let go of the display
+    // before the window took it would fail that launch every time.
+    Xvfb x(c.killServer);
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     TempDir data, io;
     const pid_t game = fork();
