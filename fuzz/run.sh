@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of build-fuzz/ for a bounded time from its seeds in fuzz/corpus/<target>/,
-# two at a time (or JOBS). New inputs go to build-fuzz/corpus/<target>/, never into the
-# committed seeds; a crash, a hang, a leak or a sanitizer report fails the run and its input is
-# kept as build-fuzz/artifacts/<target>-crash-*.
+# Runs every fuzz target of BUILD (default build-fuzz/) for a bounded time from its seeds in fuzz/corpus/<target>/,
+# two at a time (or JOBS). New inputs go to BUILD/corpus/<target>/, never into the committed
+# seeds; a crash, a hang, a leak or a sanitizer report fails the run and its input is kept as
+# BUILD/artifacts/<target>-crash-*.
 #   fuzz/run.sh [SECONDS]        default 15 s a target
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 jobs=${JOBS:-2}
-build=build-fuzz
+build=${BUILD:-build-fuzz}
 mkdir -p "$build/artifacts"
 
 run_one() {

@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Whole-process figures of the game beside the bare SDL2 program, under Xvfb.
+
+Every figure is taken in one run of this script, the game and the bare program side by side, in
+the same configuration, once with SDL's default renderer and once with SDL_RENDER_DRIVER=software:
+
+  first frame   process start to the first frame presented (hyperfine; LD_PRELOAD'd probe ends
+                each program right after its first SDL_RenderPresent and a pixel read-back)
+  memory        VmHWM: the window on the game screen with its first question; the bare program
+                with its one frame
+  idle CPU      CPU time over 10 s: the game screen waiting for an answer, the menu with its
+                decorations moving, the bare program's window
+
+and, without a window (headless, manual clock; the renderer's cost excluded):
+
+  memory flat   peak RSS (ru_maxrss) of whole runs that answer 200 and 1000 questions right
+  1000 answers  CPU seconds of a run of 1000 right answers (median of 5) and its instructions
+                (callgrind), with callgrind_annotate's top entries
+
+  bench/whole_process.py [--build build] [--bare PATH] [--probe PATH] [--out FILE.json]
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def play_script(questions, win=False):
+    lines = ["advance 2.5", "tap ButtonPlay", "advance 1.2"]
+    for i in range(questions):
+        lines += ["answer right", "advance 1.5"]
+        if i + 1 < questions or win:
+            lines += ["tap ButtonNext", "advance 1.1"]
+    return "\n".join(lines) + "\n"
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK  # utime + stime
+
+
+def vm_hwm_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Xvfb:
+    def __init__(self, display=":97"):
+        self.display = display
+        self.proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x2000x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
+                return
+            time.sleep(0.1)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def first_frame(env, game_cmd, bare_cmd, probe, runs):
+    out = tempfile.mktemp(suffix=".json")
+    e = dict(env, LD_PRELOAD=probe)
+    subprocess.run(["hyperfine", "-N", "--warmup", "3", "--runs", str(runs), "--export-json", out,
+                    "-n", "game", " ".join(game_cmd), "-n", "bare", " ".join(bare_cmd)],
+                   env=e, check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        res = {r["command"]: r for r in json.load(f)["results"]}
+    os.remove(out)
+    return {k: {"median_ms": round(v["median"] * 1000, 1), "mean_ms": round(v["mean"] * 1000, 1),
+                "stddev_ms": round(v["stddev"] * 1000, 1)} for k, v in res.items()}
+
+
+def find_window(env, name, timeout=10):
+    end = time.time() + timeout
+    while time.time() < end:
+        r = subprocess.run(["xdotool", "search", "--name", name], capture_output=True, text=True, env=env)
+        ids = r.stdout.split()
+        if ids:
+            return ids[-1]
+        time.sleep(0.1)
+    raise RuntimeError("no window named " + name)
+
+
+def click_canvas(env, window, x, y):
+    # The window shows the 1080x1920 canvas at half size.
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x // 2), str(y // 2), "click", "1"],
+                   env=env, check=True)
+
+
+def idle(env, cmd, setup, seconds=10.0):
+    log = open(os.path.join(tempfile.gettempdir(), "pq-bench-idle.log"), "w")
+    p = subprocess.Popen(cmd, env=env, stdout=log, stderr=log)
+    try:
+        setup(p)
+        c0, t0 = cpu_seconds(p.pid), time.monotonic()
+        time.sleep(seconds)
+        c1, t1 = cpu_seconds(p.pid), time.monotonic()
+        return {"cpu_percent_of_one_core": round(100 * (c1 - c0) / (t1 - t0), 2), "vm_hwm_mb": round(vm_hwm_kb(p.pid) / 1024, 1)}
+    finally:
+        p.send_signal(signal.SIGTERM)
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
+def headless_run(build, script_text, data_dir, wrapper=()):
+    script = os.path.join(data_dir, "script.txt")
+    with open(script, "w") as f:
+        f.write(script_text)
+    before = os.times()
+    r = subprocess.run(list(wrapper) + [os.path.join(build, "pitchquiz"), "--headless", "--seed", "11", "--data-dir",
+                        data_dir, "--script", script], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    after = os.times()
+    if r.returncode != 0:
+        raise RuntimeError("headless run failed: " + r.stderr[-2000:])
+    user = after.children_user - before.children_user
+    system = after.children_system - before.children_system
+    return {"cpu_s": user + system, "user_s": user, "sys_s": system}
+
+
+def peak_rss_of(build, script_text):
+    d = tempfile.mkdtemp(prefix="pq-bench-")
+    try:
+        script = os.path.join(d, "script.txt")
+        with open(script, "w") as f:
+            f.write(script_text)
+        p = subprocess.Popen([os.path.join(build, "pitchquiz"), "--headless", "--seed", "11", "--data-dir", d,
+                              "--script", script], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, status, usage = os.wait4(p.pid, 0)
+        if status != 0:
+            raise RuntimeError("headless run failed: " + p.stderr.read().decode()[-2000:])
+        return round(usage.ru_maxrss / 1024, 1)
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--bare", default=None)
+    ap.add_argument("--probe", default=None)
+    ap.add_argument("--runs", type=int, default=20)
+    ap.add_argument("--out", default=None)
+    ap.add_argument("--skip-window", action="store_true")
+    a = ap.parse_args()
+    build = os.path.abspath(a.build)
+    bare = a.bare or os.path.join(build, "bench", "bare_sdl")
+    probe = a.probe or os.path.join(build, "bench", "first_frame_probe.so")
+    game = os.path.join(build, "pitchquiz")
+    results = {}
+
+    if not a.skip_window:
+        for tool in ("Xvfb", "xdotool", "hyperfine", "xdpyinfo"):
+            if not shutil.which(tool):
+                sys.exit(f"whole_process: {tool} is missing (apt-get install xvfb x11-utils xdotool hyperfine)")
+        for f in (bare, probe):
+            if not os.path.exists(f):
+                sys.exit(f"whole_process: {f} is missing: build the bench targets (bare_sdl, first_frame_probe)")
+        x = Xvfb()
+        try:
+            for renderer in ("default", "software"):
+                env = dict(os.environ, DISPLAY=x.display)
+                env.pop("SDL_RENDER_DRIVER", None)
+                if renderer == "software":
+                    env["SDL_RENDER_DRIVER"] = "software"
+                data = tempfile.mkdtemp(prefix="pq-bench-")
+                # A second launch, the usual case: the store and its order exist already.
+                subprocess.run([game, "--headless", "--data-dir", data, "--script", "/dev/null"], check=True,
+                               stdout=subprocess.DEVNULL)
+                game_cmd = [game, "--data-dir", data, "--seed", "3"]
+                r = {"first_frame": first_frame(env, game_cmd, [bare], probe, a.runs)}
+                r["first_frame"]["ratio"] = round(r["first_frame"]["game"]["median_ms"] / r["first_frame"]["bare"]["median_ms"], 2)
+
+                def to_game(p):
+                    w = find_window(env, "Pitch Quiz")
+                    time.sleep(3.0)  # splash, then the menu
+                    click_canvas(env, w, 540, 940)  # PLAY
+                    time.sleep(3.0)  # the first question revealed, the banner loaded
+                r["game_screen_waiting"] = idle(env, game_cmd, to_game)
+                r["menu"] = idle(env, game_cmd, lambda p: (find_window(env, "Pitch Quiz"), time.sleep(3.0)))
+                r["bare_window"] = idle(env, [bare], lambda p: (find_window(env, "bare"), time.sleep(1.0)))
+                r["memory_over_bare_mb"] = round(r["game_screen_waiting"]["vm_hwm_mb"] - r["bare_window"]["vm_hwm_mb"], 1)
+                shutil.rmtree(data, ignore_errors=True)
+                results[renderer] = r
+        finally:
+            x.close()
+
+    # Headless: memory from question 200 to 1000, CPU and instructions of 1000 right answers.
+    results["headless_peak_rss_mb"] = {"200": peak_rss_of(build, play_script(200)),
+                                      "1000": peak_rss_of(build, play_script(1000)),
+                                      "1000_and_winner": peak_rss_of(build, play_script(1000, win=True))}
+    runs = []
+    for _ in range(5):
+        d = tempfile.mkdtemp(prefix="pq-bench-")
+        try:
+            runs.append(headless_run(build, play_script(1000, win=True), d))
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+    med = lambda k: round(statistics.median(r[k] for r in runs), 3)
+    results["headless_1000_right"] = {"cpu_s_median": med("cpu_s"), "user_s_median": med("user_s"),
+                                      "sys_s_median": med("sys_s"), "cpu_s_all": [round(r["cpu_s"], 3) for r in runs]}
+    if shutil.which("valgrind"):
+        d = tempfile.mkdtemp(prefix="pq-bench-")
+        try:
+            out = os.path.join(tempfile.gettempdir(), "pq-callgrind.out")
+            headless_run(build, play_script(1000, win=True), d,
+                         wrapper=("valgrind", "--tool=callgrind", "--callgrind-out-file=" + out))
+            ann = subprocess.run(["callgrind_annotate", "--inclusive=no", out], capture_output=True, text=True).stdout
+            total = next((l for l in ann.splitlines() if "PROGRAM TOTALS" in l), "")
+            top = [l.strip() for l in ann.splitlines() if ":" in l and l.strip()[:1].isdigit()][:15]
+            results["headless_1000_right"]["instructions"] = total.split()[0] if total else "?"
+            results["headless_1000_right"]["callgrind_top_self"] = top
+            ann_inc = subprocess.run(["callgrind_annotate", "--inclusive=yes", out], capture_output=True, text=True).stdout
+            results["headless_1000_right"]["callgrind_top_inclusive"] = [
+                l.strip() for l in ann_inc.splitlines() if ":" in l and l.strip()[:1].isdigit()][:25]
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+
+    text = json.dumps(results, indent=2)
+    print(text)
+    if a.out:
+        with open(a.out, "w") as f:
+            f.write(text + "\n")
+
+
+if __name__ == "__main__":
+    main()
