@@ -1,8 +1,8 @@
 #include "app/headless_driver.h"
 
-#include <cmath>
 #include <iostream>
-#include <sstream>
+
+#include "app/script_line.h"
 
 #include "core/reflect.h"
 #include "core/trace.h"
@@ -16,21 +16,14 @@ namespace {
 
 using core::kFramesPerSecond;
 
-struct ScriptError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class Driver {
  public:
   explicit Driver(Game& g) : game_(g), clock_(*g.manualClock()) {}
 
   void run(const std::string& line) {
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
-    std::string rest;
-    std::getline(in >> std::ws, rest);
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+    const ScriptCommand command = splitCommand(line);
+    const std::string& cmd = command.name;
+    const std::string& rest = command.arg;
 
     if (cmd == "advance") return advance(rest);
     if (cmd == "store") return storeValue(rest);
@@ -48,16 +41,7 @@ class Driver {
 
  private:
   void advance(const std::string& arg) {
-    double seconds = 0;
-    std::size_t used = 0;
-    try {
-      seconds = std::stod(arg, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (arg.empty() || used != arg.size() || !(seconds >= 0) || seconds > 86400)
-      throw ScriptError("advance needs a number of seconds, got '" + arg + "'");
-    const long long frames = std::llround(seconds * kFramesPerSecond);
+    const long long frames = advanceFrames(arg);
     for (long long i = 0; i < frames; ++i) {
       ++frame_;
       clock_.set(core::frameTime(frame_));
@@ -75,9 +59,7 @@ class Driver {
   }
 
   void field(const std::string& arg) {
-    auto dot = arg.find('.');
-    if (dot == std::string::npos) throw ScriptError("field needs COMPONENT.FIELD, got '" + arg + "'");
-    const std::string cls = arg.substr(0, dot), name = arg.substr(dot + 1);
+    const auto [cls, name] = parseFieldPath(arg);
     const core::ClassInfo* info = core::components().find(cls);
     if (!info) throw ScriptError("no component class '" + cls + "'");
     const core::FieldInfo* f = info->field(name);
@@ -90,30 +72,13 @@ class Driver {
     if (arg.empty()) throw ScriptError("tap needs an object name or @operation");
     if (game_.adNetwork().rewardedOnScreen())
       throw ScriptError("tap " + arg + ": a rewarded advertisement covers the screen (use ad earn / ad close)");
+    const TapTarget tap = parseTapTarget(arg);
     runtime::GameObject* target = nullptr;
-    if (arg[0] == '@') {
-      std::string op = arg.substr(1);
-      std::optional<long long> value;
-      if (auto open = op.find('('); open != std::string::npos) {
-        if (op.back() != ')') throw ScriptError("tap " + arg + ": expected @operation or @operation(arg)");
-        std::string a = op.substr(open + 1, op.size() - open - 2);
-        op = op.substr(0, open);
-        if (a == "true" || a == "false") {
-          value = a == "true";
-        } else if (!a.empty()) {
-          std::size_t used = 0;
-          try {
-            value = std::stoll(a, &used);
-          } catch (const std::exception&) {
-            used = 0;
-          }
-          if (used != a.size()) throw ScriptError("tap " + arg + ": the argument is not a number");
-        }
-      }
-      target = game_.engine().findBoundButton(op, value);
+    if (tap.byOperation) {
+      target = game_.engine().findBoundButton(tap.name, tap.value);
       if (!target) throw ScriptError("tap " + arg + ": no shown button is bound to that operation");
     } else {
-      target = game_.engine().findShownButton(arg);
+      target = game_.engine().findShownButton(tap.name);
       if (!target) throw ScriptError("tap " + arg + ": no shown button with that name");
     }
     game_.engine().press(*target);
@@ -190,10 +155,10 @@ int runScript(Game& game, std::istream& script) {
   int number = 0;
   while (std::getline(script, line)) {
     ++number;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const std::optional<std::string> text = scriptLineText(line);
+    if (!text) continue;
     try {
-      driver.run(line.substr(line.find_first_not_of(" \t")));
+      driver.run(*text);
     } catch (const ScriptError& e) {
       std::cout.flush();
       std::fflush(stdout);
