@@ -1,7 +1,7 @@
 // A stored question order, as GAMEQQ_999 may hold it after anything (a hand edit, another build,
-// a damaged store): parseOrder reads it, and LOAD_SYSTEM keeps it when it has 1000 entries that
-// are all roster positions (repeats included); anything else is replaced by a new banded order.
-// Either way the quiz gets 1000 entries and four different answers for every question.
+// a damaged store): parseOrder reads it, and LOAD_SYSTEM keeps it only when it names every roster
+// position once; anything else is replaced by a new banded order. Either way the quiz gets 1000
+// entries and four different answers for every question.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto& list = w.engine.playerShuffList;
   FUZZ_REQUIRE(list.size() == static_cast<std::size_t>(progress::kRosterSize));
 
-  if (withinLimits(parsed)) {
+  if (isPermutation(parsed)) {
     FUZZ_REQUIRE(stored == text);
     for (std::size_t rank = 0; rank < list.size(); ++rank) FUZZ_REQUIRE(list[rank] == &w.engine.playerList[parsed[rank]]);
   } else {

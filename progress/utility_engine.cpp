@@ -212,26 +212,7 @@ std::vector<const footballPlayer*> utilityEngine::getAnswers(const footballPlaye
     if (p->id != player.id) candidates.push_back({generator.next(), p});
   std::stable_sort(candidates.begin(), candidates.end(), byKey);
 
-  // A complete order names every player once, so the first three are three different players.
-  // A stored order may repeat positions (a piece that is not a number stands for position 0);
-  // a repeat is passed over, and when the order holds too few other players the roster makes
-  // up the rest, so the buttons always show four different players.
-  std::vector<Keyed> answers;
-  auto takeDistinct = [&](const std::vector<Keyed>& from) {
-    for (const Keyed& c : from) {
-      if (answers.size() == 3) return;
-      if (std::none_of(answers.begin(), answers.end(), [&](const Keyed& a) { return a.player->id == c.player->id; }))
-        answers.push_back(c);
-    }
-  };
-  takeDistinct(candidates);
-  if (answers.size() < 3) {
-    std::vector<Keyed> rest;
-    for (const footballPlayer& p : playerList)
-      if (p.id != player.id) rest.push_back({generator.next(), &p});
-    std::stable_sort(rest.begin(), rest.end(), byKey);
-    takeDistinct(rest);
-  }
+  std::vector<Keyed> answers(candidates.begin(), candidates.begin() + std::min<std::size_t>(3, candidates.size()));
   answers.push_back({0, &player});
   for (Keyed& a : answers) a.key = generator.next();
   std::stable_sort(answers.begin(), answers.end(), byKey);

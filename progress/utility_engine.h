@@ -62,8 +62,7 @@ class utilityEngine : public core::Component {
   // The player asked as question rank + 1. A rank outside the list is clamped into it (logged).
   const footballPlayer& getPlayer(int rank) const;
 
-  // Three other players drawn evenly from the whole order and `player` itself, in random order;
-  // always four different players, even when a stored order repeats positions.
+  // Three other players drawn evenly from the whole order and `player` itself, in random order.
   std::vector<const footballPlayer*> getAnswers(const footballPlayer& player) const;
 
   // The stored order text as positions: split at every "-", each piece read as a 32-bit decimal

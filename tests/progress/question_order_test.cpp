@@ -257,33 +257,6 @@ TEST_F(Answers, FourDifferentPlayersWithTheAskedOneAnywhere) {
   EXPECT_GT(wrongByBand[2], 1000);
 }
 
-// A stored order within the limits is used as it is, even when it repeats positions; the buttons
-// must still show four different players, the asked one among them.
-TEST_F(Answers, AStoredOrderThatRepeatsPositionsStillGivesFourDifferentPlayers) {
-  std::vector<int> twoPlayers(1000, 0);
-  for (std::size_t i = 0; i < twoPlayers.size(); i += 2) twoPlayers[i] = 1;
-  std::vector<int> halfRepeated(1000);
-  for (int i = 0; i < 1000; ++i) halfRepeated[i] = i / 2;
-  const std::vector<std::string> stored{joined(std::vector<int>(1000, 0)), joined(twoPlayers), joined(halfRepeated)};
-  for (const std::string& text : stored) {
-    store.values.texts["GAMEQQ_999"] = text;
-    testing_support::FakeObject holder("UtilityEngine");
-    utilityEngine& engine = holder.add<utilityEngine>();
-    ASSERT_EQ(utilityEngine::getQQ(), text) << "kept as stored";
-    for (int rank : {0, 1, 500, 999}) {
-      const footballPlayer& asked = engine.getPlayer(rank);
-      for (int call = 0; call < 20; ++call) {
-        const auto answers = engine.getAnswers(asked);
-        ASSERT_EQ(answers.size(), 4u);
-        std::set<int> ids;
-        for (const footballPlayer* a : answers) ids.insert(a->id);
-        EXPECT_EQ(ids.size(), 4u) << "rank " << rank;
-        EXPECT_EQ(std::count(answers.begin(), answers.end(), &asked), 1) << "rank " << rank;
-      }
-    }
-  }
-}
-
 TEST_F(Answers, ASharedNameIsExcludedOnlyByItsOwnId) {
   auto lines = rosterLines();
   lines[1] = "2\t" + testName(1);  // ids 1 and 2 share a name
