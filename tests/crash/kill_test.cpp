@@ -41,7 +41,7 @@ struct Killed {
 };
 
 // Starts the game, reads its trace until `linesBeforeKill` checkpoint saves have been reported,
-// waits `extra` more, then kills it.
+// waits `extra` more, then kills it; with no saves to wait for, kills it `extra` x 10 after start.
 Killed runAndKill(const std::string& dataDir, const std::string& script, int linesBeforeKill,
                   std::chrono::microseconds extra) {
   int out[2];
@@ -60,10 +60,15 @@ Killed runAndKill(const std::string& dataDir, const std::string& script, int lin
   ::close(out[1]);
 
   Killed k;
+  if (linesBeforeKill == 0) {
+    // Killed while it starts: opening the store, counting the launch, making the first order.
+    std::this_thread::sleep_for(extra * 10);
+    ::kill(pid, SIGKILL);
+  }
   std::string pending;
   char buf[4096];
   const std::string key = " store GAMECHECKPOINT=";
-  bool killed = false;
+  bool killed = linesBeforeKill == 0;
   while (!killed) {
     const ssize_t n = ::read(out[0], buf, sizeof buf);
     if (n <= 0) break;
