@@ -58,14 +58,17 @@ def vm_hwm_kb(pid):
 
 
 class Xvfb:
-    def __init__(self, display=":97"):
-        self.display = display
-        self.proc = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x2000x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """A private X server on the first free display (Xvfb says which on -displayfd)."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x2000x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.display = ":" + self.proc.stdout.readline().strip()
         for _ in range(50):
-            if subprocess.run(["xdpyinfo", "-display", display], capture_output=True).returncode == 0:
+            if subprocess.run(["xdpyinfo", "-display", self.display], capture_output=True).returncode == 0:
                 return
             time.sleep(0.1)
+        raise RuntimeError("Xvfb did not start")
 
     def close(self):
         self.proc.terminate()
@@ -103,6 +106,7 @@ def click_canvas(env, window, x, y):
 
 
 def idle(env, cmd, setup, seconds=10.0):
+    # What the program says goes to a log, for when a window never shows.
     log = open(os.path.join(tempfile.gettempdir(), "pq-bench-idle.log"), "w")
     p = subprocess.Popen(cmd, env=env, stdout=log, stderr=log)
     try:
@@ -118,6 +122,7 @@ def idle(env, cmd, setup, seconds=10.0):
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait()
+        log.close()
 
 
 def headless_run(build, script_text, data_dir, wrapper=()):
