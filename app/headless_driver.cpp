@@ -14,8 +14,6 @@
 namespace app {
 namespace {
 
-using core::kFramesPerSecond;
-
 class Driver {
  public:
   explicit Driver(Game& g) : game_(g), clock_(*g.manualClock()) {}

@@ -24,6 +24,7 @@ import json
 import os
 import shutil
 import signal
+import sqlite3
 import statistics
 import subprocess
 import sys
@@ -35,12 +36,44 @@ TICK = os.sysconf("SC_CLK_TCK")
 
 
 def play_script(questions, win=False):
-    lines = ["advance 2.5", "tap ButtonPlay", "advance 1.2"]
+    lines = ["advance 2.5", "tap @actionStartGame", "advance 1.2"]
     for i in range(questions):
         lines += ["answer right", "advance 1.5"]
         if i + 1 < questions or win:
-            lines += ["tap ButtonNext", "advance 1.1"]
+            lines += ["tap @actionGameNext", "advance 1.1"]
     return "\n".join(lines) + "\n"
+
+
+def start_button_center():
+    """Canvas centre of the menu's button bound to actionStartGame, from the scene file."""
+    with open(os.path.join(ROOT, "assets", "scenes", "1-menu.json")) as f:
+        scene = json.load(f)
+
+    def walk(nodes, ox, oy):
+        for n in nodes:
+            x, y, w, h = n.get("rect", [0, 0, 0, 0])
+            if "actionStartGame" in n.get("button", {}).get("onClick", ""):
+                return ox + x + w // 2, oy + y + h // 2
+            found = walk(n.get("children", []), ox + x, oy + y)
+            if found:
+                return found
+        return None
+
+    found = walk(scene["objects"], 0, 0)
+    if not found:
+        raise RuntimeError("no button bound to actionStartGame in the menu scene")
+    return found
+
+
+def prepare_data_dir(game, data):
+    # A second launch, the usual case: the store and its order exist already. The rate prompt
+    # (shown from the second launch on) is taken as accepted, so the menu shows only itself.
+    subprocess.run([game, "--headless", "--data-dir", data, "--script", "/dev/null"], check=True,
+                   stdout=subprocess.DEVNULL)
+    db = sqlite3.connect(os.path.join(data, "progress.db"))
+    db.execute("INSERT OR REPLACE INTO kv(key, ival, tval) VALUES('RATEUS', 1, NULL)")
+    db.commit()
+    db.close()
 
 
 def cpu_seconds(pid):
@@ -186,9 +219,7 @@ def main():
                 if renderer == "software":
                     env["SDL_RENDER_DRIVER"] = "software"
                 data = tempfile.mkdtemp(prefix="pq-bench-")
-                # A second launch, the usual case: the store and its order exist already.
-                subprocess.run([game, "--headless", "--data-dir", data, "--script", "/dev/null"], check=True,
-                               stdout=subprocess.DEVNULL)
+                prepare_data_dir(game, data)
                 game_cmd = [game, "--data-dir", data, "--seed", "3"]
                 r = {"first_frame": first_frame(env, game_cmd, [bare], probe, a.runs)}
                 r["first_frame"]["ratio"] = round(r["first_frame"]["game"]["median_ms"] / r["first_frame"]["bare"]["median_ms"], 2)
@@ -196,7 +227,7 @@ def main():
                 def to_game(p):
                     w = find_window(env, "Pitch Quiz")
                     time.sleep(3.0)  # splash, then the menu
-                    click_canvas(env, w, 540, 940)  # PLAY
+                    click_canvas(env, w, *start_button_center())
                     time.sleep(3.0)  # the first question revealed, the banner loaded
                 r["game_screen_waiting"] = idle(env, game_cmd, to_game)
                 r["menu"] = idle(env, game_cmd, lambda p: (find_window(env, "Pitch Quiz"), time.sleep(3.0)))

@@ -28,8 +28,8 @@ using testing_support::TempDir;
 // Splash, menu, game screen, then the same correct-answer loop for far more questions than a
 // run lives for.
 std::string playScript(int questions) {
-  std::string s = "advance 2.5\ntap @actionStartNewGame\nadvance 1.2\n";
-  for (int i = 0; i < questions; ++i) s += "answer right\nadvance 1.5\ntap ButtonNext\nadvance 1.1\n";
+  std::string s = "advance 2.5\ntap @actionStartGame\nadvance 1.2\n";
+  for (int i = 0; i < questions; ++i) s += "answer right\nadvance 1.5\ntap @actionGameNext\nadvance 1.1\n";
   return s;
 }
 

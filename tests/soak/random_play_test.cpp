@@ -37,14 +37,14 @@ class PlayScript {
     if (winFirst) {  // the stored checkpoint is 999: question 1000 is on screen
       add("answer right");
       add("advance 1.5");
-      add("tap ButtonNext");
+      add("tap @actionGameNext");
       add("advance 0.5");
       if (pick(1, 1)) {
-        add("tap WinnerPlayAgain");
+        add("tap @actionPlayAgainNewGame");
         add("advance 1.2");
         fresh();
       } else {
-        add("tap WinnerHome");
+        add("tap @actionGoHome");
         add("advance 0.5");
         enterGame();
       }
@@ -66,7 +66,7 @@ class PlayScript {
     wrongLeft_ = 3;
   }
   void enterGame() {
-    add("tap ButtonPlay");
+    add("tap @actionStartGame");
     add("advance 1.2");
     fresh();
     rewardedLoaded_ = true;  // the game screen asks for one on its first frame
@@ -79,18 +79,18 @@ class PlayScript {
       add("answer right");
       add("advance 1.5");
       if (pick(9, 1)) {
-        add("tap ButtonNext");
+        add("tap @actionGameNext");
         add("advance 1.1");
         fresh();
       } else {
-        goHome("tap ButtonHome");
+        goHome("tap @actionHome");
       }
     } else if (roll < 70 && wrongLeft_ > 0) {
       add("answer wrong");
       add("advance 2.9");
       gameOver();
     } else if (roll < 88 && hints_ > 0) {
-      add("tap ButtonHint");
+      add("tap @actionHint");
       if (!rewardedLoaded_) {
         add("advance 0.1");  // nothing to show yet: the tap asked for one
         rewardedLoaded_ = true;
@@ -106,7 +106,7 @@ class PlayScript {
         rewardedLoaded_ = false;
       }
     } else if (roll < 94) {
-      goHome("tap ButtonHome");
+      goHome("tap @actionHome");
     } else {
       add("advance 0.5");  // a pause while the question is on screen
     }
@@ -115,11 +115,11 @@ class PlayScript {
   void gameOver() {
     const int roll = std::uniform_int_distribution<int>(0, 9)(rng_);
     if (roll < 4) {
-      add("tap ButtonPlayAgain");
+      add("tap @actionPlayAgain");
       add("advance 1.1");
       fresh();
     } else if (roll < 8) {
-      add("tap ButtonContinue");
+      add("tap @actionContinue");
       if (!rewardedLoaded_) {
         add("advance 0.1");
         rewardedLoaded_ = true;
@@ -130,7 +130,7 @@ class PlayScript {
       add("advance 1.1");
       fresh();
     } else {
-      goHome("tap ButtonHomeGameOver");
+      goHome("tap @actionHomeGameOver");
     }
   }
 
