@@ -108,12 +108,29 @@ class Xvfb:
         self.proc.wait()
 
 
-def first_frame(env, game_cmd, bare_cmd, probe, runs):
+def first_frame(env, game_cmd, bare_cmd, probe, runs, attempts=3):
+    # Under load Xvfb now and then refuses a connection ("x11 not available"); such a batch is
+    # measured again rather than counted.
+    for attempt in range(1, attempts + 1):
+        try:
+            res = first_frame_once(env, game_cmd, bare_cmd, probe, runs)
+            res["attempts"] = attempt
+            return res
+        except RuntimeError as err:
+            if attempt == attempts:
+                raise
+            print(f"whole_process: first-frame batch {attempt} failed, measuring again: {err}", file=sys.stderr)
+
+
+def first_frame_once(env, game_cmd, bare_cmd, probe, runs):
     out = tempfile.mktemp(suffix=".json")
     e = dict(env, LD_PRELOAD=probe)
-    subprocess.run(["hyperfine", "-N", "--warmup", "3", "--runs", str(runs), "--export-json", out,
-                    "-n", "game", " ".join(game_cmd), "-n", "bare", " ".join(bare_cmd)],
-                   env=e, check=True, stdout=subprocess.DEVNULL)
+    r = subprocess.run(["hyperfine", "-N", "--show-output", "--warmup", "3", "--runs", str(runs), "--export-json",
+                        out, "-n", "game", " ".join(game_cmd), "-n", "bare", " ".join(bare_cmd)],
+                       env=e, capture_output=True, text=True)
+    if r.returncode != 0:
+        said = [l for l in (r.stdout + r.stderr).splitlines() if not l.startswith("ALSA lib")]
+        raise RuntimeError("hyperfine: a start failed:\n" + "\n".join(said[-15:]))
     with open(out) as f:
         res = {r["command"]: r for r in json.load(f)["results"]}
     os.remove(out)
