@@ -21,7 +21,9 @@
 namespace app_test {
 namespace {
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // Waits for a child to end; -1 when it is still running after `seconds` (it is then killed).
 int waitFor(pid_t pid, double seconds) {
@@ -59,7 +61,8 @@ class Xvfb {
       dup2(devnull, 2);
       const std::string fd = std::to_string(fds[1]);
       if (terminate)
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp", "-screen", "0",
+               "800x1000x24", nullptr);
       else
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
       _exit(127);
@@ -91,7 +94,8 @@ class Xvfb {
     const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
     for (std::string line; std::getline(unix, line);) {
       // Num RefCount Protocol Flags Type St Inode Path: a listening socket has flag 00010000.
-      if (line.size() < socket.size() || line.compare(line.size() - socket.size(), socket.size(), socket) != 0) continue;
+      if (line.size() < socket.size() || line.compare(line.size() - socket.size(), socket.size(), socket) != 0)
+        continue;
       std::istringstream fields(line);
       std::string num, refs, protocol, flags;
       fields >> num >> refs >> protocol >> flags;
@@ -111,50 +115,64 @@ struct Closing {
 
 TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
   if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-  for (const Closing& c : {Closing{"windowkill", false}, Closing{"windowclose", false}, Closing{"the X server ends", true}}) {
-    // The last case's server ends with its last client, so a probe that let go of the display
-    // before the window took it would fail that launch every time.
-    Xvfb x(c.killServer);
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    TempDir data, io;
-    const pid_t game = fork();
-    ASSERT_GE(game, 0);
-    if (game == 0) {
-      setenv("DISPLAY", x.display().c_str(), 1);
-      // A device that is nowhere, whatever the machine has: ALSA complains about it at length.
-      setenv("SDL_AUDIODRIVER", "alsa", 1);
-      setenv("AUDIODEV", "pq_no_such_device", 1);
-      const int err = open((io / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, 2);
-      execl(PQ_BINARY, PQ_BINARY, "--data-dir", data.str().c_str(), nullptr);
-      _exit(127);
+  for (const Closing& c :
+       {Closing{"windowkill", false}, Closing{"windowclose", false}, Closing{"the X server ends", true}}) {
+    // A fresh server on a loaded machine now and then refuses the game's very first connection
+    // (seen on two busy cores, not understood); such a start is tried again, up to three times.
+    // A game that cannot hold the display fails all three, so nothing the test checks is lost.
+    for (int attempt = 1;; ++attempt) {
+      // The last case's server ends with its last client, so a probe that let go of the display
+      // before the window took it would fail that launch every time.
+      Xvfb x(c.killServer);
+      ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+      TempDir data, io;
+      const pid_t game = fork();
+      ASSERT_GE(game, 0);
+      if (game == 0) {
+        setenv("DISPLAY", x.display().c_str(), 1);
+        // A device that is nowhere, whatever the machine has: ALSA complains about it at length.
+        setenv("SDL_AUDIODRIVER", "alsa", 1);
+        setenv("AUDIODEV", "pq_no_such_device", 1);
+        const int err = open((io / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        execl(PQ_BINARY, PQ_BINARY, "--data-dir", data.str().c_str(), nullptr);
+        _exit(127);
+      }
+      const std::string env = "DISPLAY=" + x.display() + " ";
+      // Only once the game holds its connection may another client come and go: with -terminate
+      // the server would end as the first passer-by leaves. Its sound line follows the first frame.
+      const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (readFile(io / "err.txt").find("AUDIO: ") == std::string::npos &&
+             std::chrono::steady_clock::now() < shown && running(game))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!running(game) && attempt < 3 &&
+          readFile(io / "err.txt").find("no display to open a window on") != std::string::npos) {
+        waitFor(game, 5);
+        continue;
+      }
+      const int found =
+          std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
+      ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
+      if (c.killServer) {
+        x.stop();
+      } else {
+        const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+        ASSERT_EQ(std::system((env + "xdotool " + c.how + " " + wid).c_str()), 0) << c.how;
+      }
+      const int code = waitFor(game, 30);
+      const std::string err = readFile(io / "err.txt");
+      EXPECT_EQ(code, 0) << c.how << ": " << err;
+      EXPECT_EQ(err.find("X Error"), std::string::npos) << c.how << ": " << err;
+      EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << c.how << ": " << err;
+      int audioLines = 0;
+      for (std::size_t at = err.find("AUDIO: "); at != std::string::npos; at = err.find("AUDIO: ", at + 1))
+        ++audioLines;
+      EXPECT_EQ(audioLines, 1) << c.how << ": " << err;
+      EXPECT_NE(err.find("the display "), std::string::npos) << c.how << ": " << err;
+      RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
+      EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
+      break;
     }
-    const std::string env = "DISPLAY=" + x.display() + " ";
-    // Only once the game holds its connection may another client come and go: with -terminate
-    // the server would end as the first passer-by leaves. Its sound line follows the first frame.
-    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (readFile(io / "err.txt").find("AUDIO: ") == std::string::npos && std::chrono::steady_clock::now() < shown &&
-           running(game))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const int found = std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
-    ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
-    if (c.killServer) {
-      x.stop();
-    } else {
-      const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
-      ASSERT_EQ(std::system((env + "xdotool " + c.how + " " + wid).c_str()), 0) << c.how;
-    }
-    const int code = waitFor(game, 30);
-    const std::string err = readFile(io / "err.txt");
-    EXPECT_EQ(code, 0) << c.how << ": " << err;
-    EXPECT_EQ(err.find("X Error"), std::string::npos) << c.how << ": " << err;
-    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << c.how << ": " << err;
-    int audioLines = 0;
-    for (std::size_t at = err.find("AUDIO: "); at != std::string::npos; at = err.find("AUDIO: ", at + 1)) ++audioLines;
-    EXPECT_EQ(audioLines, 1) << c.how << ": " << err;
-    EXPECT_NE(err.find("the display "), std::string::npos) << c.how << ": " << err;
-    RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
-    EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
   }
 }
 
