@@ -1,4 +1,6 @@
 // Pitch Quiz: the command line picks what to run; everything else lives in the app library.
+#include <cstdlib>  // defines __GLIBC__ where glibc is the C library
+
 #include "app/run.h"
 
 #if defined(__GLIBC__)
