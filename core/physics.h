@@ -11,7 +11,7 @@ namespace core {
 
 enum class BodyShape { box, sphere };
 
-struct BodySpec {
+struct BodyDesc {
   BodyShape shape = BodyShape::box;
   // Box: full width, height and depth. Sphere: x is the diameter (y and z are ignored).
   Vec3 size{1, 1, 1};
@@ -35,7 +35,7 @@ class Physics {
  public:
   virtual ~Physics() = default;
   // `owner` is the scene object the body belongs to; contacts name it.
-  virtual BodyId addBody(const BodySpec& spec, const Vec3& position, Object* owner) = 0;
+  virtual BodyId addBody(const BodyDesc& desc, const Vec3& position, Object* owner) = 0;
   // Unknown ids (already removed) are ignored, so owners may remove without bookkeeping.
   virtual void removeBody(BodyId id) = 0;
   virtual Vec3 position(BodyId id) const = 0;

@@ -40,35 +40,35 @@ void readBody(Context& ctx, GameObject& o, const json& node) {
   if (!node.is_object())
     ctx.fail(name, "body", std::string("expected {shape, size, mass, kinematic, restitution, friction}, got ") + node.type_name());
   checkKeys(ctx, name, "body", node, {"shape", "size", "mass", "kinematic", "restitution", "friction"});
-  core::BodySpec spec;
+  core::BodyDesc desc;
   if (!node.contains("shape") || !node["shape"].is_string()) ctx.fail(name, "body.shape", "expected \"box\" or \"sphere\"");
   const std::string shape = node["shape"].get<std::string>();
-  if (shape == "box") spec.shape = core::BodyShape::box;
-  else if (shape == "sphere") spec.shape = core::BodyShape::sphere;
+  if (shape == "box") desc.shape = core::BodyShape::box;
+  else if (shape == "sphere") desc.shape = core::BodyShape::sphere;
   else ctx.fail(name, "body.shape", "expected \"box\" or \"sphere\", got \"" + shape + "\"");
 
   if (!node.contains("size")) ctx.fail(name, "body.size", "every body needs a size");
   const json& size = node["size"];
-  if (spec.shape == core::BodyShape::sphere) {
+  if (desc.shape == core::BodyShape::sphere) {
     if (!size.is_number()) ctx.fail(name, "body.size", "a sphere's size is its diameter, a number");
     const auto d = static_cast<float>(numberIn(ctx, name, "body.size", size, 0, false, kMaxSize));
-    spec.size = {d, d, d};
+    desc.size = {d, d, d};
   } else {
     if (!size.is_array() || size.size() != 3) ctx.fail(name, "body.size", "a box's size is [width, height, depth]");
     float v[3];
     for (int i = 0; i < 3; ++i) v[i] = static_cast<float>(numberIn(ctx, name, "body.size", size[i], 0, false, kMaxSize));
-    spec.size = {v[0], v[1], v[2]};
+    desc.size = {v[0], v[1], v[2]};
   }
-  if (node.contains("kinematic")) spec.kinematic = boolean(ctx, name, "body.kinematic", node["kinematic"]);
+  if (node.contains("kinematic")) desc.kinematic = boolean(ctx, name, "body.kinematic", node["kinematic"]);
   if (node.contains("mass")) {
-    if (spec.kinematic) ctx.fail(name, "body.mass", "a kinematic body has no mass: it moves only where it is put");
-    spec.mass = static_cast<float>(numberIn(ctx, name, "body.mass", node["mass"], 0, false, kMaxMass));
+    if (desc.kinematic) ctx.fail(name, "body.mass", "a kinematic body has no mass: it moves only where it is put");
+    desc.mass = static_cast<float>(numberIn(ctx, name, "body.mass", node["mass"], 0, false, kMaxMass));
   }
   if (node.contains("restitution"))
-    spec.restitution = static_cast<float>(numberIn(ctx, name, "body.restitution", node["restitution"], 0, true, 1));
+    desc.restitution = static_cast<float>(numberIn(ctx, name, "body.restitution", node["restitution"], 0, true, 1));
   if (node.contains("friction"))
-    spec.friction = static_cast<float>(numberIn(ctx, name, "body.friction", node["friction"], 0, true, kMaxFriction));
-  o.bodySpec = spec;
+    desc.friction = static_cast<float>(numberIn(ctx, name, "body.friction", node["friction"], 0, true, kMaxFriction));
+  o.bodyDesc = desc;
 }
 
 }  // namespace runtime::scene_file

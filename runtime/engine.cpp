@@ -132,8 +132,8 @@ void Engine::syncBodies(GameObject& root) {
   std::vector<GameObject*> objs;
   collect(root, objs);
   for (GameObject* o : objs) {
-    const bool wanted = o->bodySpec && o->isShown();
-    if (wanted && !o->body) o->body = physics_->addBody(*o->bodySpec, o->position(), o);
+    const bool wanted = o->bodyDesc && o->isShown();
+    if (wanted && !o->body) o->body = physics_->addBody(*o->bodyDesc, o->position(), o);
     if (!wanted && o->body) removeBody(*o);
   }
 }

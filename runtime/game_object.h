@@ -135,7 +135,7 @@ class GameObject final : public core::Object {
   bool persistent = false;
 
   // The body the scene declares; it is in the world while the object is shown.
-  std::optional<core::BodySpec> bodySpec;
+  std::optional<core::BodyDesc> bodyDesc;
   core::BodyId body = 0;
   // Runtime, after a physics step: the rect follows the body.
   void followBody(const core::Vec3& p);

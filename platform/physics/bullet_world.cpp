@@ -49,25 +49,25 @@ BulletWorld::~BulletWorld() {
   bodies_.clear();
 }
 
-core::BodyId BulletWorld::addBody(const core::BodySpec& spec, const core::Vec3& position, core::Object* owner) {
+core::BodyId BulletWorld::addBody(const core::BodyDesc& desc, const core::Vec3& position, core::Object* owner) {
   auto b = std::make_unique<Body>();
   b->owner = owner;
-  b->kinematic = spec.kinematic;
-  if (spec.shape == core::BodyShape::sphere) {
-    b->shape = std::make_unique<btSphereShape>(spec.size.x / 2);
+  b->kinematic = desc.kinematic;
+  if (desc.shape == core::BodyShape::sphere) {
+    b->shape = std::make_unique<btSphereShape>(desc.size.x / 2);
   } else {
-    b->shape = std::make_unique<btBoxShape>(btVector3(spec.size.x / 2, spec.size.y / 2, spec.size.z / 2));
+    b->shape = std::make_unique<btBoxShape>(btVector3(desc.size.x / 2, desc.size.y / 2, desc.size.z / 2));
   }
-  const btScalar mass = spec.kinematic ? 0 : spec.mass;
+  const btScalar mass = desc.kinematic ? 0 : desc.mass;
   btVector3 inertia(0, 0, 0);
   if (mass > 0) b->shape->calculateLocalInertia(mass, inertia);
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b->shape.get(), inertia);
   info.m_startWorldTransform.setIdentity();
   info.m_startWorldTransform.setOrigin(toBt(position));
-  info.m_restitution = spec.restitution;
-  info.m_friction = spec.friction;
+  info.m_restitution = desc.restitution;
+  info.m_friction = desc.friction;
   b->body = std::make_unique<btRigidBody>(info);
-  if (spec.kinematic) {
+  if (desc.kinematic) {
     // Moved by hand between steps; Bullet derives its speed from the move. Each move wakes it
     // (and through it what it touches); left in place, it falls asleep like any body.
     b->body->setCollisionFlags(b->body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

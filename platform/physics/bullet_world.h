@@ -19,7 +19,7 @@ class BulletWorld final : public core::Physics {
   BulletWorld(const BulletWorld&) = delete;
   BulletWorld& operator=(const BulletWorld&) = delete;
 
-  core::BodyId addBody(const core::BodySpec& spec, const core::Vec3& position, core::Object* owner) override;
+  core::BodyId addBody(const core::BodyDesc& desc, const core::Vec3& position, core::Object* owner) override;
   void removeBody(core::BodyId id) override;
   core::Vec3 position(core::BodyId id) const override;
   void setPosition(core::BodyId id, const core::Vec3& position) override;

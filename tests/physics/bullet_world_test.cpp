@@ -14,8 +14,8 @@ using testing_support::FakeObject;
 constexpr float kDt = 0.02f;
 constexpr float kGravity = 9.81f;
 
-core::BodySpec ballSpec() { return {core::BodyShape::sphere, {1, 1, 1}, 1, false, 0, 0.5f}; }
-core::BodySpec groundSpec() { return {core::BodyShape::box, {4, 1, 1}, 1, true, 0, 0.5f}; }
+core::BodyDesc ballSpec() { return {core::BodyShape::sphere, {1, 1, 1}, 1, false, 0, 0.5f}; }
+core::BodyDesc groundSpec() { return {core::BodyShape::box, {4, 1, 1}, 1, true, 0, 0.5f}; }
 
 // A unit ball dropped from y = 3 onto a ground whose top is at y = 0.
 class DropTest : public ::testing::Test {
