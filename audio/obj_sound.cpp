@@ -4,7 +4,7 @@
 
 void objSound::onContact(core::Object& other) {
   if (!other.name().starts_with("BALL_")) return;
-  if (soundsEngine* player = soundsEngine::Instance()) player->PlaySound(enumSound);
+  soundsEngine::Play(enumSound);
 }
 
 core::ClassInfo objSound::describe() {

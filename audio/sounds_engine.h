@@ -19,6 +19,10 @@ class soundsEngine : public core::Component, public core::PersistentSingleton<so
   void onStart() override;
 
   void PlaySound(Sound sound);
+  // PlaySound on the registered player; nothing before one exists.
+  static void Play(Sound sound) {
+    if (soundsEngine* player = Instance()) player->PlaySound(sound);
+  }
   void PlayMenuSound() { PlaySound(Sound::menu); }
   void PlayCorrectSound() { PlaySound(Sound::correctAnswer); }
   void PlayWrongAnswerSound() { PlaySound(Sound::wrongAnswer); }

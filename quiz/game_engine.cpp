@@ -200,18 +200,12 @@ void gameEngine::showButton(int b, bool shown) {
   if (b >= 0 && b < static_cast<int>(buttons.size()) && buttons[b]) buttons[b]->owner().setActive(shown);
 }
 
-namespace {
-void play(Sound sound) {
-  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(sound);
-}
-}  // namespace
-
-void gameEngine::playClickSound() { play(Sound::menu); }
-void gameEngine::playQuizSound() { play(Sound::card); }
-void gameEngine::playCorrectSound() { play(Sound::correctAnswer); }
-void gameEngine::playWrongSound() { play(Sound::wrongAnswer); }
-void gameEngine::playHintSound() { play(Sound::hint); }
-void gameEngine::playCoinSound() { play(Sound::coin); }
+void gameEngine::playClickSound() { soundsEngine::Play(Sound::menu); }
+void gameEngine::playQuizSound() { soundsEngine::Play(Sound::card); }
+void gameEngine::playCorrectSound() { soundsEngine::Play(Sound::correctAnswer); }
+void gameEngine::playWrongSound() { soundsEngine::Play(Sound::wrongAnswer); }
+void gameEngine::playHintSound() { soundsEngine::Play(Sound::hint); }
+void gameEngine::playCoinSound() { soundsEngine::Play(Sound::coin); }
 
 core::ClassInfo gameEngine::describe() {
   return core::describe<gameEngine>("gameEngine")

@@ -97,7 +97,7 @@ void mainEngine::hideLoadingPanel() {
 }
 
 void mainEngine::playClickSound() {
-  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(Sound::menu);
+  soundsEngine::Play(Sound::menu);
 }
 
 core::ClassInfo mainEngine::describe() {

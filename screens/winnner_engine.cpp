@@ -24,11 +24,11 @@ void winnnerEngine::actionGoHome() {
 }
 
 void winnnerEngine::playWinnerSound() {
-  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(Sound::winner);
+  soundsEngine::Play(Sound::winner);
 }
 
 void winnnerEngine::showLoading() {
-  if (soundsEngine* s = soundsEngine::Instance()) s->PlaySound(Sound::menu);
+  soundsEngine::Play(Sound::menu);
   screens::setShown(panelLoading, true);
 }
 
