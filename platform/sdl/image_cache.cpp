@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "core/trace.h"
+#include "platform/sdl/downscale.h"
 #include "platform/sdl/image_prefetch.h"
 #include "platform/sdl/picture_file.h"
 
 namespace platform_sdl {
 
 ImageCache::ImageCache(SDL_Renderer* renderer, std::size_t capacity, std::size_t budget)
-    : renderer_(renderer), textures_(capacity, budget) {}
+    : renderer_(renderer),
+      budgetFromOutput_(budget == 0),
+      textures_(capacity, budget == 0 ? kBudgetBeforeOutput : budget) {}
 
 void ImageCache::clear() {
   textures_.clear();
@@ -17,55 +20,80 @@ void ImageCache::clear() {
 }
 
 void ImageCache::setOutputSize(int width, int height) {
-  if (width > maxWidth_ || height > maxHeight_) textures_.clear();  // loaded smaller than now needed
   maxWidth_ = width;
   maxHeight_ = height;
+  if (budgetFromOutput_ && width > 0 && height > 0)
+    textures_.setBudget(kScreensKept * static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
 namespace {
 
-// The picture scaled down, keeping its shape, to fit within maxWidth x maxHeight; the picture
-// itself when it fits already or cannot be scaled.
-SurfacePtr fitWithin(SurfacePtr picture, int maxWidth, int maxHeight) {
-  if (maxWidth <= 0 || maxHeight <= 0 || (picture->w <= maxWidth && picture->h <= maxHeight)) return picture;
-  const double k = std::min(static_cast<double>(maxWidth) / picture->w, static_cast<double>(maxHeight) / picture->h);
-  const int w = std::max(1, static_cast<int>(picture->w * k + 0.5));
-  const int h = std::max(1, static_cast<int>(picture->h * k + 0.5));
-  SurfacePtr source(SDL_ConvertSurfaceFormat(picture.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  SurfacePtr smaller(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!source || !smaller || SDL_SoftStretchLinear(source.get(), nullptr, smaller.get(), nullptr) != 0) return picture;
-  return smaller;
+// The picture scaled down, keeping its shape, to the least size that still covers boxWidth x
+// boxHeight; the picture itself when it is no larger or cannot be scaled.
+SurfacePtr cover(SurfacePtr picture, int boxWidth, int boxHeight) {
+  const double k = std::max(static_cast<double>(boxWidth) / picture->w, static_cast<double>(boxHeight) / picture->h);
+  if (k >= 1.0) return picture;
+  const int w = std::clamp(static_cast<int>(picture->w * k + 0.999), 1, picture->w);
+  const int h = std::clamp(static_cast<int>(picture->h * k + 0.999), 1, picture->h);
+  if (w == picture->w && h == picture->h) return picture;
+  SurfacePtr smaller = downscale(picture.get(), w, h);
+  return smaller ? std::move(smaller) : std::move(picture);
 }
 
 }  // namespace
 
-SDL_Texture* ImageCache::get(const std::string& sprite, const MediaFiles* files) {
-  if (TexturePtr* t = textures_.find(sprite)) return t->get();
-  if (missing_.count(sprite)) return nullptr;
+ImageCache::Kept ImageCache::load(const std::string& sprite, const MediaFiles* files, int fitWidth, int fitHeight) {
   const std::string path = files ? files->spriteFile(sprite) : std::string();
-  TexturePtr texture;
+  Kept kept;
   if (path.empty()) {
     core::logInfo("RENDER: no file for the sprite '" + sprite + "'");
-  } else {
-    std::string why;
-    SurfacePtr picture(takePrefetchedImage(path));
-    if (!picture) picture = loadPicture(path, &why);
-    if (picture) picture = fitWithin(std::move(picture), maxWidth_, maxHeight_);
-    if (picture) {
-      texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
-      if (!texture) why = std::string("cannot be made a texture: ") + SDL_GetError();
-    }
-    if (!texture) core::logInfo("RENDER: cannot load the sprite '" + sprite + "' from " + path + ": " + why);
+    return kept;
   }
-  if (!texture) {
+  std::string why;
+  SurfacePtr picture(takePrefetchedImage(path));
+  if (!picture) picture = loadPicture(path, &why);
+  if (picture) {
+    const int pictureWidth = picture->w, pictureHeight = picture->h;
+    picture = cover(std::move(picture), fitWidth, fitHeight);
+    kept.reduced = picture->w < pictureWidth || picture->h < pictureHeight;
+    kept.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
+    if (!kept.texture) why = std::string("cannot be made a texture: ") + SDL_GetError();
+  }
+  if (!kept.texture) {
+    core::logInfo("RENDER: cannot load the sprite '" + sprite + "' from " + path + ": " + why);
+    return kept;
+  }
+  kept.fitWidth = fitWidth;
+  kept.fitHeight = fitHeight;
+  SDL_SetTextureBlendMode(kept.texture.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(kept.texture.get(), SDL_ScaleModeLinear);
+  return kept;
+}
+
+SDL_Texture* ImageCache::get(const std::string& sprite, const MediaFiles* files, int drawWidth, int drawHeight) {
+  // What is drawn beyond the output is never seen at more than the output's resolution.
+  if (maxWidth_ > 0) drawWidth = std::min(drawWidth, maxWidth_);
+  if (maxHeight_ > 0) drawHeight = std::min(drawHeight, maxHeight_);
+  drawWidth = std::max(drawWidth, 1);
+  drawHeight = std::max(drawHeight, 1);
+  Kept* kept = textures_.find(sprite);
+  if (kept && (!kept->reduced || (drawWidth <= kept->fitWidth && drawHeight <= kept->fitHeight)))
+    return kept->texture.get();
+  if (!kept && missing_.count(sprite)) return nullptr;
+  if (kept) {  // drawn larger than it was kept: load it for the larger of both places
+    drawWidth = std::max(drawWidth, kept->fitWidth);
+    drawHeight = std::max(drawHeight, kept->fitHeight);
+  }
+  Kept loaded = load(sprite, files, drawWidth, drawHeight);
+  if (!loaded.texture) {
+    if (kept) return kept->texture.get();  // the file went bad since: keep drawing what we have
     missing_.insert(sprite);
     return nullptr;
   }
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
   int w = 0, h = 0;
-  SDL_QueryTexture(texture.get(), nullptr, nullptr, &w, &h);
-  return textures_.put(sprite, std::move(texture), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4).get();
+  SDL_QueryTexture(loaded.texture.get(), nullptr, nullptr, &w, &h);
+  return textures_.put(sprite, std::move(loaded), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)
+      .texture.get();
 }
 
 }  // namespace platform_sdl

@@ -23,6 +23,9 @@ void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to
   if (box.outputWidth() != lastW_ || box.outputHeight() != lastH_) {
     texts_.clear();  // texts are rendered at output pixel sizes, which just changed
     images_.setOutputSize(box.outputWidth(), box.outputHeight());
+    // Texts take little room beside pictures: one screen's worth of pixels holds every text of
+    // a few screens, and a run through the roster sheds the names of past questions.
+    texts_.setBudget(static_cast<std::size_t>(box.outputWidth()) * static_cast<std::size_t>(box.outputHeight()) * 4);
     lastW_ = box.outputWidth();
     lastH_ = box.outputHeight();
   }
@@ -58,9 +61,10 @@ void Renderer::fill(const core::DrawItem& item, const Letterbox& box) {
 
 void Renderer::image(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files) {
   if (item.sprite.empty() || item.color.a == 0) return;
-  SDL_Texture* t = images_.get(item.sprite, files);
-  if (!t) return;
   const SDL_Rect r = box.toOutput(item.rect);
+  if (r.w <= 0 || r.h <= 0) return;
+  SDL_Texture* t = images_.get(item.sprite, files, r.w, r.h);
+  if (!t) return;
   SDL_SetTextureColorMod(t, item.color.r, item.color.g, item.color.b);
   SDL_SetTextureAlphaMod(t, item.color.a);
   SDL_RenderCopy(target_, t, nullptr, &r);

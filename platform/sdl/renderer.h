@@ -28,6 +28,13 @@ class Renderer {
   // first when `clear`), clipped to the canvas. Does not present.
   void draw(const core::DrawList& list, std::size_t from, std::size_t to, bool clear);
 
+  // A new frame begins: textures the last frame drew may be forgotten again, those this frame
+  // draws are kept even beyond the caches' bounds. Call once before each frame's draws.
+  void beginFrame() {
+    images_.nextFrame();
+    texts_.nextFrame();
+  }
+
   // The letterbox of the output as it is now.
   Letterbox letterbox() const;
 

@@ -46,7 +46,9 @@ const TextCache::Block* TextCache::get(const std::string& text, int pixelSize, i
                           std::to_string(static_cast<int>(align)) + '|' + text;
   if (Block* b = blocks_.find(key)) return b->texture ? b : nullptr;
   if (!font(pixelSize)) return nullptr;
-  Block& b = blocks_.put(key, render(text, pixelSize, wrapWidth, align));
+  Block rendered = render(text, pixelSize, wrapWidth, align);
+  const std::size_t cost = static_cast<std::size_t>(rendered.w) * static_cast<std::size_t>(rendered.h) * 4;
+  Block& b = blocks_.put(key, std::move(rendered), cost);
   return b.texture ? &b : nullptr;
 }
 

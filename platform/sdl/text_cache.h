@@ -1,7 +1,7 @@
 #pragma once
 // Texts as textures: the bold font opened once per pixel size, each text laid out (wrapped and
 // aligned) and rendered once in white, then tinted by the renderer at every draw. Both caches
-// are bounded; the least recently drawn texts go first.
+// are bounded, the texts by count and by bytes of pixels; the least recently drawn go first.
 #include <SDL.h>
 
 #include <string>
@@ -30,6 +30,15 @@ class TextCache {
   // The width in pixels of `text` on one line at a font of pixelSize; 0 when it cannot tell.
   int measure(const std::string& text, int pixelSize);
   void clear();
+  // Bytes of text pixels kept at most beyond what the current frame draws (0: no bound but the
+  // count). The renderer sets it from the output's size.
+  void setBudget(std::size_t bytes) { blocks_.setBudget(bytes); }
+  // A new frame begins: what the frame before drew may go again when over the bounds.
+  void nextFrame() {
+    blocks_.nextRound();
+    fonts_.nextRound();
+  }
+  std::size_t cost() const { return blocks_.cost(); }
 
  private:
   TTF_Font* font(int pixelSize);

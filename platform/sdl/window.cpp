@@ -15,6 +15,12 @@ namespace {
 
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 constexpr Uint64 kFrameMs = 16;
+// Frames drawn at most this far apart are a screen in motion, worth a backdrop of its still part.
+// Slower changes (a flash every 100 ms, a countdown) are drawn whole: a backdrop there would be
+// remade nearly as often as it is used, and its texture costs as much memory as the output.
+constexpr Uint64 kMotionGapMs = 3 * kFrameMs;
+// A wait this long means the screen stands still: the backdrop is only memory until it moves.
+constexpr int kStillWaitMs = 100;
 constexpr int kDisplayTries = 8;
 constexpr Uint32 kDisplayRetryMs = 60;
 
@@ -115,6 +121,7 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     out.push_back(core::InputEvent{core::InputEvent::Type::quit});
     return out;
   }
+  if (waitMs < 0 || waitMs >= kStillWaitMs) backdrop_.forget();
   bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
              : waitMs < 0 ? SDL_WaitEvent(&e) != 0
                           : SDL_PollEvent(&e) != 0;
@@ -143,7 +150,15 @@ void Window::wake() {
 void Window::present(const core::DrawList& list) {
   if (windowLost()) return;
   if (stale_ || !same(list, shown_)) {
-    backdrop_.draw(target_.get(), *renderer_, list, shown_);
+    const Uint64 now = SDL_GetTicks64();
+    renderer_->beginFrame();
+    if (now - lastDrawn_ <= kMotionGapMs) {
+      backdrop_.draw(target_.get(), *renderer_, list, shown_);
+    } else {
+      backdrop_.forget();
+      renderer_->draw(list);
+    }
+    lastDrawn_ = now;
     SDL_RenderPresent(target_.get());
     shown_ = list;
     stale_ = false;

@@ -57,6 +57,7 @@ class Window {
   core::DrawList shown_;  // what is on screen
   bool stale_ = true;     // the screen may not show shown_ any more
   Uint64 lastPresent_ = 0;
+  Uint64 lastDrawn_ = 0;  // when a changed frame was last drawn
 };
 
 }  // namespace platform_sdl
