@@ -31,12 +31,9 @@ namespace {
 // The picture scaled down, keeping its shape, to the least size that still covers boxWidth x
 // boxHeight; the picture itself when it is no larger or cannot be scaled.
 SurfacePtr cover(SurfacePtr picture, int boxWidth, int boxHeight) {
-  const double k = std::max(static_cast<double>(boxWidth) / picture->w, static_cast<double>(boxHeight) / picture->h);
-  if (k >= 1.0) return picture;
-  const int w = std::clamp(static_cast<int>(picture->w * k + 0.999), 1, picture->w);
-  const int h = std::clamp(static_cast<int>(picture->h * k + 0.999), 1, picture->h);
-  if (w == picture->w && h == picture->h) return picture;
-  SurfacePtr smaller = downscale(picture.get(), w, h);
+  const PixelSize kept = coverSize(picture->w, picture->h, boxWidth, boxHeight);
+  if (kept.w == picture->w && kept.h == picture->h) return picture;
+  SurfacePtr smaller = downscale(picture.get(), kept.w, kept.h);
   return smaller ? std::move(smaller) : std::move(picture);
 }
 
@@ -50,12 +47,18 @@ ImageCache::Kept ImageCache::load(const std::string& sprite, const MediaFiles* f
     return kept;
   }
   std::string why;
+  // A picture decoded ahead for the first frame is made smaller here; any other is decoded
+  // straight to the size it is kept at.
+  PixelSize whole;
   SurfacePtr picture(takePrefetchedImage(path));
-  if (!picture) picture = loadPicture(path, &why);
   if (picture) {
-    const int pictureWidth = picture->w, pictureHeight = picture->h;
+    whole = {picture->w, picture->h};
     picture = cover(std::move(picture), fitWidth, fitHeight);
-    kept.reduced = picture->w < pictureWidth || picture->h < pictureHeight;
+  } else {
+    picture = loadPictureToCover(path, fitWidth, fitHeight, &why, &whole);
+  }
+  if (picture) {
+    kept.reduced = picture->w < whole.w || picture->h < whole.h;
     kept.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
     if (!kept.texture) why = std::string("cannot be made a texture: ") + SDL_GetError();
   }

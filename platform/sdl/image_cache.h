@@ -36,10 +36,11 @@ class ImageCache {
   // A new frame begins: what the frame before drew may go again when over the bounds.
   void nextFrame() { textures_.nextRound(); }
 
-  // A screen draws one backdrop-sized picture and smaller pieces, most of them a fraction of the
-  // output; four screens' worth keeps the menu, the game and its panels warm, while the
-  // portraits of past questions go.
-  static constexpr std::size_t kScreensKept = 4;
+  // A screen draws one output-sized picture and smaller pieces at their places: the game screen
+  // with every look of its buttons and frame, and the game-over panel, is under 3 screens'
+  // worth, so that keeps it whole while the portraits of past questions go. What the frame on
+  // screen draws is never dropped, whatever the budget.
+  static constexpr std::size_t kScreensKept = 3;
   static constexpr std::size_t kBudgetBeforeOutput = 8u << 20;  // until the output size is known
   std::size_t cost() const { return textures_.cost(); }
   std::size_t budget() const { return textures_.budget(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/sdl/downscale.h"
 #include "platform/sdl/sdl_handles.h"
 
 namespace platform_sdl {
@@ -15,5 +16,11 @@ SurfacePtr decodePicture(std::string_view bytes, std::string* why);
 
 // The file read with core::readContentFile, then decodePicture.
 SurfacePtr loadPicture(const std::string& path, std::string* why);
+
+// As loadPicture, but kept no larger than the least size (keeping its shape) that covers
+// boxWidth x boxHeight: a larger picture is averaged down as it is decoded, never held whole.
+// `pictureSize`, when given, is set to the size the file's picture has.
+SurfacePtr loadPictureToCover(const std::string& path, int boxWidth, int boxHeight, std::string* why,
+                              PixelSize* pictureSize = nullptr);
 
 }  // namespace platform_sdl

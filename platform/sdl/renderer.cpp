@@ -23,9 +23,10 @@ void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to
   if (box.outputWidth() != lastW_ || box.outputHeight() != lastH_) {
     texts_.clear();  // texts are rendered at output pixel sizes, which just changed
     images_.setOutputSize(box.outputWidth(), box.outputHeight());
-    // Texts take little room beside pictures: one screen's worth of pixels holds every text of
-    // a few screens, and a run through the roster sheds the names of past questions.
-    texts_.setBudget(static_cast<std::size_t>(box.outputWidth()) * static_cast<std::size_t>(box.outputHeight()) * 4);
+    // Texts take little room beside pictures: a quarter of a screen's worth of pixels holds every
+    // text of a few screens (the game screen's are under a tenth), and a run through the roster
+    // sheds the names of past questions.
+    texts_.setBudget(static_cast<std::size_t>(box.outputWidth()) * static_cast<std::size_t>(box.outputHeight()));
     lastW_ = box.outputWidth();
     lastH_ = box.outputHeight();
   }

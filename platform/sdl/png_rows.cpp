@@ -1,0 +1,105 @@
+#include "platform/sdl/png_rows.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "core/content_file.h"
+#include "platform/sdl/downscale.h"
+
+namespace platform_sdl {
+namespace {
+
+struct Reader {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t at = 0;
+  char error[160] = {};
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t n) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (n > r->size - r->at) png_error(png, "the file ends inside the picture");
+  std::memcpy(out, r->data + r->at, n);
+  r->at += n;
+}
+
+void onError(png_structp png, png_const_charp message) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  std::strncpy(r->error, message ? message : "unknown error", sizeof r->error - 1);
+  png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// What this makes lives outside the jump's reach (the caller owns the row and the filter, libpng
+// its own structures), so a longjmp out of libpng skips no destructor.
+enum class Outcome { ok, interlaced, failed };
+
+Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& row, std::optional<BoxFilter>& filter,
+                   int width, int height) {
+  if (setjmp(png_jmpbuf(png))) return Outcome::failed;
+  png_set_user_limits(png, core::kMaxPictureSide, core::kMaxPictureSide);
+  png_set_chunk_malloc_max(png, core::kMaxPictureBytes);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, color = 0, interlace = 0;
+  png_get_IHDR(png, info, &w, &h, &depth, &color, &interlace, nullptr, nullptr);
+  if (interlace != PNG_INTERLACE_NONE) return Outcome::interlaced;
+  if (width > static_cast<int>(w) || height > static_cast<int>(h)) return Outcome::failed;
+  // Every kind of PNG becomes 8-bit RGBA rows, as SDL_image would decode it.
+  if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  const bool tRNS = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (tRNS) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_strip_16(png);
+  if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(color & PNG_COLOR_MASK_ALPHA) && !tRNS) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected row layout");
+  row.resize(static_cast<std::size_t>(w) * 4);
+  filter.emplace(static_cast<int>(w), static_cast<int>(h), width, height);
+  if (!filter->ok()) png_error(png, "cannot make the picture");
+  for (png_uint_32 y = 0; y < h; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    filter->addRow(row.data());
+  }
+  return Outcome::ok;
+}
+
+}  // namespace
+
+SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::string* why, bool* interlaced) {
+  auto fail = [&](std::string what) {
+    if (why) *why = std::move(what);
+    return SurfacePtr();
+  };
+  if (interlaced) *interlaced = false;
+  Reader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+  if (!png) return fail("cannot start the PNG decoder");
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return fail("cannot start the PNG decoder");
+  }
+  png_set_read_fn(png, &reader, readBytes);
+
+  std::vector<std::uint8_t> row;
+  std::optional<BoxFilter> filter;
+  const Outcome outcome = decodeRows(png, info, row, filter, width, height);
+  png_destroy_read_struct(&png, &info, nullptr);
+  SurfacePtr out = outcome == Outcome::ok && filter ? filter->take() : SurfacePtr();
+  if (outcome == Outcome::interlaced) {
+    if (interlaced) *interlaced = true;
+    return fail("is interlaced");
+  }
+  if (outcome != Outcome::ok || !out) return fail(std::string("does not decode: ") + (reader.error[0] ? reader.error : "rows missing"));
+  return out;
+}
+
+}  // namespace platform_sdl
