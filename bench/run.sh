@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reruns every figure of bench/README.md: the micro-benchmarks (libbenchmark), then the
-# whole-process figures beside the bare SDL2 program (bench/whole_process.py). Results land in
-# BUILD/bench/micro.json and BUILD/bench/whole_process.json.
+# whole-process figures beside the bare SDL2 program (bench/whole_process.py), then the window's
+# memory over many questions (bench/window_memory.py). Results land in BUILD/bench/micro.json,
+# BUILD/bench/whole_process.json and BUILD/bench/window_memory.json.
 #   bench/run.sh                 BUILD=build by default
 #   BARE=... PROBE=... bench/run.sh   another bare program or first-frame probe
 set -euo pipefail
@@ -21,3 +22,6 @@ args=(--build "$build" --out "$build/bench/whole_process.json")
 [ -n "${BARE:-}" ] && args+=(--bare "$BARE")
 [ -n "${PROBE:-}" ] && args+=(--probe "$PROBE")
 python3 bench/whole_process.py "${args[@]}"
+
+# The window over many questions (10 minutes for 200); QUESTIONS=40 for a shorter look.
+python3 bench/window_memory.py --build "$build" --questions "${QUESTIONS:-200}" --out "$build/bench/window_memory.json"

@@ -1,7 +1,12 @@
 #include "platform/sdl/window.h"
 
+#include <cstdlib>  // defines __GLIBC__ where glibc is the C library
 #include <stdexcept>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/trace.h"
 #include "platform/sdl/display_loss.h"
@@ -23,6 +28,15 @@ constexpr Uint64 kMotionGapMs = 3 * kFrameMs;
 constexpr int kStillWaitMs = 100;
 constexpr int kDisplayTries = 8;
 constexpr Uint32 kDisplayRetryMs = 60;
+
+// Before the window sleeps on a still screen: the textures and texts a screen change freed lie
+// in the heap between blocks still in use, where the C library keeps them. Hand their pages back
+// (a fraction of a millisecond, once a wait), so they do not add up from screen to screen.
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
 
 bool same(const core::DrawList& a, const core::DrawList& b) {
   if (a.size() != b.size()) return false;
@@ -121,7 +135,10 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     out.push_back(core::InputEvent{core::InputEvent::Type::quit});
     return out;
   }
-  if (waitMs < 0 || waitMs >= kStillWaitMs) backdrop_.forget();
+  if (waitMs < 0 || waitMs >= kStillWaitMs) {
+    backdrop_.forget();
+    releaseFreedMemory();
+  }
   bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
              : waitMs < 0 ? SDL_WaitEvent(&e) != 0
                           : SDL_PollEvent(&e) != 0;
