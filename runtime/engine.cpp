@@ -79,6 +79,7 @@ void Engine::loadSceneNow(int index) {
   pendingScene_.reset();
   scene_.clear();
   scene_ = std::move(roots);
+  ++rootChanges_;
   current_ = index;
   core::trace("scene", std::to_string(index));
   std::vector<GameObject*> created;
@@ -90,11 +91,16 @@ void Engine::loadSceneNow(int index) {
   for (GameObject* r : created) startAudio(*r);
 }
 
-std::vector<GameObject*>& Engine::collectInto(std::vector<GameObject*>& out) {
-  out.clear();  // keeps its capacity: a frame allocates nothing for its walk
-  for (auto& r : scene_) collect(*r, out);
-  for (auto& r : persistent_) collect(*r, out);
-  return out;
+std::vector<GameObject*>& Engine::walk(Walk& w) {
+  // Most frames change no tree: the game screen walks the same hundred objects 50 times a
+  // second for the fixed step and once a frame, which was most of a headless run's time.
+  if (w.made && w.shape == shape()) return w.objects;
+  w.objects.clear();  // keeps its capacity: a frame allocates nothing for its walk
+  for (auto& r : scene_) collect(*r, w.objects);
+  for (auto& r : persistent_) collect(*r, w.objects);
+  w.shape = shape();
+  w.made = true;
+  return w.objects;
 }
 
 std::vector<GameObject*> Engine::allObjects() {
@@ -184,6 +190,7 @@ void Engine::makePersistent(GameObject& object) {
     }
   }
   if (owned) persistent_.push_back(std::move(owned));
+  ++rootChanges_;
 }
 
 void Engine::flush() {
@@ -194,6 +201,7 @@ void Engine::flush() {
         removeDestroyed(*list);
         for (auto& r : *list) removeDestroyedTree(*r);
       }
+      ++rootChanges_;
     }
     if (!pendingScene_) break;
     int next = *pendingScene_;
@@ -207,7 +215,7 @@ void Engine::runFixedSteps(core::Micros now) {
   if (!nextFixed_) nextFixed_ = (now / kFixedStep + 1) * kFixedStep;
   for (int steps = 0; *nextFixed_ <= now && steps < kMaxCatchUpSteps; ++steps) {
     *nextFixed_ += kFixedStep;
-    std::vector<GameObject*>& objs = collectInto(fixedObjects_);
+    std::vector<GameObject*>& objs = walk(fixedWalk_);
     for (GameObject* o : objs) {
       if (!o->isShown()) continue;
       for (std::size_t i = 0; i < o->components().size(); ++i)
@@ -250,7 +258,7 @@ void Engine::frame() {
   HeldClock held(now);
   if (auto* q = core::platform().mainQueue) q->drain();
   runFixedSteps(now);
-  std::vector<GameObject*>& objs = collectInto(frameObjects_);
+  std::vector<GameObject*>& objs = walk(frameWalk_);
   for (GameObject* o : objs) {
     for (std::size_t i = 0; i < o->components().size(); ++i) {
       auto& slot = o->components()[i];

@@ -86,9 +86,16 @@ class Engine final : public core::Scenes {
   template <class F>
   void forEachObject(F&& f);
   std::vector<GameObject*> allObjects();
-  // Every object in tree order into `out` (cleared first); the frame's and the fixed step's own
-  // buffers, never used by anything a callback can reach again.
-  std::vector<GameObject*>& collectInto(std::vector<GameObject*>& out);
+  // Every object in tree order, as of the last change of the trees' shape (walked again only
+  // then); the frame's and the fixed step's own walks, never used by anything a callback can
+  // reach again.
+  struct Walk {
+    std::vector<GameObject*> objects;
+    std::uint64_t shape = 0;
+    bool made = false;
+  };
+  std::vector<GameObject*>& walk(Walk& w);
+  std::uint64_t shape() const { return GameObject::shapeChanges() + rootChanges_; }
   void createShown(GameObject& root);
   void startAudio(GameObject& root);
   void runFixedSteps(core::Micros now);
@@ -100,7 +107,8 @@ class Engine final : public core::Scenes {
   std::map<int, std::string> files_;
   std::vector<std::unique_ptr<GameObject>> scene_;
   std::vector<std::unique_ptr<GameObject>> persistent_;
-  std::vector<GameObject*> frameObjects_, fixedObjects_;
+  Walk frameWalk_, fixedWalk_;
+  std::uint64_t rootChanges_ = 0;  // scene_ or persistent_ changed
   std::optional<int> pendingScene_;
   bool pendingDestroy_ = false;
   int current_ = -1;

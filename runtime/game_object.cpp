@@ -92,6 +92,7 @@ core::Rect GameObject::worldRect() const {
 GameObject& GameObject::addChild(std::unique_ptr<GameObject> child) {
   child->parent_ = this;
   children_.push_back(std::move(child));
+  shapeChanges_.fetch_add(1, std::memory_order_relaxed);
   return *children_.back();
 }
 
@@ -101,6 +102,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject* child) {
       auto out = std::move(*it);
       children_.erase(it);
       out->parent_ = nullptr;
+      shapeChanges_.fetch_add(1, std::memory_order_relaxed);
       return out;
     }
   }

@@ -5,6 +5,8 @@
 // An object's world position is the centre of its rect in world units (runtime/world_canvas.h)
 // plus a depth z. Setting it moves the rect, and the body when there is one; a dynamic body's
 // moves come back into the rect after every physics step.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +113,9 @@ class GameObject final : public core::Object {
   const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
   GameObject& addChild(std::unique_ptr<GameObject> child);
   std::unique_ptr<GameObject> detachChild(GameObject* child);
+  // Counts every child added or detached, in any tree: a walk of the objects made at one count
+  // still holds while the count is the same (the engine's frame walks rely on it).
+  static std::uint64_t shapeChanges() { return shapeChanges_.load(std::memory_order_relaxed); }
   core::Rect rect;  // relative to the parent
   core::Rect worldRect() const;
   std::optional<core::Color> fill;
@@ -147,6 +152,7 @@ class GameObject final : public core::Object {
   friend class Engine;
   Engine& engine_;
   std::string name_;
+  static inline std::atomic<std::uint64_t> shapeChanges_{0};
   GameObject* parent_ = nullptr;
   std::vector<std::unique_ptr<GameObject>> children_;
   bool active_ = true;
