@@ -64,6 +64,7 @@ class SdlAudio final : public core::Audio {
 
   const MediaFiles* files_;
   bool tried_ = false;
+  const MixerLibrary* mix_ = nullptr;  // loaded when the device is first opened
   bool open_ = false;
   std::optional<Pending> pending_;
   int channels_ = 0;

@@ -5,6 +5,8 @@
 #include "core/trace.h"
 #include "platform/sdl/audio.h"
 
+#include "platform/sdl/mixer_library.h"
+
 namespace platform_sdl {
 namespace {
 
@@ -42,15 +44,21 @@ void SdlAudio::open() {
     core::logInfo(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
     return;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  std::string why;
+  mix_ = mixerLibrary(&why);
+  if (!mix_) {
+    core::logInfo("AUDIO: no sound, " + why);
+    return;
+  }
+  if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     // The subsystem stays up: shutting it down after a failed open blocks for a tenth of a
     // second, and it costs nothing idle.
     core::logInfo(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
     return;
   }
   open_ = true;
-  channels_ = Mix_AllocateChannels(kFirstChannels);
-  Mix_MasterVolume(mixVolume(master_));
+  channels_ = mix_->AllocateChannels(kFirstChannels);
+  mix_->MasterVolume(mixVolume(master_));
   applyMusicVolume();
   if (pending_) {
     const Pending p = *pending_;
@@ -61,11 +69,11 @@ void SdlAudio::open() {
 
 SdlAudio::~SdlAudio() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
-  Mix_HaltMusic();
+  mix_->HaltChannel(-1);
+  mix_->HaltMusic();
   chunks_.clear();
   music_.reset();
-  Mix_CloseAudio();
+  mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -77,17 +85,17 @@ std::string SdlAudio::fileOf(const std::string& clip) const {
 Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second.get();
   const std::string path = fileOf(clip);
-  ChunkPtr c(path.empty() ? nullptr : Mix_LoadWAV(path.c_str()));
+  ChunkPtr c(path.empty() ? nullptr : mix_->LoadWAV(path.c_str()));
   if (!c) core::logInfo("AUDIO: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
   return chunks_.emplace(clip, std::move(c)).first->second.get();
 }
 
 int SdlAudio::freeChannel() {
-  int ch = Mix_GroupAvailable(-1);
+  int ch = mix_->GroupAvailable(-1);
   // Every channel busy: add some rather than cut a sound short.
   while (ch == -1 && channels_ < kMostChannels) {
-    channels_ = Mix_AllocateChannels(channels_ + 8);
-    ch = Mix_GroupAvailable(-1);
+    channels_ = mix_->AllocateChannels(channels_ + 8);
+    ch = mix_->GroupAvailable(-1);
   }
   return ch;
 }
@@ -98,8 +106,8 @@ void SdlAudio::playOneShot(const core::Clip& clip, float volume) {
   if (!c) return;
   const int ch = freeChannel();
   if (ch == -1) return;  // kMostChannels sounds at once: this one is not missed
-  Mix_Volume(ch, mixVolume(volume));
-  Mix_PlayChannel(ch, c, 0);
+  mix_->Volume(ch, mixVolume(volume));
+  mix_->PlayChannel(ch, c, 0);
 }
 
 void SdlAudio::playMusic(const core::Clip& clip, bool loop, float volume) {
@@ -113,27 +121,27 @@ void SdlAudio::playMusic(const core::Clip& clip, bool loop, float volume) {
 
 void SdlAudio::startMusic(const std::string& clip, bool loop) {
   const std::string path = fileOf(clip);
-  MusicPtr m(path.empty() ? nullptr : Mix_LoadMUS(path.c_str()));
+  MusicPtr m(path.empty() ? nullptr : mix_->LoadMUS(path.c_str()));
   if (!m) {
     core::logInfo("AUDIO: cannot load the music '" + clip + "' from " + path + ": " + Mix_GetError());
     return;
   }
-  Mix_HaltMusic();
+  mix_->HaltMusic();
   music_ = std::move(m);
   applyMusicVolume();
-  if (Mix_PlayMusic(music_.get(), loop ? -1 : 1) != 0)
+  if (mix_->PlayMusic(music_.get(), loop ? -1 : 1) != 0)
     core::logInfo("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
 }
 
 void SdlAudio::applyMusicVolume() {
-  if (open_) Mix_VolumeMusic(static_cast<int>(std::lround(musicVolume_ * master_ * MIX_MAX_VOLUME)));
+  if (open_) mix_->VolumeMusic(static_cast<int>(std::lround(musicVolume_ * master_ * MIX_MAX_VOLUME)));
 }
 
 void SdlAudio::setMasterVolume(float volume) {
   master_ = clampVolume(volume);
   core::trace("volume", volumeText(master_));
   if (!open_) return;
-  Mix_MasterVolume(mixVolume(master_));
+  mix_->MasterVolume(mixVolume(master_));
   applyMusicVolume();
 }
 

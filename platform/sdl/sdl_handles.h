@@ -1,10 +1,11 @@
 #pragma once
 // Owning handles for the SDL objects we keep, so every early return frees what it made.
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
 #include <memory>
+
+#include "platform/sdl/mixer_library.h"
 
 namespace platform_sdl {
 
@@ -14,8 +15,9 @@ struct SdlDeleter {
   void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
   void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
   void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
-  void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
-  void operator()(Mix_Music* p) const { Mix_FreeMusic(p); }
+  // Sounds exist only once the mixer library is loaded (platform/sdl/mixer_library.h).
+  void operator()(Mix_Chunk* p) const { mixerLibrary()->FreeChunk(p); }
+  void operator()(Mix_Music* p) const { mixerLibrary()->FreeMusic(p); }
 };
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, SdlDeleter>;

@@ -1,4 +1,5 @@
 #include "platform/sdl/audio.h"
+#include "platform/sdl/mixer_library.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ class SdlAudioTest : public ::testing::Test {
 // The channels playing now, with their volumes.
 std::vector<int> playingVolumes() {
   std::vector<int> out;
-  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
-    if (Mix_Playing(ch)) out.push_back(Mix_Volume(ch, -1));
+  for (int ch = 0; ch < platform_sdl::mixerLibrary()->AllocateChannels(-1); ++ch)
+    if (platform_sdl::mixerLibrary()->Playing(ch)) out.push_back(platform_sdl::mixerLibrary()->Volume(ch, -1));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -90,7 +91,7 @@ TEST_F(SdlAudioTest, MoreEffectsThanChannelsStillCutNothingShort) {
   SdlAudio audio(&res);
   ASSERT_TRUE(audio.deviceOpen());
   for (int i = 0; i < 20; ++i) audio.playOneShot(core::Clip{"card"}, 1);
-  EXPECT_EQ(Mix_Playing(-1), 20);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->Playing(-1), 20);
 }
 
 TEST_F(SdlAudioTest, TheMasterVolumeSilencesEffectsAndMusicAtOnceWithoutStoppingThem) {
@@ -102,29 +103,29 @@ TEST_F(SdlAudioTest, TheMasterVolumeSilencesEffectsAndMusicAtOnceWithoutStopping
   ASSERT_TRUE(audio.deviceOpen());
   audio.playOneShot(core::Clip{"card"}, 1);
   audio.playMusic(core::Clip{"music"}, true, 0.5f);
-  ASSERT_TRUE(Mix_PlayingMusic());
-  EXPECT_EQ(Mix_MasterVolume(-1), 128);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  ASSERT_TRUE(platform_sdl::mixerLibrary()->PlayingMusic());
+  EXPECT_EQ(platform_sdl::mixerLibrary()->MasterVolume(-1), 128);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 64);
 
   audio.setMasterVolume(0);
-  EXPECT_EQ(Mix_MasterVolume(-1), 0);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
-  EXPECT_EQ(Mix_Playing(-1), 1);
-  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_EQ(platform_sdl::mixerLibrary()->MasterVolume(-1), 0);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 0);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->Playing(-1), 1);
+  EXPECT_TRUE(platform_sdl::mixerLibrary()->PlayingMusic());
 
   // Played while muted: it runs, silently, and sounds again with the volume.
   audio.playOneShot(core::Clip{"card"}, 1);
-  EXPECT_EQ(Mix_Playing(-1), 2);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->Playing(-1), 2);
   audio.setMasterVolume(1);
-  EXPECT_EQ(Mix_MasterVolume(-1), 128);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->MasterVolume(-1), 128);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 64);
 
   // Music started while muted starts muted.
   audio.setMasterVolume(0);
   audio.playMusic(core::Clip{"music"}, false, 1);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 0);
   audio.setMasterVolume(1);
-  EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 128);
 }
 
 TEST_F(SdlAudioTest, MissingClipsAreLoggedOnceAndPlayNothing) {
@@ -132,7 +133,7 @@ TEST_F(SdlAudioTest, MissingClipsAreLoggedOnceAndPlayNothing) {
   ASSERT_TRUE(audio.deviceOpen());
   TraceRecorder trace;
   for (int i = 0; i < 3; ++i) audio.playOneShot(core::Clip{"winner"}, 1);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->Playing(-1), 0);
   ASSERT_EQ(trace.of("log").size(), 1u);
   EXPECT_NE(trace.of("log")[0].find("winner"), std::string::npos);
 }
