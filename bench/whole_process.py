@@ -5,7 +5,8 @@ Every figure is taken in one run of this script, the game and the bare program s
 the same configuration, once with SDL's default renderer and once with SDL_RENDER_DRIVER=software:
 
   first frame   process start to the first frame presented (hyperfine; LD_PRELOAD'd probe ends
-                each program right after its first SDL_RenderPresent and a pixel read-back)
+                each program right after its first SDL_RenderPresent and a pixel read-back);
+                three batches side by side, the one with the median ratio
   memory        VmHWM: the window on the game screen with its first question; the bare program
                 with its one frame
   idle CPU      CPU time over 10 s: the game screen waiting for an answer, the menu with its
@@ -212,6 +213,7 @@ def main():
     ap.add_argument("--bare", default=None)
     ap.add_argument("--probe", default=None)
     ap.add_argument("--runs", type=int, default=20)
+    ap.add_argument("--batches", type=int, default=3)
     ap.add_argument("--out", default=None)
     ap.add_argument("--skip-window", action="store_true")
     a = ap.parse_args()
@@ -238,8 +240,13 @@ def main():
                 data = tempfile.mkdtemp(prefix="pq-bench-")
                 prepare_data_dir(game, data)
                 game_cmd = [game, "--data-dir", data, "--seed", "3"]
-                r = {"first_frame": first_frame(env, game_cmd, [bare], probe, a.runs)}
-                r["first_frame"]["ratio"] = round(r["first_frame"]["game"]["median_ms"] / r["first_frame"]["bare"]["median_ms"], 2)
+                # hyperfine runs one program's batch, then the other's: a change in the machine's
+                # load between them moves the ratio by 0.1 or more. Three batches, the median ratio.
+                batches = [first_frame(env, game_cmd, [bare], probe, a.runs) for _ in range(a.batches)]
+                for b in batches:
+                    b["ratio"] = round(b["game"]["median_ms"] / b["bare"]["median_ms"], 2)
+                r = {"first_frame": sorted(batches, key=lambda b: b["ratio"])[len(batches) // 2]}
+                r["first_frame"]["ratios_of_batches"] = [b["ratio"] for b in batches]
 
                 def to_game(p):
                     w = find_window(env, "Pitch Quiz")
