@@ -32,18 +32,10 @@ Texture size(SDL_Texture* t) {
 
 class ImageCacheTest : public ::testing::Test {
  protected:
-  ImageCacheTest() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  }
-  ~ImageCacheTest() override {
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
   TempDir dir_;
   Files files_{dir_};
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  SoftwareTarget target_;
+  SDL_Renderer* renderer_ = target_.renderer();
 };
 
 TEST_F(ImageCacheTest, APictureIsKeptAtTheSizeItIsDrawnAtAndLoadedAgainOnlyForALargerDraw) {

@@ -89,6 +89,25 @@ inline std::string show(core::Color c) {
 }
 
 // Collects trace events while it lives.
+// A 540x960 surface with a software renderer over it: somewhere to make textures with no window.
+class SoftwareTarget {
+ public:
+  SoftwareTarget()
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr) {}
+  ~SoftwareTarget() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  SoftwareTarget(const SoftwareTarget&) = delete;
+  SoftwareTarget& operator=(const SoftwareTarget&) = delete;
+  SDL_Renderer* renderer() const { return renderer_; }
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Renderer* renderer_;
+};
+
 class TraceRecorder {
  public:
   TraceRecorder() {

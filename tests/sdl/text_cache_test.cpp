@@ -7,21 +7,14 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "tests/sdl/sdl_fixtures.h"
 
 namespace {
 
 class TextCacheTest : public ::testing::Test {
  protected:
-  TextCacheTest() {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
-    renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  }
-  ~TextCacheTest() override {
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
-  SDL_Surface* surface_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
+  sdl_test::SoftwareTarget target_;
+  SDL_Renderer* renderer_ = target_.renderer();
 };
 
 TEST_F(TextCacheTest, ARunThroughManyNamesStaysWithinTheBudgetAndAFramesTextsAreRenderedOnce) {
