@@ -8,18 +8,11 @@
 
 namespace {
 
-class PackResources final : public core::Resources {
- public:
-  core::Sprite loadSprite(const std::string& n) override { return {n}; }
-  core::Clip loadClip(const std::string& n) override { return {n}; }
-  std::string contentDir() const override { return build_settings::contentDir; }
-};
-
 // A utilityEngine on the demo roster, with an in-memory store and a seeded random source.
 struct OrderFixture {
   testing_support::MemoryStore store;
   core::StdRandom random{1};
-  PackResources resources;
+  testing_support::FolderResources resources{build_settings::contentDir};
   testing_support::PlatformScope scope{{.store = &store, .random = &random, .resources = &resources}};
   testing_support::FakeObject holder{"GameSystems"};
   utilityEngine& engine = holder.add<utilityEngine>();

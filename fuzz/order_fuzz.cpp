@@ -13,17 +13,10 @@
 
 namespace {
 
-class RosterResources final : public core::Resources {
- public:
-  core::Sprite loadSprite(const std::string& n) override { return {n}; }
-  core::Clip loadClip(const std::string& n) override { return {n}; }
-  std::string contentDir() const override { return fuzz_support::rosterDir().str(); }
-};
-
 struct World {
   testing_support::MemoryStore store;
   core::StdRandom random{1};
-  RosterResources resources;
+  testing_support::FolderResources resources{fuzz_support::rosterDir().str()};
   testing_support::PlatformScope scope{{.store = &store, .random = &random, .resources = &resources}};
   testing_support::FakeObject holder{"GameSystems"};
   utilityEngine& engine = holder.add<utilityEngine>();

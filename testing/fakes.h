@@ -133,6 +133,19 @@ class FakeObject final : public core::Object {
   std::vector<std::unique_ptr<core::Component>> components_;
 };
 
+// Resources over a content folder (its roster.tsv is what utilityEngine reads): every sprite and
+// clip is there by its name.
+class FolderResources final : public core::Resources {
+ public:
+  explicit FolderResources(std::string dir) : dir_(std::move(dir)) {}
+  core::Sprite loadSprite(const std::string& n) override { return core::Sprite{n}; }
+  core::Clip loadClip(const std::string& n) override { return core::Clip{n}; }
+  std::string contentDir() const override { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
 // Installs the given backends for the duration of a test and clears them afterwards.
 class PlatformScope {
  public:

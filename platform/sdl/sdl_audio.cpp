@@ -4,7 +4,6 @@
 
 #include "core/trace.h"
 #include "platform/sdl/audio.h"
-
 #include "platform/sdl/mixer_library.h"
 
 namespace platform_sdl {

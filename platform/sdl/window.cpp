@@ -135,9 +135,10 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     out.push_back(core::InputEvent{core::InputEvent::Type::quit});
     return out;
   }
-  if (waitMs < 0 || waitMs >= kStillWaitMs) {
+  if ((waitMs < 0 || waitMs >= kStillWaitMs) && drawnSinceStill_) {
     backdrop_.forget();
     releaseFreedMemory();
+    drawnSinceStill_ = false;  // an idle window wakes once a minute: nothing new to hand back
   }
   bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
              : waitMs < 0 ? SDL_WaitEvent(&e) != 0
@@ -176,6 +177,7 @@ void Window::present(const core::DrawList& list) {
       renderer_->draw(list);
     }
     lastDrawn_ = now;
+    drawnSinceStill_ = true;
     SDL_RenderPresent(target_.get());
     shown_ = list;
     stale_ = false;

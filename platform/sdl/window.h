@@ -57,7 +57,8 @@ class Window {
   core::DrawList shown_;  // what is on screen
   bool stale_ = true;     // the screen may not show shown_ any more
   Uint64 lastPresent_ = 0;
-  Uint64 lastDrawn_ = 0;  // when a changed frame was last drawn
+  Uint64 lastDrawn_ = 0;          // when a changed frame was last drawn
+  bool drawnSinceStill_ = false;  // drawn since the last long wait began
 };
 
 }  // namespace platform_sdl

@@ -33,13 +33,6 @@ struct gameEngineTestAccess {
 
 namespace quiz_test {
 
-class QuizResources final : public core::Resources {
- public:
-  core::Sprite loadSprite(const std::string& n) override { return core::Sprite{n}; }
-  core::Clip loadClip(const std::string& n) override { return core::Clip{n}; }
-  std::string contentDir() const override { return build_settings::assetsDir; }  // the demo roster
-};
-
 class QuizAudio final : public core::Audio {
  public:
   std::vector<std::string> shots;
@@ -135,7 +128,7 @@ class QuizTest : public ::testing::Test {
   core::ManualClock clock_;
   testing_support::MemoryStore store_;
   testing_support::ScriptedRandom random_;
-  QuizResources resources_;
+  testing_support::FolderResources resources_{build_settings::assetsDir};  // the demo roster
   QuizAudio audio_;
   QuizDevice device_;
   core::MainQueue queue_;
