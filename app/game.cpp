@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "app/notice_overlay.h"
+#include "app/platform_parts.h"
 #include "app/register_components.h"
 #include "core/types.h"
 #include "build_settings.h"
@@ -86,7 +87,7 @@ Game::Game(const Options& options, bool headless) {
   } catch (const std::exception& e) {
     throw StartupError(1, std::string("pitchquiz: ") + e.what());
   }
-  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, build_settings::contentDir);
+  resources_ = makeResources(packDir, build_settings::contentDir);
   if (headless) {
     audio_ = std::make_unique<platform_sdl::NullAudio>();
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <iostream>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "app/headless_driver.h"
 #include "app/options.h"
 #include "app/trace_printer.h"
+#include "app/platform_parts.h"
 #include "platform/local/local_ad_network.h"
 #include "build_settings.h"
 #include "core/trace.h"
@@ -56,6 +58,52 @@ int idleWaitMs(Game& game) {
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
 }
 
+// The window game: one turn takes the input, runs a frame and shows it. The desktop turns it in a
+// loop of its own; the browser calls it once per display frame (app/platform_parts.h).
+class WindowRun {
+ public:
+  explicit WindowRun(const Options& options) : game_(options, /*headless=*/false) {
+    // The game starts before its window, so that the window's slow start can hide the decoding
+    // of the first frame's pictures.
+    game_.start();
+    platform_sdl::prefetchImages(game_.drawList());
+    window_ = std::make_unique<platform_sdl::Window>();
+    core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+  }
+
+  // False once the window is closed. mayWait: an idle screen may sleep until its next due work.
+  bool turn(bool mayWait) {
+    for (const core::InputEvent& e : window_->pollEvents(mayWait ? idleWaitMs(game_) : 0)) {
+      using T = core::InputEvent::Type;
+      if (e.type == T::quit) {
+        core::setTraceSink({});
+        return false;
+      }
+      if (e.type == T::pointerUp && game_.overlayPress(e.x, e.y)) {
+        game_.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
+        continue;
+      }
+      // A full-screen ad takes the input; keys must not reach the buttons beneath it.
+      if ((game_.overlayAnimating() || game_.adNetwork().fullScreenOnScreen()) && e.type != T::pointerUp) continue;
+      game_.engine().handleInput(e);
+    }
+    game_.frame();
+    window_->present(game_.drawList());
+    if (!audioOpened_) {
+      game_.openAudio();
+      audioOpened_ = true;
+    }
+    return true;
+  }
+
+  Game& game() { return game_; }
+
+ private:
+  Game game_;
+  std::unique_ptr<platform_sdl::Window> window_;
+  bool audioOpened_ = false;
+};
+
 int runWindow(const Options& options) {
   if (!platform_sdl::Window::displayAvailable()) {
     std::cerr << "pitchquiz: no display to open a window on (" << platform_sdl::Window::displayProblem()
@@ -65,36 +113,9 @@ int runWindow(const Options& options) {
   core::setTraceSink([](std::string_view kind, std::string_view text) {
     if (kind == "log") std::cerr << text << "\n";
   });
-  // The game starts before its window, so that the window's slow start can hide the decoding
-  // of the first frame's pictures.
-  Game game(options, /*headless=*/false);
-  game.start();
-  platform_sdl::prefetchImages(game.drawList());
-  platform_sdl::Window window;
-  core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
-  bool audioOpened = false;
-  for (;;) {
-    for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
-      using T = core::InputEvent::Type;
-      if (e.type == T::quit) {
-        core::setTraceSink({});
-        return 0;
-      }
-      if (e.type == T::pointerUp && game.overlayPress(e.x, e.y)) {
-        game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
-        continue;
-      }
-      // A full-screen ad takes the input; keys must not reach the buttons beneath it.
-      if ((game.overlayAnimating() || game.adNetwork().fullScreenOnScreen()) && e.type != T::pointerUp) continue;
-      game.engine().handleInput(e);
-    }
-    game.frame();
-    window.present(game.drawList());
-    if (!audioOpened) {
-      game.openAudio();
-      audioOpened = true;
-    }
-  }
+  auto run = std::make_shared<WindowRun>(options);
+  loopWindow(run->game(), [run](bool mayWait) { return run->turn(mayWait); });
+  return 0;
 }
 
 }  // namespace
