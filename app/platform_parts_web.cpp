@@ -65,6 +65,11 @@ nlohmann::json probe(Game& game, const std::string& line) {
   if (cmd == "answer") return rectOf(answerButton(game, arg == "right"));
   if (cmd == "dump") return nlohmann::json::parse(game.engine().dumpJson());
   if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}};
+  if (cmd == "fullscreen") {
+    const core::Rect c = platform_local::LocalAdNetwork::kCloseButton;
+    return {{"onScreen", game.adNetwork().fullScreenOnScreen()},
+            {"close", {{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}}}};
+  }
   if (cmd == "ad") {
     if (!game.adNetwork().rewardedOnScreen()) return {{"error", "no rewarded advertisement on screen"}};
     if (arg == "earn") game.adNetwork().scriptEarn();
