@@ -1,5 +1,6 @@
 // The browser's parts of the app: the page turns the loop, portraits come from the site as the
 // questions approach, and the page's own test hook (pitchquiz_probe) reads and drives the game.
+#include <SDL_mixer.h>
 #include <emscripten.h>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,17 @@ nlohmann::json probe(Game& game, const std::string& line) {
   if (cmd == "answer") return rectOf(answerButton(game, arg == "right"));
   if (cmd == "dump") return nlohmann::json::parse(game.engine().dumpJson());
   if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}};
+  if (cmd == "audio") {
+    // What the mixer plays now (the page links it in: platform/web/mixer_library.cpp). Asked of
+    // a mixer that never opened, it answers zeros.
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
+    return {{"open", open},
+            {"music", open && Mix_PlayingMusic() != 0},
+            {"effects", open ? Mix_Playing(-1) : 0},
+            {"master", open ? Mix_MasterVolume(-1) : 0}};
+  }
   if (cmd == "fullscreen") {
     const core::Rect c = platform_local::LocalAdNetwork::kCloseButton;
     return {{"onScreen", game.adNetwork().fullScreenOnScreen()},

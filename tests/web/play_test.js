@@ -48,7 +48,11 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
-    page.on('console', (m) => { if (/^pitchquiz: /.test(m.text())) console.log(`  page: ${m.text()}`); });
+    const logs = [];
+    page.on('console', (m) => {
+      logs.push(m.text());
+      if (/^pitchquiz: /.test(m.text())) console.log(`  page: ${m.text()}`);
+    });
     await page.setViewport({ width: 412, height: 860, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
 
     const probe = (cmd) => page.evaluate((c) => window.Module.pitchquizProbe(c), cmd);
@@ -108,6 +112,23 @@ async function main() {
     if (!requested.some((u) => u.endsWith('/pitchquiz.data'))) fail('the menu\'s files were not fetched as one package');
     await shot('menu');
 
+    // Sound: the page may not start it before a gesture; the first click does, and the switch
+    // mutes and unmutes it as on the desktop.
+    step = 'sound';
+    const audioState = () => page.evaluate(() => window.Module.pitchquizAudioState());
+    // (Headless Chromium lets a page start sound before a gesture, so only the after is checked.)
+    console.log(`  sound before the first gesture: ${await audioState()}`);
+    await click('ButtonSoundOn');
+    await waitFor('the sound to start after the first click', async () => (await audioState()) === 'running');
+    await waitFor('the switch to show muted', () => shown('ButtonSoundOff'));
+    let audio = await probe('audio');
+    if (!audio.open || !audio.music) fail(`the music does not play (${JSON.stringify(audio)})`);
+    if (audio.master !== 0 || (await store('Sound')) !== '0') fail(`the switch did not mute (${JSON.stringify(audio)})`);
+    await click('ButtonSoundOff');
+    await waitFor('the switch to show sound on', () => shown('ButtonSoundOn'));
+    audio = await probe('audio');
+    if (audio.master !== 128 || (await store('Sound')) !== '1') fail(`the switch did not unmute (${JSON.stringify(audio)})`);
+
     // 3. A question, answered right with a tap.
     step = 'question';
     await click('ButtonStart');
@@ -121,7 +142,8 @@ async function main() {
     right = await answerRect('right');
     const rp = await toPage(right);
     await page.touchscreen.tap(rp.x, rp.y);
-    await sleep(350);
+    await waitFor('the answer\'s sound effect', async () => (await probe('audio')).effects > 0, 3000);
+    await sleep(300);
     await shot('verdict-right');
     await waitFor('the checkpoint of a right answer', async () => (await store('GAMECHECKPOINT')) === '1');
     await button('ButtonNext');
@@ -199,6 +221,8 @@ async function main() {
     if ((await store('GAMECHECKPOINT')) !== null && (await store('GAMECHECKPOINT')) !== '0')
       fail('the fresh store after the damage holds a checkpoint');
 
+    const noSound = logs.filter((l) => /AUDIO: no sound/.test(l));
+    if (noSound.length) fail(`the game said: ${noSound[0]}`);
     const real = errors.filter((e) => !/ResizeObserver/.test(e));
     if (real.length) fail(`the page raised: ${real.join('; ')}`);
     console.log('web: every step held');
