@@ -8,6 +8,8 @@ std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const
   return std::make_unique<platform_sdl::SdlResources>(packDir, gameContentDir);
 }
 
+bool checksRosterAtStart() { return true; }
+
 void loopWindow(Game&, std::function<bool(bool mayWait)> turn) {
   while (turn(true)) {
   }

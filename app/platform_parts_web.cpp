@@ -1,12 +1,14 @@
 // The browser's parts of the app: the page turns the loop, portraits come from the site as the
 // questions approach, and the page's own test hook (pitchquiz_probe) reads and drives the game.
 #include <SDL_mixer.h>
+#include <malloc.h>
 #include <emscripten.h>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/game.h"
+#include "core/types.h"
 #include "app/platform_parts.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/web/main_loop.h"
@@ -24,6 +26,14 @@ Game* liveGame = nullptr;
 // Portraits of the question on screen and the next two, fetched ahead while the player answers
 // (and, on the menu, the question the game will start with).
 constexpr int kAhead = 3;  // from the current question on
+
+// Once the menu has taken input for a moment: the files no screen needed so far (the full-screen
+// advertisements' art), so they do not hold up the menu.
+void fetchLaterOnMenu() {
+  static int menuTurns = 0;
+  if (menuTurns > 30 || liveGame->engine().currentScene() != scenes::menu) return;
+  if (++menuTurns == 30) MAIN_THREAD_EM_ASM({ Module.pitchquizFiles.fetchLater(); });
+}
 
 void prefetchUpcoming() {
   utilityEngine* utility = utilityEngine::Instance();
@@ -77,6 +87,10 @@ nlohmann::json probe(Game& game, const std::string& line) {
             {"effects", open ? Mix_Playing(-1) : 0},
             {"master", open ? Mix_MasterVolume(-1) : 0}};
   }
+  if (cmd == "memory") {
+    const struct mallinfo m = mallinfo();
+    return {{"heapInUse", m.uordblks}, {"heapTotal", m.arena}};
+  }
   if (cmd == "fullscreen") {
     const core::Rect c = platform_local::LocalAdNetwork::kCloseButton;
     return {{"onScreen", game.adNetwork().fullScreenOnScreen()},
@@ -105,10 +119,13 @@ std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const
   return resources;
 }
 
+bool checksRosterAtStart() { return false; }
+
 void loopWindow(Game& game, std::function<bool(bool mayWait)> turn) {
   liveGame = &game;
   platform_web::runMainLoop([turn = std::move(turn), first = true]() mutable {
     prefetchUpcoming();
+    fetchLaterOnMenu();
     const bool more = turn(false);
     if (first) {
       first = false;  // the page takes its loading bar away once the game draws

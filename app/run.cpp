@@ -87,12 +87,15 @@ class WindowRun {
       if ((game_.overlayAnimating() || game_.adNetwork().fullScreenOnScreen()) && e.type != T::pointerUp) continue;
       game_.engine().handleInput(e);
     }
-    game_.frame();
-    window_->present(game_.drawList());
-    if (!audioOpened_) {
+    // The sound device opens in the turn after the first frame: starting it takes long, and a
+    // page shows a frame only once its turn has ended.
+    if (presented_ && !audioOpened_) {
       game_.openAudio();
       audioOpened_ = true;
     }
+    game_.frame();
+    window_->present(game_.drawList());
+    presented_ = true;
     return true;
   }
 
@@ -101,6 +104,7 @@ class WindowRun {
  private:
   Game game_;
   std::unique_ptr<platform_sdl::Window> window_;
+  bool presented_ = false;
   bool audioOpened_ = false;
 };
 
@@ -130,7 +134,8 @@ int run(int argc, char** argv) {
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
     const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
-    if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
+    if (checksRosterAtStart())
+      if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";

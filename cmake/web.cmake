@@ -59,21 +59,27 @@ target_include_directories(pitchquiz PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_
 target_link_libraries(pitchquiz PRIVATE pq_settings ${web_libs})
 
 # What the menu needs is packed into one download (pitchquiz.data): the scenes, the UI looks, the
-# sounds, the roster and the font. The portraits stay plain files, fetched one by one as the
-# questions come (platform/web/portraits.h).
+# sounds, the roster and the font. The portraits stay plain files (content/players/<id>.png),
+# fetched one by one as the questions come (platform/web/portraits.h).
 set(stage "${CMAKE_BINARY_DIR}/stage")
 set(site "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
   ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/*)
 add_custom_command(OUTPUT ${stage}/.staged
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/assets ${stage}/fonts ${site}/players
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/assets ${stage}/fonts ${site}/content/players
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/assets/scenes
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/ui ${stage}/content/ui
+  # The full-screen advertisements' art (1.8 MB) is not needed before an advertisement shows: a
+  # plain file fetched after the first frame, like the portraits.
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/content/ui
+  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_1.png ${site}/content/ui/house_interstitial_1.png
+  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_2.png ${site}/content/ui/house_interstitial_2.png
+  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_rewarded.png ${site}/content/ui/house_rewarded.png
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/sounds ${stage}/content/sounds
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
-  COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/players/
+  COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/
   COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
   DEPENDS ${stage_inputs} ${PITCHQUIZ_CONTENT_FROM}/roster.tsv
   COMMENT "Staging the site's files")
@@ -82,7 +88,7 @@ add_dependencies(pitchquiz web_stage)
 
 set(web_dir "${CMAKE_SOURCE_DIR}/platform/web")
 target_link_options(pitchquiz PRIVATE
-  -sPTHREAD_POOL_SIZE=8 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
+  -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]" -Wno-pthreads-mem-growth
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
@@ -91,4 +97,4 @@ set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${w
 # The page itself and its loader.
 add_custom_command(TARGET pitchquiz POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${site}/index.html
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${site}/players/.staged)
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)

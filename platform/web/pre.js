@@ -101,6 +101,9 @@ Module['pitchquizFiles'] = (function () {
       if (state[path] === 'fetching') delete state[path];  // fetched again when needed
     });
   };
+  // After the first frame: what no screen needs at the start but some screen may need at once.
+  api.later = ['content/ui/house_interstitial_1.png', 'content/ui/house_interstitial_2.png', 'content/ui/house_rewarded.png'];
+  api.fetchLater = function () { api.later.forEach(function (url) { api.prefetch(url, '/' + url); }); };
   api.fetchNow = function (url, path) {
     if (state[path] === 'done' || exists(path)) return true;
     if (state[path] === 'missing') return false;
@@ -132,6 +135,7 @@ Module['preRun'].push(function () {
     // on a desktop whose data directory is gone.
     if (err) console.error('pitchquiz: store: the browser storage cannot be read (' + err + '); starting on a fresh store');
     Module['pitchquizStorage'].watch();
+    if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
     removeRunDependency('pitchquiz-storage');
   });
 });

@@ -14,13 +14,21 @@ bool WebResources::isPortrait(const std::string& name) const {
 }
 
 core::Sprite WebResources::loadSprite(const std::string& name) {
-  if (isPortrait(name)) fetchFileNow(url(name), files_.spriteFile(name));
+  if (isPortrait(name)) spriteFile(name);
   return files_.loadSprite(name);
+}
+
+std::string WebResources::spriteFile(const std::string& name) const {
+  std::string path = files_.spriteFile(name);
+  if (!path.empty()) fetchFileNow(url(path), path);
+  return path;
 }
 
 void WebResources::prefetchPortrait(int id) {
   const std::string name = std::to_string(id);
-  if (isPortrait(name)) prefetchFile(url(name), files_.spriteFile(name));
+  if (!isPortrait(name)) return;
+  const std::string path = files_.spriteFile(name);
+  prefetchFile(url(path), path);
 }
 
 }  // namespace platform_web

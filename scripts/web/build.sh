@@ -7,9 +7,15 @@ cd "$(dirname "$0")/../.."
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"  # emscripten's own tools need acorn from there
 command -v emcc >/dev/null || { echo "pitchquiz: emcc is missing (scripts/setup.sh installs emscripten)" >&2; exit 1; }
 prefix="$(scripts/web/deps.sh)"
-if [ ! -f build/content/roster.tsv ] || [ ! -d build/content/players ]; then
-  scripts/setup.sh content
+if [ ! -f build/content/roster.tsv ] || [ ! -d build/content/players ] || [ ! -x build/pitchquiz ]; then
+  scripts/setup.sh pitchquiz content
 fi
+# The page does not check its pack at every start (a start in the browser would pay for it): the
+# pack is checked here, once, with the desktop's checker, before it goes into the site.
+build/pitchquiz --check-content build/content >/dev/null || {
+  echo "pitchquiz: the content pack build/content cannot be played (build/pitchquiz --check-content build/content)" >&2
+  exit 2
+}
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPITCHQUIZ_WEB_PREFIX="$prefix" \
   -DPITCHQUIZ_CONTENT_FROM="$PWD/build/content" >/dev/null
 cmake --build build-web -j "${JOBS:-4}"

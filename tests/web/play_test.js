@@ -195,6 +195,11 @@ async function main() {
     await waitFor('the game to go on', async () => !(await shown('ButtonContinue')) && (await shown('ButtonHint')), 10000);
 
     // 6. Reload: the progress is in the browser's storage once its save finished.
+    // Portraits came ahead of their questions: none of the questions so far had to wait.
+    const files = await page.evaluate(() => ({ fetched: window.Module.pitchquizFiles.fetched, waited: window.Module.pitchquizFiles.waited }));
+    console.log(`  portraits: ${files.fetched} fetched, ${files.waited} waited for`);
+    if (files.waited > 0) fail(`${files.waited} questions waited for their portraits`);
+
     step = 'reload';
     await page.evaluate(() => window.Module.pitchquizStorage.whenSaved());
     const score = await store('GAMESCORE');
