@@ -27,12 +27,22 @@ Game* liveGame = nullptr;
 // (and, on the menu, the question the game will start with).
 constexpr int kAhead = 3;  // from the current question on
 
-// Once the menu has taken input for a moment: the files no screen needed so far (the full-screen
-// advertisements' art), so they do not hold up the menu.
+constexpr double kLaterAfterMs = 300;
+
+// Once the menu has taken input for a moment, or the game has started: the files no screen needed
+// so far (the full-screen advertisements' art), so they do not hold up the menu.
 void fetchLaterOnMenu() {
-  static int menuTurns = 0;
-  if (menuTurns > 30 || liveGame->engine().currentScene() != scenes::menu) return;
-  if (++menuTurns == 30) MAIN_THREAD_EM_ASM({ Module.pitchquizFiles.fetchLater(); });
+  static double menuSince = -1;  // ms, the page's clock
+  static bool done = false;
+  if (done) return;
+  const int scene = liveGame->engine().currentScene();
+  if (scene == scenes::splash) return;
+  const double now = emscripten_get_now();
+  if (menuSince < 0) menuSince = now;
+  // A player quick to start the game starts these with it.
+  if (scene == scenes::menu && now - menuSince < kLaterAfterMs) return;
+  done = true;
+  MAIN_THREAD_EM_ASM({ Module.pitchquizFiles.fetchLater(); });
 }
 
 void prefetchUpcoming() {

@@ -79,7 +79,7 @@ Module['pitchquizStorage'] = (function () {
 // question waits for it as it would for a slow disk.
 Module['pitchquizFiles'] = (function () {
   var state = {};  // path -> 'fetching' | 'done' | 'missing'
-  var api = { fetched: 0, waited: 0, bytes: 0 };
+  var api = { fetched: 0, waited: 0, bytes: 0, waitedFor: [] };
   function exists(path) { try { FS.stat(path); return true; } catch (e) { return false; } }
   function store(path, bytes) {
     var dir = path.substring(0, path.lastIndexOf('/'));
@@ -108,6 +108,7 @@ Module['pitchquizFiles'] = (function () {
     if (state[path] === 'done' || exists(path)) return true;
     if (state[path] === 'missing') return false;
     api.waited++;
+    api.waitedFor.push(url);
     // The one synchronous read of the page: the question cannot be shown without its picture.
     var xhr = new XMLHttpRequest();
     xhr.open('GET', url, false);
