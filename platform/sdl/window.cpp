@@ -1,5 +1,6 @@
 #include "platform/sdl/window.h"
 
+#include <cctype>
 #include <cstdlib>  // defines __GLIBC__ where glibc is the C library
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,24 @@ void releaseFreedMemory() {
 #endif
 }
 
+// Why the renderer SDL chose draws in software (empty: it does not, or the user chose it).
+std::string softwareRendererReason(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
+  const std::string name = info.name ? info.name : "";
+  if (name == "software") return "the software renderer was asked for";
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (chosen && *chosen) return {};  // the user named a driver: it is used as it is
+  if (name.rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
+  const std::string rasteriser = gl ? reinterpret_cast<const char*>(gl) : "";
+  if (!isSoftwareRasteriser(rasteriser)) return {};
+  return "OpenGL draws on the CPU here (" + rasteriser + ")";
+}
+
 bool same(const core::DrawList& a, const core::DrawList& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -46,6 +65,15 @@ bool same(const core::DrawList& a, const core::DrawList& b) {
 }
 
 }  // namespace
+
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+  std::string lower = glRenderer;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic",
+                            "apple software renderer", "microsoft basic render"})
+    if (lower.find(known) != std::string::npos) return true;
+  return false;
+}
 
 bool Window::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -91,8 +119,18 @@ Window::Window() {
   target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (!target_) {
     core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-    target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     software_ = true;
+  } else if (const std::string why = softwareRendererReason(target_.get()); !why.empty()) {
+    // A GL that rasterises on the CPU redraws and uploads the whole window every frame; SDL's
+    // own software renderer on the window's surface draws and sends only what changed.
+    core::logInfo("SDL: " + why + ": drawing in software on the window's surface");
+    target_.reset();
+    software_ = true;
+  }
+  if (software_) {
+    // The window's surface as the display's own pixels, not a texture of a GL renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   }
   if (!target_) {
     const std::string why = SDL_GetError();
@@ -167,7 +205,19 @@ void Window::wake() {
 
 void Window::present(const core::DrawList& list) {
   if (windowLost()) return;
-  if (stale_ || !same(list, shown_)) {
+  if (software_ && (stale_ || !same(list, shown_))) {
+    renderer_->beginFrame();
+    if (stale_) repaint_.forget();
+    const std::vector<SDL_Rect> changed = repaint_.draw(*renderer_, list);
+    SDL_RenderFlush(target_.get());
+    if (repaint_.wasWhole())
+      SDL_UpdateWindowSurface(window_.get());
+    else if (!changed.empty())
+      SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
+    drawnSinceStill_ = true;
+    shown_ = list;
+    stale_ = false;
+  } else if (stale_ || !same(list, shown_)) {
     const Uint64 now = SDL_GetTicks64();
     renderer_->beginFrame();
     if (now - lastDrawn_ <= kMotionGapMs) {

@@ -2,6 +2,7 @@
 // The game's window: portrait, resizable, with the canvas letterboxed into it. It turns SDL's
 // events into the game's input and shows each frame's DrawList.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/draw.h"
@@ -9,9 +10,13 @@
 #include "platform/sdl/backdrop.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/renderer.h"
+#include "platform/sdl/repaint.h"
 #include "platform/sdl/sdl_handles.h"
 
 namespace platform_sdl {
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
+bool isSoftwareRasteriser(const std::string& glRenderer);
 
 class Window {
  public:
@@ -40,6 +45,9 @@ class Window {
   void present(const core::DrawList& list);
 
   SDL_Window* sdlWindow() const { return window_.get(); }
+  // Drawing with SDL's software renderer on the window's surface, only where a frame changed:
+  // where there is no accelerated renderer, where OpenGL itself draws on the CPU (Mesa's
+  // llvmpipe: virtual machines, a display with no GPU), or where SDL_RENDER_DRIVER=software.
   bool softwareRendering() const { return software_; }
 
  private:
@@ -53,7 +61,8 @@ class Window {
   std::unique_ptr<Renderer> renderer_;
   InputMapper input_;
   bool software_ = false;
-  Backdrop backdrop_;     // the still first items of a moving screen
+  Backdrop backdrop_;     // the still first items of a moving screen (accelerated drawing)
+  Repaint repaint_;       // what changed, drawn alone (software drawing)
   core::DrawList shown_;  // what is on screen
   bool stale_ = true;     // the screen may not show shown_ any more
   Uint64 lastPresent_ = 0;
