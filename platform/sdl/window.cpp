@@ -44,7 +44,6 @@ std::string softwareRendererReason(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
   const std::string name = info.name ? info.name : "";
-  if (name == "software") return "the software renderer was asked for";
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (chosen && *chosen) return {};  // the user named a driver: it is used as it is
   if (name.rfind("opengl", 0) != 0) return {};
@@ -116,16 +115,21 @@ Window::Window() {
   }
   watchForDisplayLoss();  // from the moment another program can find the window
   SDL_SetWindowMinimumSize(window_.get(), core::kCanvasWidth / 8, core::kCanvasHeight / 8);
-  target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!target_) {
-    core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
-    software_ = true;
-  } else if (const std::string why = softwareRendererReason(target_.get()); !why.empty()) {
-    // A GL that rasterises on the CPU redraws and uploads the whole window every frame; SDL's
-    // own software renderer on the window's surface draws and sends only what changed.
-    core::logInfo("SDL: " + why + ": drawing in software on the window's surface");
-    target_.reset();
-    software_ = true;
+  // SDL_RENDER_DRIVER=software asks for the software renderer: no GL is started to find out.
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  software_ = chosen && SDL_strcasecmp(chosen, "software") == 0;
+  if (!software_) {
+    target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!target_) {
+      core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+      software_ = true;
+    } else if (const std::string why = softwareRendererReason(target_.get()); !why.empty()) {
+      // A GL that rasterises on the CPU redraws and uploads the whole window every frame; SDL's
+      // own software renderer on the window's surface draws and sends only what changed.
+      core::logInfo("SDL: " + why + ": drawing in software on the window's surface");
+      target_.reset();
+      software_ = true;
+    }
   }
   if (software_) {
     // The window's surface as the display's own pixels, not a texture of a GL renderer again.
