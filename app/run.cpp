@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -70,7 +71,8 @@ int runWindow(const Options& options) {
   Game game(options, /*headless=*/false);
   game.start();
   platform_sdl::prefetchImages(game.drawList());
-  platform_sdl::Window window;
+  platform_sdl::Window window(
+      (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string());
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
   bool audioOpened = false;
   for (;;) {

@@ -56,6 +56,13 @@ std::string softwareRendererReason(SDL_Renderer* renderer) {
   return "OpenGL draws on the CPU here (" + rasteriser + ")";
 }
 
+// F11, or Alt with either Enter.
+bool fullscreenKey(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN) return false;
+  const SDL_Keycode k = e.key.keysym.sym;
+  return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT));
+}
+
 bool same(const core::DrawList& a, const core::DrawList& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -96,7 +103,7 @@ bool Window::displayAvailable() {
   return true;
 }
 
-Window::Window() {
+Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
   // A click that focuses the window also presses what it lands on.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (probeHeld_) {
@@ -106,15 +113,45 @@ Window::Window() {
     if (SDL_InitSubSystem(kSubsystems) != 0)
       throw std::runtime_error(std::string("SDL: cannot start the video subsystem: ") + SDL_GetError());
   }
-  window_.reset(SDL_CreateWindow("Pitch Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kCanvasWidth / 2,
-                                 core::kCanvasHeight / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  const std::vector<SDL_Rect> usable = usableAreas();
+  bool fitted = true;  // placed to fit the display, not where it was saved
+  WindowPlace place = defaultPlace(usable);
+  if (!placeFile_.empty()) {
+    std::string problem;
+    if (const auto saved = readWindowPlace(placeFile_, &problem)) {
+      if (const auto shown = placeOnDisplays(*saved, usable)) {
+        place = *shown;
+        fitted = false;
+      } else {
+        core::logInfo("pitchquiz: the window's saved place is on no display now; it opens to fit the display");
+      }
+    } else if (!problem.empty()) {
+      core::logInfo("pitchquiz: " + problem + "; the window opens to fit the display (the file is written anew "
+                    "when the game closes)");
+    }
+  }
+  window_.reset(SDL_CreateWindow("Pitch Quiz", place.x, place.y, place.w, place.h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                     (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(kSubsystems);
     throw std::runtime_error("SDL: cannot open the window: " + why);
   }
   watchForDisplayLoss();  // from the moment another program can find the window
-  SDL_SetWindowMinimumSize(window_.get(), core::kCanvasWidth / 8, core::kCanvasHeight / 8);
+  SDL_SetWindowMinimumSize(window_.get(), kMinWindowWidth, kMinWindowHeight);
+  // The frame the window manager puts around the window takes room too: fitted to what is left.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (fitted && !place.fullscreen && !usable.empty() &&
+      SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
+    const SDL_Rect& area = usable.front();
+    const SDL_Rect fit = portraitFit({area.x + left, area.y + top, area.w - left - right, area.h - top - bottom});
+    SDL_SetWindowSize(window_.get(), fit.w, fit.h);
+    SDL_SetWindowPosition(window_.get(), fit.x, fit.y);
+  }
+  place_ = place;  // a window opened fullscreen goes back to this
+  place_.fullscreen = false;
+  takePlace();
   // SDL_RENDER_DRIVER=software asks for the software renderer: no GL is started to find out.
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   software_ = chosen && SDL_strcasecmp(chosen, "software") == 0;
@@ -149,6 +186,7 @@ Window::Window() {
 }
 
 Window::~Window() {
+  savePlace();
   if (windowLost()) {
     // The display has let the window go: asking it to destroy what is gone only draws errors.
     (void)renderer_.release();
@@ -162,6 +200,48 @@ Window::~Window() {
   window_.reset();
   SDL_QuitSubSystem(kSubsystems);
 }
+
+std::vector<SDL_Rect> Window::usableAreas() {
+  std::vector<SDL_Rect> out;
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back(r);
+  }
+  return out;
+}
+
+WindowPlace Window::defaultPlace(const std::vector<SDL_Rect>& usable) {
+  // No display to measure: half the canvas, as before there were displays to fit.
+  const SDL_Rect fit = usable.empty() ? SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kCanvasWidth / 2,
+                                                 core::kCanvasHeight / 2}
+                                      : portraitFit(usable.front());
+  return {fit.x, fit.y, fit.w, fit.h, false};
+}
+
+void Window::takePlace() {
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  SDL_GetWindowPosition(window_.get(), &place_.x, &place_.y);
+  SDL_GetWindowSize(window_.get(), &place_.w, &place_.h);
+}
+
+void Window::savePlace() {
+  if (placeFile_.empty() || !window_ || windowLost() || place_.w <= 0) return;
+  WindowPlace p = place_;
+  p.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  std::string why;
+  if (!writeWindowPlace(placeFile_, p, &why)) core::logInfo("pitchquiz: the window's place is not kept: " + why);
+}
+
+void Window::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    core::logInfo(std::string("SDL: cannot switch fullscreen: ") + SDL_GetError());
+  stale_ = true;
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void Window::takeWindowSize() {
   int w = 0, h = 0;
@@ -191,7 +271,12 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
       stale_ = true;
       backdrop_.forget();
     }
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      takePlace();
+    if (fullscreenKey(e)) {
+      if (!e.key.repeat) toggleFullscreen();  // the window's own keys: the game never sees them
+    } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       takeWindowSize();
     } else if (auto in = input_.translate(e)) {
       out.push_back(*in);

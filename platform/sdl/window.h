@@ -12,6 +12,7 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/repaint.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/window_place.h"
 
 namespace platform_sdl {
 
@@ -21,7 +22,10 @@ bool isSoftwareRasteriser(const std::string& glRenderer);
 class Window {
  public:
   // Opens the window; throws std::runtime_error when SDL cannot (check displayAvailable first).
-  Window();
+  // It opens as large as the display's usable area holds, in the canvas's shape; with a
+  // placeFile (window.txt in the data directory), where it was, as large, and fullscreen or not,
+  // when the game last closed, and it keeps that there when it closes (platform/sdl/window_place.h).
+  explicit Window(std::string placeFile = {});
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -45,6 +49,11 @@ class Window {
   void present(const core::DrawList& list);
 
   SDL_Window* sdlWindow() const { return window_.get(); }
+  // F11 and Alt+Enter switch between the window and the whole screen.
+  void toggleFullscreen();
+  bool fullscreen() const;
+  // Its place and size as a window (while fullscreen, the ones it goes back to).
+  const WindowPlace& place() const { return place_; }
   // Drawing with SDL's software renderer on the window's surface, only where a frame changed:
   // where there is no accelerated renderer, where OpenGL itself draws on the CPU (Mesa's
   // llvmpipe: virtual machines, a display with no GPU), or where SDL_RENDER_DRIVER=software.
@@ -52,10 +61,16 @@ class Window {
 
  private:
   void takeWindowSize();
+  static std::vector<SDL_Rect> usableAreas();
+  static WindowPlace defaultPlace(const std::vector<SDL_Rect>& usable);
+  void takePlace();
+  void savePlace();
 
   static bool probeHeld_;
   static inline std::string displayProblem_;  // displayAvailable() started the subsystems for the next window
 
+  std::string placeFile_;
+  WindowPlace place_;
   WindowPtr window_;
   RendererPtr target_;
   std::unique_ptr<Renderer> renderer_;
