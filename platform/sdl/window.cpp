@@ -1,5 +1,6 @@
 #include "platform/sdl/window.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>  // defines __GLIBC__ where glibc is the C library
 #include <stdexcept>
@@ -28,6 +29,9 @@ constexpr Uint64 kMotionGapMs = 3 * kFrameMs;
 // A wait this long means the screen stands still: the backdrop is only memory until it moves.
 constexpr int kStillWaitMs = 100;
 constexpr int kDisplayTries = 8;
+// How long a window manager gets to say how large the frame around the window is.
+constexpr Uint64 kFrameWaitMs = 2000;
+constexpr int kFitPollMs = 50;
 constexpr Uint32 kDisplayRetryMs = 60;
 
 // Before the window sleeps on a still screen: the textures and texts a screen change freed lie
@@ -140,14 +144,12 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
   }
   watchForDisplayLoss();  // from the moment another program can find the window
   SDL_SetWindowMinimumSize(window_.get(), kMinWindowWidth, kMinWindowHeight);
-  // The frame the window manager puts around the window takes room too: fitted to what is left.
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (fitted && !place.fullscreen && !usable.empty() &&
-      SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0 && top + bottom > 0) {
-    const SDL_Rect& area = usable.front();
-    const SDL_Rect fit = portraitFit({area.x + left, area.y + top, area.w - left - right, area.h - top - bottom});
-    SDL_SetWindowSize(window_.get(), fit.w, fit.h);
-    SDL_SetWindowPosition(window_.get(), fit.x, fit.y);
+  // The frame the window manager puts around the window takes room too: once it says how much
+  // (a moment after the window shows), the window is fitted to what is left.
+  if (fitted && !place.fullscreen && !usable.empty()) {
+    fitArea_ = usable.front();
+    fitSize_ = {place.w, place.h};  // x: width, y: height
+    fitUntil_ = SDL_GetTicks64() + kFrameWaitMs;
   }
   place_ = place;  // a window opened fullscreen goes back to this
   place_.fullscreen = false;
@@ -224,6 +226,13 @@ void Window::takePlace() {
   if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
   SDL_GetWindowPosition(window_.get(), &place_.x, &place_.y);
   SDL_GetWindowSize(window_.get(), &place_.w, &place_.h);
+  // Kept as where its frame is: a window manager puts a new window's frame where it is asked
+  // to, so the next launch opens exactly here instead of a title bar lower each time.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+    place_.x -= left;
+    place_.y -= top;
+  }
 }
 
 void Window::savePlace() {
@@ -232,6 +241,24 @@ void Window::savePlace() {
   p.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   std::string why;
   if (!writeWindowPlace(placeFile_, p, &why)) core::logInfo("pitchquiz: the window's place is not kept: " + why);
+}
+
+void Window::fitToFrame() {
+  int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  const bool moved = w != fitSize_.x || h != fitSize_.y || fullscreen();  // the user's now
+  if (moved || SDL_GetTicks64() > fitUntil_) {
+    fitUntil_ = 0;
+    return;
+  }
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0)
+    return;
+  fitUntil_ = 0;
+  const SDL_Rect fit = portraitFit({fitArea_.x + left, fitArea_.y + top, fitArea_.w - left - right,
+                                    fitArea_.h - top - bottom});
+  if (fit.w == w && fit.h == h) return;
+  SDL_SetWindowSize(window_.get(), fit.w, fit.h);
+  SDL_SetWindowPosition(window_.get(), fit.x, fit.y);
 }
 
 void Window::toggleFullscreen() {
@@ -262,6 +289,7 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     releaseFreedMemory();
     drawnSinceStill_ = false;  // an idle window wakes once a minute: nothing new to hand back
   }
+  if (fitUntil_) waitMs = waitMs < 0 ? kFitPollMs : std::min(waitMs, kFitPollMs);
   bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
              : waitMs < 0 ? SDL_WaitEvent(&e) != 0
                           : SDL_PollEvent(&e) != 0;
@@ -283,6 +311,7 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     }
     got = SDL_PollEvent(&e) != 0;
   }
+  if (fitUntil_) fitToFrame();
   return out;
 }
 

@@ -65,12 +65,16 @@ class Window {
   static WindowPlace defaultPlace(const std::vector<SDL_Rect>& usable);
   void takePlace();
   void savePlace();
+  void fitToFrame();
 
   static bool probeHeld_;
   static inline std::string displayProblem_;  // displayAvailable() started the subsystems for the next window
 
   std::string placeFile_;
   WindowPlace place_;
+  SDL_Rect fitArea_{};               // the usable area the window was fitted to
+  SDL_Point fitSize_{};              // the size it was given there
+  Uint64 fitUntil_ = 0;              // until then, waiting to hear of the frame (0: done)
   WindowPtr window_;
   RendererPtr target_;
   std::unique_ptr<Renderer> renderer_;

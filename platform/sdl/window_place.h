@@ -12,7 +12,8 @@
 namespace platform_sdl {
 
 struct WindowPlace {
-  int x = 0, y = 0, w = 0, h = 0;  // the window's inside, in screen coordinates
+  int x = 0, y = 0;  // where the window's frame is (its inside, with no window manager)
+  int w = 0, h = 0;  // the size of the window's inside
   bool fullscreen = false;
   bool operator==(const WindowPlace&) const = default;
 };
