@@ -48,6 +48,11 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 
 game=() gl=() bare=() baresurface=()
 for ((i = 0; i < runs; i++)); do
+  # The window at the bare program's size (it would open as large as the display holds).
+  for d in "$data/w$i" "$data/g$i"; do
+    mkdir -p "$d"
+    printf 'x 0\ny 0\nwidth 540\nheight 960\nfullscreen 0\n' >"$d/window.txt"
+  done
   game+=("$(sample "$build/pitchquiz" --data-dir "$data/w$i" --scenes "$scenes" --seed 1)")
   gl+=("$(sample env SDL_RENDER_DRIVER=opengl "$build/pitchquiz" --data-dir "$data/g$i" --scenes "$scenes" --seed 1)")
   bare+=("$(sample "$build/bench/bare_sdl_frame" "$data/menu.png")")
