@@ -218,6 +218,17 @@ TEST_F(WindowTest, ItsPlaceSizeAndFullscreenAreKeptAcrossLaunches) {
 
 namespace {
 
+TEST(SoftwareRasteriser, GlRenderersThatDrawOnTheCpuAreKnown) {
+  using platform_sdl::isSoftwareRasteriser;
+  for (const char* cpu : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Gallium 0.4 on softpipe",
+                          "Mesa DRI swrast", "Software Rasterizer", "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device))",
+                          "GDI Generic", "Apple Software Renderer"})
+    EXPECT_TRUE(isSoftwareRasteriser(cpu)) << cpu;
+  for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+                          "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "virgl", "Apple M1", ""})
+    EXPECT_FALSE(isSoftwareRasteriser(gpu)) << gpu;
+}
+
 TEST(VideoDrivers, OnlyDriversThatShowAWindowAreTried) {
   using platform_sdl::visibleVideoDrivers;
   const std::vector<std::string> debian = {"x11", "wayland", "KMSDRM", "offscreen", "dummy", "evdev"};
