@@ -102,9 +102,9 @@ Game::Game(const Options& options, bool headless) {
   sdlDevice_ = device.get();
   device_ = std::move(device);
 
-  ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, headless);
-  // The window sleeps until work arrives: what the network finishes on its thread is such work.
-  ads_->setWake([queue = queue_.get()] { queue->post([] {}); });
+  // What the network finishes on its thread reaches the game as work posted to the main queue,
+  // which wakes a sleeping window.
+  ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, *queue_, headless);
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);

@@ -1,6 +1,7 @@
 // The controller's rules that a whole run cannot reach: scripted draws, guards while leaving,
 // and the hint on questions no ordinary flow produces.
 #include <algorithm>
+#include <thread>
 
 #include "tests/quiz/quiz_fixture.h"
 
@@ -31,6 +32,34 @@ TEST_F(QuizTest, AnInterstitialIsAskedForFromTheFiftyFirstQuestionOn) {
     EXPECT_EQ(shows, c.asked ? 1 : 0) << "question " << c.checkpoint + 1;
     random_.script.clear();
   }
+}
+
+// A window sleeps while the engine has nothing due. The advertisement's events come from the
+// SDK's thread as work posted to the main queue: the post is what wakes the window, and the
+// frame it wakes for runs the handlers and then the reward poll.
+TEST_F(QuizTest, ARewardPostedFromAnotherThreadWakesTheIdleGameScreenAndIsPaid) {
+  gameEngine& g = enterGame();
+  seconds(1.1);
+  ASSERT_TRUE(Access::canAnswer(g));
+  call("actionHint");
+  ASSERT_TRUE(adManager::isHint);
+  seconds(1);
+  ASSERT_EQ(engine_->nextWake(), std::nullopt) << "the question on screen, nothing due: the window sleeps";
+  std::atomic<int> woken{0};
+  queue_.setWaker([&] { ++woken; });
+  std::thread sdk([this] {
+    queue_.post([] { adManager::HandleUserEarnedReward(nullptr, {}); });
+    queue_.post([] { adManager::HandleRewardBasedVideoClosed(nullptr, {}); });
+  });
+  sdk.join();
+  queue_.setWaker({});
+  EXPECT_EQ(woken, 2);
+  EXPECT_FALSE(adManager::isRewarded) << "nothing runs on the SDK's thread";
+  ASSERT_EQ(engine_->nextWake(), clock_.now()) << "posted work is due at once";
+  frames(1);
+  EXPECT_EQ(Access::countHint(g), 1) << "the hint is paid in the frame the post woke";
+  EXPECT_FALSE(Access::canAnswer(g)) << "the hint sequence runs";
+  EXPECT_FALSE(adManager::isRewarded || adManager::isClosed || adManager::isHint);
 }
 
 TEST_F(QuizTest, WhileLeavingEveryGuardedControlDoesNothing) {
