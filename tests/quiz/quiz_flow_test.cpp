@@ -204,25 +204,26 @@ TEST(Reward, NothingIsPaidBetweenTheEarnAndTheClose) {
       {"hint", kFirstQuestion + "tap ButtonHint\n", "sprite", "QuizFrame frame_hint", "1"},
       {"continue", kFirstQuestion + "answer wrong\nadvance 3\ntap ButtonContinue\n", "active", "PanelGameOver 0", "2"},
   };
-  for (const Case& c : cases) {
+  auto check = [](const Case& c) {  // each case checked whole, whatever the other does
     SCOPED_TRACE(c.what);
     TempDir data;
     RunResult r = play(data, c.before + "ad earn\nadvance 2\nfield gameEngine.countHint\nad close\nadvance 0.1\n"
                                         "field gameEngine.countHint\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto values = r.of("value");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], "gameEngine.countHint=2") << "two seconds after the earn, before the close";
+    EXPECT_EQ(values[1], std::string("gameEngine.countHint=") + c.hintsLeft);
     const int closed = indexOf(r, "ads", "rewarded event closed");
-    ASSERT_GE(closed, 0);
+    ASSERT_GE(closed, 0) << "no close: the advertisement was replaced while on screen (paid at the earn)";
     const int shown = indexOf(r, "ads", "rewarded show");
     ASSERT_GE(shown, 0);
     const int paid = indexOf(r, c.kind, c.paid, shown);
     ASSERT_GE(paid, 0) << "paid once closed";
     EXPECT_GT(paid, closed) << "paid before the close";
     EXPECT_EQ(ms(r.trace[paid].time), ms(r.trace[closed].time) + 17) << "in the first frame after the close";
-    const auto values = r.of("value");
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values[0], "gameEngine.countHint=2") << "two seconds after the earn, before the close";
-    EXPECT_EQ(values[1], std::string("gameEngine.countHint=") + c.hintsLeft);
-  }
+  };
+  for (const Case& c : cases) check(c);
 }
 
 TEST(GameOver, ContinueAfterARewardShowsTheSameQuestionWithTwoHints) {
