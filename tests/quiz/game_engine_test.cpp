@@ -68,20 +68,20 @@ TEST_F(QuizTest, WhileLeavingEveryGuardedControlDoesNothing) {
   call("actionHome");  // by its operation, so the menu load waits for the end of the frame
   ASSERT_TRUE(Access::paused(g));
   EXPECT_TRUE(object("PanelLoading").isShown());
-  audio_.shots.clear();
+  audio_.played.clear();
   journal_.clear();
   call("actionHome");
   call("actionHomeGameOver");
   call("actionContinue");
   call("actionPlayAgain");
   call("actionRate");
-  EXPECT_TRUE(audio_.shots.empty()) << "no second click";
+  EXPECT_TRUE(audio_.played.empty()) << "no second click";
   EXPECT_EQ(journalCount("rewarded1 show"), 0);
   EXPECT_TRUE(device_.opened.empty());
   EXPECT_FALSE(g.hasSequences()) << "no reveal started";
   // The hint control still clicks, as it always does, but shows nothing.
   call("actionHint");
-  EXPECT_EQ(audio_.shots, std::vector<std::string>{"menu"});
+  EXPECT_EQ(audio_.played, std::vector<std::string>{"shot menu"});
   EXPECT_FALSE(adManager::isHint);
   frames(1);
   EXPECT_EQ(engine_->currentScene(), 1);
@@ -94,12 +94,12 @@ TEST_F(QuizTest, AHintWithNoButtonToFlashOrRemoveSkipsThoseStepsAndStillEndsAnsw
   call("aHint");
   seconds(1.8);
   EXPECT_TRUE(Access::canAnswer(g));
-  EXPECT_EQ(std::count(audio_.shots.begin(), audio_.shots.end(), "hint"), 0);
-  EXPECT_EQ(std::count(audio_.shots.begin(), audio_.shots.end(), "coin"), 0);
+  EXPECT_EQ(std::count(audio_.played.begin(), audio_.played.end(), "shot hint"), 0);
+  EXPECT_EQ(std::count(audio_.played.begin(), audio_.played.end(), "shot coin"), 0);
   EXPECT_FALSE(g.hasSequences());
   // One button of the first three left: the first flash lights it, the others are skipped.
   for (int i = 0; i < 4; ++i) g.buttons[i]->owner().setActive(i == 1 || i == 3);
-  audio_.shots.clear();
+  audio_.played.clear();
   call("aHint");
   seconds(1.8);
   EXPECT_TRUE(Access::canAnswer(g));

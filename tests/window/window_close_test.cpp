@@ -117,10 +117,7 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
   if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   for (const Closing& c :
        {Closing{"windowkill", false}, Closing{"windowclose", false}, Closing{"the X server ends", true}}) {
-    // A fresh server on a loaded machine now and then refuses the game's very first connection
-    // (seen on two busy cores, not understood); such a start is tried again, up to three times.
-    // A game that cannot hold the display fails all three, so nothing the test checks is lost.
-    for (int attempt = 1;; ++attempt) {
+    {
       // The last case's server ends with its last client, so a probe that let go of the display
       // before the window took it would fail that launch every time.
       Xvfb x(c.killServer);
@@ -140,16 +137,14 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       }
       const std::string env = "DISPLAY=" + x.display() + " ";
       // Only once the game holds its connection may another client come and go: with -terminate
-      // the server would end as the first passer-by leaves. Its sound line follows the first frame.
+      // the server would end as the first passer-by leaves. Its sound line follows the first
+      // frame: that line says the game is ready, and a game that ends before it fails the case
+      // (no second launch hides a game that cannot take a fresh display).
       const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (readFile(io / "err.txt").find("AUDIO: ") == std::string::npos &&
              std::chrono::steady_clock::now() < shown && running(game))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (!running(game) && attempt < 3 &&
-          readFile(io / "err.txt").find("no display to open a window on") != std::string::npos) {
-        waitFor(game, 5);
-        continue;
-      }
+      ASSERT_TRUE(running(game)) << c.how << ": the game ended before its first frame: " << readFile(io / "err.txt");
       const int found =
           std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
       ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
@@ -171,7 +166,6 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       EXPECT_NE(err.find("the display "), std::string::npos) << c.how << ": " << err;
       RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
       EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
-      break;
     }
   }
 }
