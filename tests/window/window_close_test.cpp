@@ -68,12 +68,15 @@ class Xvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    // The server's readiness line: its display number, then a line end, written in two writes.
+    // The whole line is read before the pipe closes: a server whose second write finds the pipe
+    // closed ends at once ("Cannot write display number"), and the game then finds no display.
+    std::string line;
+    char c;
+    while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
-    // The number comes before the server takes connections; on a busy machine a client that
-    // came at once would be refused. Listening shows in /proc/net/unix, with no client needed.
+    if (!line.empty()) display_ = ":" + line;
+    // Listening shows in /proc/net/unix as well, with no client needed.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!display_.empty() && !listening() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -144,7 +147,8 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       while (readFile(io / "err.txt").find("AUDIO: ") == std::string::npos &&
              std::chrono::steady_clock::now() < shown && running(game))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      ASSERT_TRUE(running(game)) << c.how << ": the game ended before its first frame: " << readFile(io / "err.txt");
+      ASSERT_TRUE(running(game)) << c.how << " on " << x.display() << ": the game ended before its first frame: "
+                                 << readFile(io / "err.txt");
       const int found =
           std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
       ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
