@@ -22,6 +22,9 @@ struct Options {
 // The exit code of a wrong command line (as in sysexits.h); 2 is taken by content and scene
 // files that cannot be played.
 inline constexpr int kUsageError = 64;
+// The exit code of a copy that found its data directory played by another copy (EX_TEMPFAIL:
+// try again once the other one is closed).
+inline constexpr int kAlreadyRunning = 75;
 
 // Parses argv; on --help, --version or an error prints and returns the exit code to end with.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
