@@ -76,10 +76,10 @@ int showAlreadyRunning(const AlreadyRunning& e) {
   back.color = {24, 40, 72, 255};
   const core::DrawList screen{
       back,
-      text({60, 640, 960, 160}, "Pitch Quiz is already running", 64),
-      text({60, 860, 960, 220}, "Another copy of the game is playing this data directory:", 40),
-      text({60, 1060, 960, 200}, e.dataDir, 36),
-      text({60, 1300, 960, 220}, "Close that copy first, or start this one with --data-dir DIR.", 40),
+      text({60, 600, 960, 220}, "Pitch Quiz is already running", 80),
+      text({60, 860, 960, 220}, "Another copy of the game is playing this data directory:", 52),
+      text({60, 1080, 960, 200}, e.dataDir, 44),
+      text({60, 1300, 960, 220}, "Close that copy first, or start this one with --data-dir DIR.", 52),
   };
   for (;;) {
     for (const core::InputEvent& ev : window.pollEvents(-1)) {
