@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -141,6 +142,9 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
+  // that write fails (EFBIG) and is reported like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
