@@ -36,7 +36,9 @@ TEST(Locale, EnvironmentNamesTheMessagesLocaleInPrecedence) {
       {{{"LC_CTYPE", "tr_TR"}}, ""},
       {{}, ""},
   };
-  for (const auto& [env, expected] : cases) {
+  for (const auto& c : cases) {
+    const Env& env = c.first;
+    const char* expected = c.second;
     const auto get = [&env](const char* name) -> const char* {
       auto it = env.find(name);
       return it == env.end() ? nullptr : it->second.c_str();
