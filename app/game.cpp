@@ -149,7 +149,7 @@ Game::Game(const Options& options, bool headless) {
   try {
     engine_->validateScenes();
   } catch (const runtime::SceneError& e) {
-    throw StartupError(2, e.what());
+    throw StartupError(2, std::string("pitchquiz: ") + e.what());
   }
 }
 
@@ -162,7 +162,7 @@ void Game::start() {
   try {
     engine_->loadSceneNow(scenes::splash);
   } catch (const runtime::SceneError& e) {
-    throw StartupError(2, e.what());
+    throw StartupError(2, std::string("pitchquiz: ") + e.what());
   }
   frame();
 }

@@ -164,7 +164,7 @@ int runScript(Game& game, std::istream& script) {
     } catch (const ScriptError& e) {
       std::cout.flush();
       std::fflush(stdout);
-      std::cerr << "script line " << number << ": " << e.what() << "\n";
+      std::cerr << "pitchquiz: script line " << number << ": " << e.what() << "\n";
       return 1;
     }
   }
