@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <set>
+
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -15,10 +17,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
-std::map<std::string, std::string> contents(const TempDir& dir) {
-  std::map<std::string, std::string> out;
-  for (auto& e : std::filesystem::directory_iterator(dir.path())) out[e.path().filename()] = readFile(e.path());
-  return out;
+// The folder's file names, and the progress store's bytes (the first copy, waiting for its
+// script, writes none of them meanwhile; its services may still finish a report on their own).
+std::pair<std::set<std::string>, std::string> contents(const TempDir& dir) {
+  std::set<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
+  return {names, readFile(dir / "progress.db") + readFile(dir / "progress.db-wal")};
 }
 
 const std::string kToTheGame = "advance 2.5\ntap @actionStartGame\nadvance 1.2\nstore GAMECHECKPOINT\n";
@@ -35,7 +39,9 @@ TEST(TwoCopies, ASecondCopySaysSoAndLeavesTheFolderAlone) {
   EXPECT_EQ(second.err, "pitchquiz: the game is already running on the data directory " + data.str() + " (process " +
                             std::to_string(first.pid()) + "); close that copy first, or play another one with --data-dir DIR\n");
   EXPECT_EQ(second.out, "") << "nothing started";
-  EXPECT_EQ(contents(data), before) << "nothing in the folder changed";
+  const auto now = contents(data);
+  EXPECT_EQ(now.first, before.first) << "no file made";
+  EXPECT_TRUE(now.second == before.second) << "the progress store is as it was";
 
   // The first plays on with what it had.
   ASSERT_TRUE(first.send("tap @actionGameNext\nadvance 1.1\nanswer right\nadvance 1.5\nstore GAMECHECKPOINT\n",
