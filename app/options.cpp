@@ -49,6 +49,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       ->check(CLI::IsMember({"tr", "en"}).description(""))
       ->type_name("tr|en");
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
+  auto* verbose = cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
+  cli.add_flag("--quiet", out.quiet, "The window logs errors only")->excludes(verbose);
   cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
              "played, " + std::to_string(kUsageError) + " the command line is wrong, " + std::to_string(kAlreadyRunning) +
              " the game is already running on the data directory.");

@@ -17,6 +17,10 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string lang;          // "", "tr" or "en"
   bool offline = false;
+  // The window's log on standard error: by default what a player needs (warnings and errors),
+  // --verbose every line, --quiet errors only. The headless trace keeps every line.
+  bool verbose = false;
+  bool quiet = false;
 };
 
 // The exit code of a wrong command line (as in sysexits.h); 2 is taken by content and scene

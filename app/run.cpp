@@ -97,8 +97,10 @@ int runWindow(const Options& options) {
               << "); to play without one, run with --headless --script FILE\n";
     return 1;
   }
-  core::setTraceSink([](std::string_view kind, std::string_view text) {
-    if (kind == "log") std::cerr << text << "\n";
+  const core::LogLevel shown =
+      options.verbose ? core::LogLevel::info : options.quiet ? core::LogLevel::error : core::LogLevel::warning;
+  core::setTraceSink([shown](std::string_view kind, std::string_view text) {
+    if (kind == "log" && core::currentLogLevel() <= shown) std::cerr << "pitchquiz: " << text << "\n";
   });
   // The game starts before its window, so that the window's slow start can hide the decoding
   // of the first frame's pictures.

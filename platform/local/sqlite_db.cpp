@@ -151,7 +151,7 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
     std::string why;
     const std::string target = moveAside(path, why);
     if (!target.empty()) {
-      core::logInfo(subsystem + ": " + path + " is damaged (" + error + "), moved it to " + target +
+      core::logWarning(subsystem + ": " + path + " is damaged (" + error + "), moved it to " + target +
                     " and started a fresh one");
       db = openChecked(path, schema, error, damaged);
     } else {
@@ -159,7 +159,7 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
     }
   }
   if (!db.isOpen()) {
-    core::logInfo(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");
+    core::logError(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");
     db = memory();
     db.exec(schema, error);
   }

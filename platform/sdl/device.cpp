@@ -66,7 +66,7 @@ bool SdlDevice::copyToClipboard(const std::string& text) {
     return true;
   }
   if (SDL_SetClipboardText(text.c_str()) == 0) return true;
-  core::logInfo(std::string("SDL: cannot put the link on the clipboard: ") + SDL_GetError());
+  core::logWarning(std::string("SDL: cannot put the link on the clipboard: ") + SDL_GetError());
   return false;
 }
 

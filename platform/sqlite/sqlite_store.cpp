@@ -265,7 +265,7 @@ Checked openChecked(const fs::path& path, const SqliteStore::Options& options, A
     const std::string mode = queryText(raw, "PRAGMA journal_mode=WAL", rc);
     if (isBusy(rc)) return outcome(rc, errorText(raw));
     if (rc != SQLITE_OK || mode != "wal")
-      core::logInfo("store: could not switch " + path.string() + " to the WAL journal: " +
+      core::logWarning("store: could not switch " + path.string() + " to the WAL journal: " +
                     (rc != SQLITE_OK ? std::string(errorText(raw)) : "it stays in " + mode));
     queryText(raw, "PRAGMA synchronous=FULL", rc);
   }
@@ -388,12 +388,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     fs::rename(where, target, ec);
     if (ec) {
       // Nothing can be read from it, nor written: the game plays from nothing and says so.
-      core::logInfo("store: " + what + " and cannot be moved aside (" + ec.message() + "); progress will not be saved");
+      core::logError("store: " + what + " and cannot be moved aside (" + ec.message() + "); progress will not be saved");
       auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, emptyReadOnlyStore().release()));
       store->readOnly_ = true;
       return store;
     }
-    core::logInfo("store: " + what + "; moved it to " + target.string());
+    core::logWarning("store: " + what + "; moved it to " + target.string());
   }
 
   bool movedOnce = false;
@@ -423,7 +423,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     if (movedOnce) fail("cannot start a fresh store at " + path.string() + ": " + c.why);
     if (auto moved = moveAside(path, judged)) {
       movedOnce = true;
-      core::logInfo("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
+      core::logWarning("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
                     " and started a fresh store");
     }
   }
@@ -433,7 +433,7 @@ std::unique_ptr<SqliteStore> SqliteStore::openReadOnly(const fs::path& path, Opt
   const std::string notSaved = "; progress will not be saved";
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    core::logInfo("store: cannot create " + path.string() + " (" + why + ")" + notSaved);
+    core::logError("store: cannot create " + path.string() + " (" + why + ")" + notSaved);
     return std::unique_ptr<SqliteStore>(new SqliteStore(path, emptyReadOnlyStore().release()));
   }
   Checked c = patiently(path, [&] { return openChecked(path, options, Access::readOnly); });
@@ -443,7 +443,7 @@ std::unique_ptr<SqliteStore> SqliteStore::openReadOnly(const fs::path& path, Opt
     c = patiently(path, [&] { return openChecked(path, options, Access::immutable); });
   if (c.verdict == Verdict::damaged)
     fail(path.string() + " is damaged (" + c.why + ") and cannot be moved aside: " + why);
-  core::logInfo("store: " + path.string() + " cannot be written (" + why + ")" + notSaved);
+  core::logError("store: " + path.string() + " cannot be written (" + why + ")" + notSaved);
   DbPtr db = c.verdict == Verdict::noTable ? emptyReadOnlyStore() : std::move(c.db);
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, db.release()));
   store->readOnly_ = true;
@@ -482,7 +482,7 @@ bool SqliteStore::readRow(std::string_view key) {
   bindText(read_, 1, key);
   const int rc = sqlite3_step(read_);
   if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) core::logInfo("store: could not read " + std::string(key) + ": " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) core::logError("store: could not read " + std::string(key) + ": " + sqlite3_errmsg(db_));
   return false;
 }
 
@@ -531,7 +531,7 @@ void SqliteStore::followPath() {
   if (!folder.empty()) fs::create_directories(folder, ec);
   const std::string gone = "store: " + path_.string() + " was removed while the game ran";
   if (ec) {
-    core::logInfo(gone + "; cannot make " + folder.string() + " again (" + ec.message() + "); progress will not be saved");
+    core::logError(gone + "; cannot make " + folder.string() + " again (" + ec.message() + "); progress will not be saved");
     inode_ = 0;
     return;
   }
@@ -557,7 +557,7 @@ void SqliteStore::followPath() {
     }
   }
   if (!fresh || fresh->readOnly_) {
-    core::logInfo(gone + "; cannot save it again there (" + why + "); progress will not be saved");
+    core::logError(gone + "; cannot save it again there (" + why + "); progress will not be saved");
     inode_ = 0;
     return;
   }
@@ -567,13 +567,13 @@ void SqliteStore::followPath() {
   std::swap(writeText_, fresh->writeText_);
   device_ = fresh->device_;
   inode_ = fresh->inode_;
-  core::logInfo(gone + "; made it again and saved the whole progress there");
+  core::logWarning(gone + "; made it again and saved the whole progress there");
 }
 
 bool SqliteStore::write(sqlite3_stmt* st, std::string_view key) {
   InUse use{st};
   if (sqlite3_step(st) == SQLITE_DONE) return true;
-  core::logInfo("store: could not save " + std::string(key) + ": " + errorText(db_));
+  core::logError("store: could not save " + std::string(key) + ": " + errorText(db_));
   return false;
 }
 
