@@ -127,10 +127,10 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
         place = *shown;
         fitted = false;
       } else {
-        core::logInfo("pitchquiz: the window's saved place is on no display now; it opens to fit the display");
+        core::logInfo("the window's saved place is on no display now; it opens to fit the display");
       }
     } else if (!problem.empty()) {
-      core::logInfo("pitchquiz: " + problem + "; the window opens to fit the display (the file is written anew "
+      core::logWarning(problem + "; the window opens to fit the display (the file is written anew "
                     "when the game closes)");
     }
   }
@@ -240,7 +240,7 @@ void Window::savePlace() {
   WindowPlace p = place_;
   p.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   std::string why;
-  if (!writeWindowPlace(placeFile_, p, &why)) core::logInfo("pitchquiz: the window's place is not kept: " + why);
+  if (!writeWindowPlace(placeFile_, p, &why)) core::logWarning("the window's place is not kept: " + why);
 }
 
 void Window::fitToFrame() {
@@ -264,7 +264,7 @@ void Window::fitToFrame() {
 void Window::toggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    core::logInfo(std::string("SDL: cannot switch fullscreen: ") + SDL_GetError());
+    core::logWarning(std::string("SDL: cannot switch fullscreen: ") + SDL_GetError());
   stale_ = true;
 }
 
@@ -280,7 +280,7 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
   std::vector<core::InputEvent> out;
   SDL_Event e;
   if (windowLost()) {
-    core::logInfo("pitchquiz: the display destroyed the window; progress is saved");
+    core::logWarning("the display destroyed the window; progress is saved");
     out.push_back(core::InputEvent{core::InputEvent::Type::quit});
     return out;
   }

@@ -210,7 +210,8 @@ TEST_F(WindowTest, ItsPlaceSizeAndFullscreenAreKeptAcrossLaunches) {
   for (const std::string& line : trace.of("log"))
     if (line.find("window") != std::string::npos) logs.push_back(line);
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_NE(logs[0].find("pitchquiz: " + file + " has a width of '99999'"), std::string::npos) << logs[0];
+  EXPECT_EQ(logs[0].find(file + " has a width of '99999'"), 0u) << logs[0];
+  EXPECT_NE(logs[0].find(file + " has a width of '99999'"), std::string::npos) << logs[0];
   EXPECT_TRUE(platform_sdl::readWindowPlace(file, nullptr));
 }
 
