@@ -11,6 +11,7 @@
 #include "core/types.h"
 #include "build_settings.h"
 #include "core/trace.h"
+#include "localization/service_texts.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_game_services.h"
@@ -21,6 +22,7 @@
 #include "platform/sqlite/sqlite_store.h"
 #include "progress/utility_engine.h"
 #include "runtime/scene_loader.h"
+#include "services/achievement_manager.h"
 #include "services/event_manager.h"
 
 namespace app {
@@ -107,6 +109,7 @@ Game::Game(const Options& options, bool headless) {
   ads_->setWake([queue = queue_.get()] { queue->post([] {}); });
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
+  wireProviderTexts();
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
   // The notice goes on top: it tells about the tap just made, whatever covers the screen.
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
@@ -142,6 +145,32 @@ Game::Game(const Options& options, bool headless) {
   } catch (const runtime::SceneError& e) {
     throw StartupError(2, e.what());
   }
+}
+
+// The providers draw their own screens; their words come from the game's tables, in the player's
+// language at the moment a screen opens.
+void Game::wireProviderTexts() {
+  using localization::serviceText;
+  services_->setDisplaySource([] {
+    platform_local::LocalGameServices::Display d;
+    d.title = serviceText("lbtitle");
+    d.signedOut = serviceText("lbsignedout");
+    d.best = serviceText("lbbest");
+    d.noScore = serviceText("lbnoscore");
+    d.achievementsTitle = serviceText("lbachievements");
+    d.unlocked = serviceText("lbunlocked");
+    d.close = serviceText("lbclose");
+    for (const services::AchievementMilestone& m : services::achievementMilestones())
+      d.achievements.push_back({m.id, localization::achievementName(m.number)});
+    return d;
+  });
+  ads_->setTextSource([] {
+    platform_local::LocalAdNetwork::Texts t;
+    t.ad = serviceText("ad");
+    t.rewardEarned = serviceText("rewardearned");
+    t.watchToEarn = serviceText("rewardwatch");
+    return t;
+  });
 }
 
 Game::~Game() {
@@ -187,6 +216,8 @@ bool Game::overlayAnimating() const {
     if (o->animating()) return true;
   return false;
 }
+
+bool Game::overlayCovers() const { return ads_->fullScreenOnScreen() || services_->leaderboardOpen(); }
 
 bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }
 

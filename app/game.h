@@ -56,6 +56,9 @@ class Game {
   // A pointer press for the overlays first; false when none took it.
   bool overlayPress(float x, float y);
   bool overlayAnimating() const;
+  // A full-screen advertisement or the leaderboard display covers the scene: keys must not reach
+  // the buttons beneath.
+  bool overlayCovers() const;
   // When the notice on screen ends, so an idle window wakes to take it away.
   std::optional<core::Micros> noticeEndsAt() const;
 
@@ -76,6 +79,8 @@ class Game {
   bool overrideLanguage(const std::string& choice);
 
  private:
+  void wireProviderTexts();
+
   std::unique_ptr<core::Clock> clock_;
   core::ManualClock* manualClock_ = nullptr;
   std::unique_ptr<platform_sqlite::SqliteStore> store_;

@@ -84,8 +84,8 @@ int runWindow(const Options& options) {
         game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
         continue;
       }
-      // A full-screen ad takes the input; keys must not reach the buttons beneath it.
-      if ((game.overlayAnimating() || game.adNetwork().fullScreenOnScreen()) && e.type != T::pointerUp) continue;
+      // A full-screen ad or the leaderboard takes the input; keys must not reach the buttons beneath.
+      if ((game.overlayAnimating() || game.overlayCovers()) && e.type != T::pointerUp) continue;
       game.engine().handleInput(e);
     }
     game.frame();

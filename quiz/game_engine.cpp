@@ -5,6 +5,7 @@
 #include "audio/sounds_engine.h"
 #include "core/platform.h"
 #include "core/trace.h"
+#include "localization/service_texts.h"
 #include "progress/utility_engine.h"
 #include "screens/navigation_engine.h"
 #include "services/ad_manager.h"
@@ -17,6 +18,7 @@ void gameEngine::onStart() {
   adManager::RequestBanner(core::ads::Position::bottom);
   adManager::RequestInterstitial();
   adManager::RequestRewardedVideo();
+  wasClosed = adManager::isClosed;  // a close left from an earlier visit is not this screen's
   rank = utilityEngine::getCheckPoint();
   // A checkpoint past the last question is stored when the last answer was right and the game
   // was left before the next control: it leads to the winner just as that control would have.
@@ -32,6 +34,7 @@ void gameEngine::onStart() {
 // The reward poll: a rewarded advertisement that was both earned and closed pays for a hint or a
 // continue, whichever asked for it.
 void gameEngine::onUpdate() {
+  watchUnpaidClose();
   if (!adManager::isRewarded) return;
   if (!adManager::isClosed) return;
   const bool hint = adManager::isHint;
@@ -44,6 +47,24 @@ void gameEngine::onUpdate() {
   } else {
     aContiune();
   }
+  adManager::RequestRewardedVideo();
+}
+
+// A rewarded advertisement closed before its reward pays nothing. The player is told why, and the
+// next one starts loading at once so that the next tap shows it. Some networks report the reward
+// a moment after the close: the close counts as unpaid only when no reward came within
+// kUnpaidCloseGrace.
+void gameEngine::watchUnpaidClose() {
+  const bool closed = adManager::isClosed;
+  const bool justClosed = closed && !wasClosed;
+  wasClosed = closed;
+  if (justClosed && !adManager::isRewarded) startSequence(unpaidCloseCheck());
+}
+
+core::Sequence gameEngine::unpaidCloseCheck() {
+  co_await core::wait(kUnpaidCloseGrace);
+  if (!adManager::isClosed || adManager::isRewarded) co_return;
+  localization::showServiceNotice("rewardlost");
   adManager::RequestRewardedVideo();
 }
 

@@ -106,4 +106,10 @@ class gameEngine : public core::Component {
   int maxQuizCount = 0;
   std::string currentPlayerName;
   int answeri = 0;
+
+  // A rewarded advertisement closed before its reward (see watchUnpaidClose).
+  static constexpr double kUnpaidCloseGrace = 0.5;
+  void watchUnpaidClose();
+  core::Sequence unpaidCloseCheck();
+  bool wasClosed = false;
 };
