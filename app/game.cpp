@@ -219,6 +219,8 @@ bool Game::overlayAnimating() const {
 
 bool Game::overlayCovers() const { return ads_->fullScreenOnScreen() || services_->leaderboardOpen(); }
 
+bool Game::scenePaused() const { return services_->leaderboardOpen() && !ads_->fullScreenOnScreen(); }
+
 bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }
 
 std::optional<core::Micros> Game::noticeEndsAt() const { return notices_->endsAt(); }

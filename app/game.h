@@ -59,6 +59,9 @@ class Game {
   // A full-screen advertisement or the leaderboard display covers the scene: keys must not reach
   // the buttons beneath.
   bool overlayCovers() const;
+  // The leaderboard display is up: it is still, and the scene beneath waits for it to close (as a
+  // phone pauses a game under a service's own screen), so the window sleeps until input.
+  bool scenePaused() const;
   // When the notice on screen ends, so an idle window wakes to take it away.
   std::optional<core::Micros> noticeEndsAt() const;
 

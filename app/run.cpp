@@ -49,7 +49,10 @@ int runHeadless(const Options& options) {
 // notice on screen (-1: until input comes), never while an overlay animates.
 int idleWaitMs(Game& game) {
   if (game.overlayAnimating()) return 0;
-  std::optional<core::Micros> wake = game.engine().nextWake();
+  // A paused scene needs nothing but work posted from another thread.
+  std::optional<core::Micros> wake;
+  if (!game.scenePaused()) wake = game.engine().nextWake();
+  else if (!core::mainQueue().empty()) wake = game.clock().now();
   if (const auto notice = game.noticeEndsAt()) wake = wake ? std::min(*wake, *notice) : *notice;
   if (!wake) return -1;
   const core::Micros left = *wake - game.clock().now();
@@ -88,7 +91,7 @@ int runWindow(const Options& options) {
       if ((game.overlayAnimating() || game.overlayCovers()) && e.type != T::pointerUp) continue;
       game.engine().handleInput(e);
     }
-    game.frame();
+    if (!game.scenePaused() || !core::mainQueue().empty()) game.frame();
     window.present(game.drawList());
     if (!audioOpened) {
       game.openAudio();
