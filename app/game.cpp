@@ -194,6 +194,11 @@ void Game::openAudio() {
 void Game::frame() {
   ads_->tick();
   engine_->frame();
+  // A notice is about the screen it was shown on: a full-screen advertisement that opens over it
+  // takes it away, so it never hides that advertisement's close control.
+  const bool adUp = ads_->fullScreenOnScreen();
+  if (adUp && !adWasUp_) notices_->dismiss();
+  adWasUp_ = adUp;
 }
 
 core::DrawList Game::drawList() {

@@ -101,6 +101,7 @@ class Game {
   std::unique_ptr<core::Physics> physics_;  // before the engine: its bodies leave first
   std::unique_ptr<runtime::Engine> engine_;
   std::vector<core::Overlay*> overlays_;
+  bool adWasUp_ = false;
 };
 
 // The scene files of assets/scenes/<index>-<name>.json.

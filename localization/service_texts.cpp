@@ -2,7 +2,10 @@
 
 #include <map>
 
+#include "core/object.h"
 #include "core/platform.h"
+#include "core/trace.h"
+#include "localization/failure_description.h"
 #include "core/types.h"
 #include "localization/language_manager.h"
 
@@ -19,6 +22,7 @@ struct Row {
 constexpr Row kTexts[] = {
     // The rewarded and full-screen advertisements.
     {"ad", "AD", "REKLAM"},
+    {"watchad", "\u25B6 AD", "\u25B6 REKLAM"},
     {"rewardearned", "Reward earned", "Odul kazanildi"},
     {"rewardwatch", "Watch to the end to earn the reward", "Odul icin reklami sonuna kadar izleyin"},
     // Notices over the game screen.
@@ -69,3 +73,17 @@ void showServiceNotice(const std::string& key) {
 }
 
 }  // namespace localization
+
+void serviceScreenLang::onCreate() {
+  try {
+    core::Text* text = gameObject().text();
+    if (!text) throw std::runtime_error("the object has no text element");
+    text->setText(localization::serviceText(value));
+  } catch (...) {
+    core::logInfo("LL! lang: " + value + " ex: " + localization::describeCurrentFailure());
+  }
+}
+
+core::ClassInfo serviceScreenLang::describe() {
+  return core::describe<serviceScreenLang>("serviceScreenLang").field("value", &serviceScreenLang::value);
+}

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/component.h"
+#include "core/reflect.h"
+
 namespace localization {
 
 // The text of `key` ("ad", "rewardearned", "lbtitle", ...; the table is in service_texts.cpp).
@@ -22,3 +25,14 @@ inline constexpr double kServiceNoticeSeconds = 4.0;
 void showServiceNotice(const std::string& key);
 
 }  // namespace localization
+
+// A binder like goScreenLang for the words about advertisements that a screen shows itself (the
+// "AD" under the game over's Continue): writes serviceText(value) into its own object's text when
+// created; a failure logs one "LL! lang: <key> ex: <failure>" line and leaves the scene's text.
+class serviceScreenLang : public core::Component {
+ public:
+  std::string value;
+
+  void onCreate() override;
+  static core::ClassInfo describe();
+};

@@ -308,8 +308,8 @@ struct LocalAdNetwork::Impl {
       words.minFontSize = 30;
       out.push_back(std::move(words));
       if (!s.earned) {
-        out.push_back(draw::fill(kCountdown, kButtonBack));
-        out.push_back(draw::text(kCountdown, kInk, std::to_string(impl_.secondsLeft()), 72));
+        out.push_back(draw::fill(kCountdown, kLabelBack));
+        out.push_back(draw::text(kCountdown, kWhite, std::to_string(impl_.secondsLeft()), 72));
       }
     }
     bool press(float x, float y) override {
