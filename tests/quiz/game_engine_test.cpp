@@ -33,6 +33,61 @@ TEST_F(QuizTest, AnInterstitialIsAskedForFromTheFiftyFirstQuestionOn) {
   }
 }
 
+// A rewarded advertisement closed before its reward: half a second later the player is told why,
+// in their language, and the next one is asked for, so that the next tap shows it. A reward the
+// SDK reports just after the close still pays, and nothing is said.
+TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForTheNext) {
+  using Event = services_test::FakeRewarded::Event;
+  struct Case {
+    int language;
+    bool rewardAfterClose;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, false, "No reward: the reward needs the whole advertisement."},
+      {kLanguageTurkish, false, "Odul yok: odul icin reklamin tamami izlenmeli."},
+      {kLanguageEnglish, true, ""},
+  };
+  auto shows = [&] {
+    return std::count_if(journal_.begin(), journal_.end(),
+                         [](const std::string& l) { return l.starts_with("rewarded") && l.ends_with(" show"); });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    device_.language = c.language;
+    device_.notices.clear();
+    gameEngine& g = enterGame(0);
+    seconds(1.1);
+    journal_.clear();
+    call("actionHint");
+    services_test::FakeRewarded* first = ads_.lastRewarded;
+    ASSERT_EQ(shows(), 1);
+    first->raise(Event::opening);
+    first->raise(Event::closed);
+    seconds(0.4);
+    EXPECT_TRUE(device_.notices.empty()) << "nothing said while a late reward may still come";
+    EXPECT_EQ(ads_.lastRewarded, first);
+    if (c.rewardAfterClose) first->raise(Event::earned);
+    seconds(0.2);
+    if (c.rewardAfterClose) {
+      EXPECT_TRUE(device_.notices.empty());
+      EXPECT_EQ(Access::countHint(g), 1) << "the late reward paid for the hint";
+      continue;
+    }
+    ASSERT_EQ(device_.notices.size(), 1u);
+    EXPECT_EQ(device_.notices[0].substr(0, c.notice.size()), c.notice);
+    EXPECT_EQ(Access::countHint(g), 2) << "nothing paid";
+    ASSERT_NE(ads_.lastRewarded, first) << "the next one is asked for at once";
+    EXPECT_TRUE(ads_.lastRewarded->loaded);
+    ads_.lastRewarded->raise(Event::loaded);
+    journal_.clear();
+    call("actionHint");
+    EXPECT_EQ(shows(), 1) << "the next tap shows it";
+    seconds(1);
+    EXPECT_EQ(device_.notices.size(), 1u) << "said once";
+  }
+}
+
 TEST_F(QuizTest, WhileLeavingEveryGuardedControlDoesNothing) {
   gameEngine& g = enterGame(3);
   seconds(1.1);

@@ -47,8 +47,9 @@ class QuizAudio final : public core::Audio {
 
 class QuizDevice final : public core::Device {
  public:
-  std::vector<std::string> opened;
-  int systemLanguage() const override { return kLanguageEnglish; }
+  std::vector<std::string> opened, notices;
+  int language = kLanguageEnglish;
+  int systemLanguage() const override { return language; }
   std::string appVersion() const override { return "1.3"; }
   std::string packageId() const override { return "org.pitchquiz.game"; }
   bool openUrl(const std::string& url) override {
@@ -56,7 +57,7 @@ class QuizDevice final : public core::Device {
     return true;
   }
   bool copyToClipboard(const std::string&) override { return true; }
-  void showNotice(const std::string&, double) override {}
+  void showNotice(const std::string& text, double) override { notices.push_back(text); }
 };
 
 class QuizTest : public ::testing::Test {
