@@ -88,6 +88,18 @@ TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForThe
   }
 }
 
+// A tap that finds no advertisement loaded asks for one and tells the player to try again.
+TEST_F(QuizTest, ATapWithNoAdvertisementLoadedSaysSoAndAsksForOne) {
+  ads_.fills = false;
+  enterGame(0);
+  seconds(1.1);
+  journal_.clear();
+  call("actionHint");
+  EXPECT_EQ(journalCount("rewarded2 create " + std::string(build_settings::ad_units::production_rewarded)), 1);
+  ASSERT_EQ(device_.notices.size(), 1u);
+  EXPECT_EQ(device_.notices[0], "The advertisement is still loading.\nTry again in a moment.");
+}
+
 TEST_F(QuizTest, WhileLeavingEveryGuardedControlDoesNothing) {
   gameEngine& g = enterGame(3);
   seconds(1.1);
