@@ -193,6 +193,11 @@ void Game::openAudio() {
 
 void Game::frame() {
   ads_->tick();
+  // The scene waits under the leaderboard display; work posted from other threads still runs.
+  if (scenePaused()) {
+    queue_->drain();
+    return;
+  }
   engine_->frame();
   // A notice is about the screen it was shown on: a full-screen advertisement that opens over it
   // takes it away, so it never hides that advertisement's close control.
@@ -225,6 +230,12 @@ bool Game::overlayAnimating() const {
 bool Game::overlayCovers() const { return ads_->fullScreenOnScreen() || services_->leaderboardOpen(); }
 
 bool Game::scenePaused() const { return services_->leaderboardOpen() && !ads_->fullScreenOnScreen(); }
+
+std::optional<core::Micros> Game::nextWake() const {
+  if (!scenePaused()) return engine_->nextWake();
+  if (!queue_->empty()) return clock_->now();
+  return std::nullopt;
+}
 
 bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }
 

@@ -49,7 +49,8 @@ class Game {
   void start();
   // Starts the sound device of a windowed game; call once its first frame is shown.
   void openAudio();
-  // One frame at the clock's current time: providers, then the runtime.
+  // One frame at the clock's current time: providers, then the runtime (only the work posted
+  // from other threads while the scene is paused).
   void frame();
   // What the screen shows now: the scene, then the overlays on top.
   core::DrawList drawList();
@@ -62,6 +63,9 @@ class Game {
   // The leaderboard display is up: it is still, and the scene beneath waits for it to close (as a
   // phone pauses a game under a service's own screen), so the window sleeps until input.
   bool scenePaused() const;
+  // When the game next has work due: the engine's next wake, or while the scene is paused only
+  // work posted from other threads.
+  std::optional<core::Micros> nextWake() const;
   // When the notice on screen ends, so an idle window wakes to take it away.
   std::optional<core::Micros> noticeEndsAt() const;
 

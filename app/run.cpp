@@ -49,10 +49,7 @@ int runHeadless(const Options& options) {
 // notice on screen (-1: until input comes), never while an overlay animates.
 int idleWaitMs(Game& game) {
   if (game.overlayAnimating()) return 0;
-  // A paused scene needs nothing but work posted from another thread.
-  std::optional<core::Micros> wake;
-  if (!game.scenePaused()) wake = game.engine().nextWake();
-  else if (!core::mainQueue().empty()) wake = game.clock().now();
+  std::optional<core::Micros> wake = game.nextWake();
   if (const auto notice = game.noticeEndsAt()) wake = wake ? std::min(*wake, *notice) : *notice;
   if (!wake) return -1;
   const core::Micros left = *wake - game.clock().now();
@@ -91,7 +88,7 @@ int runWindow(const Options& options) {
       if ((game.overlayAnimating() || game.overlayCovers()) && e.type != T::pointerUp) continue;
       game.engine().handleInput(e);
     }
-    if (!game.scenePaused() || !core::mainQueue().empty()) game.frame();
+    game.frame();
     window.present(game.drawList());
     if (!audioOpened) {
       game.openAudio();
