@@ -5,8 +5,8 @@
 #include "core/object.h"
 #include "core/platform.h"
 #include "core/trace.h"
-#include "localization/failure_description.h"
 #include "core/types.h"
+#include "localization/failure_description.h"
 #include "localization/language_manager.h"
 
 namespace localization {
@@ -18,7 +18,7 @@ struct Row {
   const char* tr;
 };
 
-// Plain ASCII, like the rest of the game's Turkish texts.
+// The Turkish words in plain ASCII letters, like the rest of the game's Turkish texts.
 constexpr Row kTexts[] = {
     // The rewarded and full-screen advertisements.
     {"ad", "AD", "REKLAM"},
