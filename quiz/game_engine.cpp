@@ -8,6 +8,7 @@
 #include "progress/utility_engine.h"
 #include "screens/navigation_engine.h"
 #include "services/ad_manager.h"
+#include "services/event_manager.h"
 #include "services/game_service_ids.h"
 #include "services/leaderboard_manager.h"
 
@@ -26,6 +27,7 @@ void gameEngine::onStart() {
     return;  // no question behind it: the panel and the next button stay hidden as authored
   }
   if (rank < 0) rank = 0;
+  noteShown("start");
   startSequence(quizAnimation());
 }
 
@@ -42,6 +44,7 @@ void gameEngine::onUpdate() {
     countHint = countHint - 1;
     startSequence(hintAnimation());
   } else {
+    revealFor_ = "continue";
     aContiune();
   }
   adManager::RequestRewardedVideo();
@@ -56,6 +59,7 @@ void gameEngine::setQuiz() {
     return;
   }
   const footballPlayer& player = utility->getPlayer(rank);
+  shownPlayerId_ = player.id;
   // A player without a picture leaves the photo blank; the question goes on.
   if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
   currentPlayerName = player.name;
@@ -69,6 +73,7 @@ void gameEngine::setQuiz() {
   frameLook(0);
   countHint = 2;
   canAnswer = true;
+  shownAt_ = core::clock().now();
 }
 
 void gameEngine::updateHint() {
@@ -90,6 +95,9 @@ void gameEngine::actionAnswer(int i) {
   if (!canAnswer) return;
   answeri = i;
   canAnswer = false;
+  // The label's text is the verdict, and it stays as it is until the reveal shows it.
+  eventManager::eventQuestionAnswered({shownPlayerId_, rank + 1, isCorrectAnswer(), 2 - countHint,
+                                       static_cast<double>(core::clock().now() - shownAt_) / 1e6, shownBy_});
   startSequence(answerAnimation());
 }
 
@@ -125,6 +133,7 @@ void gameEngine::actionGameNext() {
     rank = maxQuizCount;
     showWinner();
   } else {
+    noteShown("next");
     startSequence(quizAnimation());
   }
   if (!adManager::isLoadedInterstitial()) adManager::RequestInterstitial();
@@ -138,6 +147,8 @@ void gameEngine::showWinner() {
 
 void gameEngine::actionGameCurrent() {
   playClickSound();
+  noteShown(revealFor_ ? revealFor_ : "again");
+  revealFor_ = nullptr;
   startSequence(quizAnimation());
 }
 
@@ -155,7 +166,9 @@ void gameEngine::actionContinue() {
 }
 
 void gameEngine::actionPlayAgain() {
-  if (!paused) aContiune();
+  if (paused) return;
+  revealFor_ = "retry";
+  aContiune();
 }
 
 void gameEngine::actionHome() {
