@@ -5,6 +5,8 @@
 #include <iostream>
 #include <optional>
 
+#include "app/data_paths.h"
+#include "app/event_report.h"
 #include "app/content_check.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
@@ -71,6 +73,7 @@ int runWindow(const Options& options) {
   game.start();
   platform_sdl::prefetchImages(game.drawList());
   platform_sdl::Window window;
+  window.setIcon(gameData().content + "/icons/64.png");
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
   bool audioOpened = false;
   for (;;) {
@@ -104,11 +107,12 @@ int run(int argc, char** argv) {
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
     if (!options.checkContent.empty()) return checkContent(options.checkContent, options.sceneDir);
+    if (!options.report.empty()) return runEventReport(options.report);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
-    const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+    const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
     if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {

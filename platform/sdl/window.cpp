@@ -8,6 +8,8 @@
 #include <malloc.h>
 #endif
 
+#include <SDL_image.h>
+
 #include "core/trace.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/video_drivers.h"
@@ -67,6 +69,16 @@ bool Window::displayAvailable() {
   // server resets when its last client leaves, refusing the next one for a moment.
   probeHeld_ = true;
   return true;
+}
+
+void Window::setIcon(const std::string& pngPath) {
+  SDL_Surface* icon = IMG_Load(pngPath.c_str());
+  if (!icon) {
+    core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window_.get(), icon);
+  SDL_FreeSurface(icon);
 }
 
 Window::Window() {
