@@ -11,7 +11,11 @@
 #include <set>
 #include <sstream>
 
+#include "app/data_paths.h"
+#include "core/content_file.h"
 #include "platform/local/local_analytics.h"
+#include "progress/pack_id.h"
+#include "progress/roster_pack.h"
 
 namespace app {
 namespace {
@@ -97,20 +101,16 @@ std::string readLine(const std::string& text, Tally& tally) {
   const std::string install = textOf(line, "install").empty() ? "(unknown)" : textOf(line, "install");
   const std::string pack = textOf(line, "pack").empty() ? "(unknown)" : textOf(line, "pack");
   const std::string version = textOf(line, "version").empty() ? "(unknown)" : textOf(line, "version");
-  ++tally.events;
-  ++tally.byName[name];
-  ++tally.installs[install];
-  ++tally.versions[version];
-  ++tally.packs[pack];
+  std::optional<Answer> answer;
   if (name == "question_answered") {
-    Answer a;
-    a.install = install;
-    a.pack = pack;
     const auto player = intParam(params, "player"), question = intParam(params, "question"),
                hints = intParam(params, "hints");
     const std::string correct = textOf(params, "correct");
     if (!player || !question || !hints || (correct != "true" && correct != "false"))
       return "a question_answered event without a player, question, hints or correct";
+    Answer& a = answer.emplace();
+    a.install = install;
+    a.pack = pack;
     a.player = static_cast<int>(*player);
     a.question = static_cast<int>(*question);
     a.hints = static_cast<int>(*hints);
@@ -118,8 +118,13 @@ std::string readLine(const std::string& text, Tally& tally) {
     a.seconds = std::strtod(textOf(params, "seconds").c_str(), nullptr);
     if (!std::isfinite(a.seconds) || a.seconds < 0) a.seconds = 0;
     a.shownBy = textOf(params, "shown_by");
-    tally.answers.push_back(std::move(a));
   }
+  ++tally.events;
+  ++tally.byName[name];
+  ++tally.installs[install];
+  ++tally.versions[version];
+  ++tally.packs[pack];
+  if (answer) tally.answers.push_back(std::move(*answer));
   return "";
 }
 
@@ -128,13 +133,14 @@ struct Bar {
   std::string label;
   double value = 0;
   std::string note;
+  double more = 0;  // columns: a second part stacked on the first, in the lighter colour
 };
 
 std::string horizontalBars(const std::vector<Bar>& bars, const char* color) {
   if (bars.empty()) return "<p class=\"none\">No data.</p>\n";
   double most = 0;
   for (const Bar& b : bars) most = std::max(most, b.value);
-  const int row = 26, labelW = 170, barW = 560, noteW = 240, height = row * static_cast<int>(bars.size()) + 8;
+  const int row = 26, labelW = 260, barW = 480, noteW = 260, height = row * static_cast<int>(bars.size()) + 8;
   std::ostringstream svg;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << labelW + barW + noteW << "\" height=\"" << height
       << "\" role=\"img\">\n";
@@ -152,10 +158,19 @@ std::string horizontalBars(const std::vector<Bar>& bars, const char* color) {
 }
 
 // Columns over a range, labelled below every few columns.
-std::string columns(const std::vector<Bar>& bars, const char* color, const std::string& axis) {
+std::string columns(const std::vector<Bar>& bars, const char* color, const std::string& axis,
+                    const char* moreColor = "#9dbbe0") {
   if (bars.empty()) return "<p class=\"none\">No data.</p>\n";
   double most = 0;
-  for (const Bar& b : bars) most = std::max(most, b.value);
+  for (const Bar& b : bars) most = std::max(most, b.value + b.more);
+  // The scale's top: four steps of a round whole number (1, 2, 5, 10, 20, 50...).
+  double step = 1;
+  for (double unit = 1;; unit *= 10) {
+    if (most <= 4 * unit) { step = unit; break; }
+    if (most <= 8 * unit) { step = 2 * unit; break; }
+    if (most <= 20 * unit) { step = 5 * unit; break; }
+  }
+  most = 4 * step;
   const int left = 50, plotH = 220, width = 980, top = 14;
   const double colW = double(width - left - 10) / bars.size();
   const std::size_t labelEvery = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(60.0 / colW)));
@@ -167,10 +182,15 @@ std::string columns(const std::vector<Bar>& bars, const char* color, const std::
     const double v = most * g / 4, y = top + plotH - plotH * g / 4.0;
     svg << "<line x1=\"" << left << "\" x2=\"" << width - 10 << "\" y1=\"" << fixed(y, 1) << "\" y2=\"" << fixed(y, 1)
         << "\" class=\"grid\"/><text x=\"" << left - 6 << "\" y=\"" << fixed(y + 4, 1) << "\" text-anchor=\"end\" class=\"note\">"
-        << fixed(v, v < 10 && most < 10 ? 1 : 0) << "</text>\n";
+        << fixed(v, 0) << "</text>\n";
   }
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const double h = most > 0 ? bars[i].value / most * plotH : 0, x = left + i * colW;
+    const double h2 = most > 0 ? bars[i].more / most * plotH : 0;
+    if (h2 > 0)
+      svg << "<rect x=\"" << fixed(x + 1, 1) << "\" y=\"" << fixed(top + plotH - h - h2, 1) << "\" width=\""
+          << fixed(std::max(colW - 2, 1.0), 1) << "\" height=\"" << fixed(h2, 1) << "\" fill=\"" << moreColor
+          << "\"><title>" << escape(bars[i].label + ": " + bars[i].note) << "</title></rect>\n";
     svg << "<rect x=\"" << fixed(x + 1, 1) << "\" y=\"" << fixed(top + plotH - h, 1) << "\" width=\""
         << fixed(std::max(colW - 2, 1.0), 1) << "\" height=\"" << fixed(h, 1) << "\" fill=\"" << color << "\"><title>"
         << escape(bars[i].label + ": " + bars[i].note) << "</title></rect>\n";
@@ -190,7 +210,7 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void writePage(const Tally& t, std::ostream& out) {
+void writePage(const Tally& t, std::ostream& out, const PackNames& names) {
   const auto& answers = t.answers;
   std::size_t correct = 0, wrong = 0;
   std::vector<double> seconds;
@@ -218,12 +238,47 @@ void writePage(const Tally& t, std::ostream& out) {
   });
   if (hard.size() > 20) hard.resize(20);
   std::vector<Bar> hardBars;
-  for (const auto& [key, p] : hard)
-    hardBars.push_back({(manyPacks ? key.first.substr(0, 6) + " " : "") + "player " + std::to_string(key.second),
+  auto nameOf = [&](const std::string& pack, int id) -> std::string {
+    const auto inPack = names.find(pack);
+    if (inPack == names.end()) return "";
+    const auto found = inPack->second.find(id);
+    return found == inPack->second.end() ? "" : found->second;
+  };
+  for (const auto& [key, p] : hard) {
+    const std::string name = nameOf(key.first, key.second);
+    hardBars.push_back({(manyPacks ? key.first.substr(0, 6) + " " : "") + (name.empty() ? "" : name + " ") + "#" +
+                            std::to_string(key.second),
                         double(p.wrong), std::to_string(p.wrong) + " wrong of " + std::to_string(p.asked) + " (" +
                                              percent(p.wrong, p.asked) + ")"});
+  }
 
-  // Where runs end: the question number of each wrong answer, in bins of a round width.
+  // What followed each wrong answer in the same install: the same question after a rewarded
+  // advertisement (continue), at once (retry), or anything else (the run was left).
+  std::size_t continued = 0, retried = 0, left = 0;
+  std::set<const Answer*> resumed;
+  std::map<std::string, std::vector<const Answer*>> byInstall;
+  for (const Answer& a : answers) byInstall[a.install].push_back(&a);
+  for (const auto& [install, list] : byInstall)
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->correct) continue;
+      const Answer* next = i + 1 < list.size() ? list[i + 1] : nullptr;
+      if (next && next->shownBy == "continue") {
+        ++continued;
+        resumed.insert(list[i]);
+      } else if (next && next->shownBy == "retry") {
+        ++retried;
+        resumed.insert(list[i]);
+      } else {
+        ++left;
+      }
+    }
+  const std::vector<Bar> goBars = {
+      {"continued (ad)", double(continued), std::to_string(continued) + " (" + percent(continued, wrong) + ")"},
+      {"retried", double(retried), std::to_string(retried) + " (" + percent(retried, wrong) + ")"},
+      {"left", double(left), std::to_string(left) + " (" + percent(left, wrong) + ")"}};
+
+  // Where runs end: the question number of each wrong answer after which the run was left, with
+  // the wrong answers that were resumed stacked above, in bins of a round width.
   int last = 0;
   for (const Answer& a : answers)
     if (!a.correct) last = std::max(last, a.question);
@@ -236,13 +291,14 @@ void writePage(const Tally& t, std::ostream& out) {
   if ((last + width - 1) / width > 40) width = 100;
   std::vector<Bar> endBars;
   if (last > 0) {
-    std::vector<std::size_t> bins((last + width - 1) / width, 0);
+    std::vector<std::size_t> ended((last + width - 1) / width, 0), again(ended.size(), 0);
     for (const Answer& a : answers)
-      if (!a.correct && a.question >= 1) ++bins[(a.question - 1) / width];
-    for (std::size_t i = 0; i < bins.size(); ++i) {
+      if (!a.correct && a.question >= 1) ++(resumed.count(&a) ? again : ended)[(a.question - 1) / width];
+    for (std::size_t i = 0; i < ended.size(); ++i) {
       const int from = static_cast<int>(i) * width + 1, to = from + width - 1;
       endBars.push_back({width == 1 ? std::to_string(from) : std::to_string(from) + "–" + std::to_string(to),
-                         double(bins[i]), std::to_string(bins[i]) + " runs ended"});
+                         double(ended[i]), std::to_string(ended[i]) + " runs ended, " + std::to_string(again[i]) + " resumed",
+                         double(again[i])});
     }
   }
 
@@ -259,35 +315,15 @@ void writePage(const Tally& t, std::ostream& out) {
                         std::to_string(byHints[h]) + " questions (" + percent(byHints[h], answers.size()) + "), " +
                             percent(rightByHints[h], byHints[h]) + " right"});
 
-  // What followed each wrong answer in the same install: the same question after a rewarded
-  // advertisement (continue), at once (retry), or anything else (the run was left).
-  std::size_t continued = 0, retried = 0, left = 0;
-  std::map<std::string, std::vector<const Answer*>> byInstall;
-  for (const Answer& a : answers) byInstall[a.install].push_back(&a);
-  for (const auto& [install, list] : byInstall)
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (list[i]->correct) continue;
-      const Answer* next = i + 1 < list.size() ? list[i + 1] : nullptr;
-      if (next && next->shownBy == "continue") {
-        ++continued;
-      } else if (next && next->shownBy == "retry") {
-        ++retried;
-      } else {
-        ++left;
-      }
-    }
-  const std::vector<Bar> goBars = {
-      {"continued (ad)", double(continued), std::to_string(continued) + " (" + percent(continued, wrong) + ")"},
-      {"retried", double(retried), std::to_string(retried) + " (" + percent(retried, wrong) + ")"},
-      {"left", double(left), std::to_string(left) + " (" + percent(left, wrong) + ")"}};
-
   // Seconds to answer, in whole seconds up to 20 and one bin beyond.
   std::vector<Bar> timeBars;
   if (!answers.empty()) {
     std::vector<std::size_t> bins(21, 0);
     for (double s : seconds) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(s))];
-    for (int i = 0; i <= 20; ++i)
-      timeBars.push_back({i < 20 ? std::to_string(i) : "20+", double(bins[i]), std::to_string(bins[i]) + " answers"});
+    while (bins.size() > 5 && bins.back() == 0) bins.pop_back();
+    for (std::size_t i = 0; i < bins.size(); ++i)
+      timeBars.push_back({i < 20 ? std::to_string(i) + "–" + std::to_string(i + 1) : "20+", double(bins[i]),
+                          std::to_string(bins[i]) + " answers"});
   }
 
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Pitch Quiz: play report</title>\n"
@@ -313,17 +349,18 @@ void writePage(const Tally& t, std::ostream& out) {
   figure(std::to_string(t.installs.size()), "installs");
   figure(std::to_string(answers.size()), "questions answered");
   figure(percent(correct, answers.size()), "answered right");
-  figure(std::to_string(wrong), "runs ended (wrong answers)");
+  figure(std::to_string(wrong), "wrong answers (game overs)");
+  figure(std::to_string(left), "runs left at a game over");
   figure(answers.empty() ? "–" : fixed(median(seconds), 1) + " s", "median time to answer");
   figure(percent(byHints[1] + byHints[2], answers.size()), "questions with a hint");
   figure(percent(continued + retried, wrong), "game overs resumed");
   out << "</div>\n";
 
-  out << "<h2>Players most often answered wrong</h2>\n<p class=\"lead\">By roster id"
+  out << "<h2>Players most often answered wrong</h2>\n<p class=\"lead\">By name (when the pack is at hand) and roster id"
       << (manyPacks ? ", with the first digits of the pack id" : "") << "; the share is of the times each was asked.</p>\n"
       << horizontalBars(hardBars, "#d9534f");
-  out << "<h2>Where runs end</h2>\n<p class=\"lead\">The question number of every wrong answer, in bins of " << width
-      << ".</p>\n" << columns(endBars, "#3a6fb0", "question number");
+  out << "<h2>Where runs end</h2>\n<p class=\"lead\">The question number of every wrong answer after which the run was left (dark), "
+         "and of those that were continued or tried again (light), in bins of " << width << ".</p>\n" << columns(endBars, "#3a6fb0", "question number");
   out << "<h2>Hint use</h2>\n<p class=\"lead\">Hints paid for on each answered question, and how often those were "
          "answered right.</p>\n" << horizontalBars(hintBars, "#e0a526");
   out << "<h2>Continue use</h2>\n<p class=\"lead\">What followed each of the " << wrong
@@ -344,7 +381,8 @@ void writePage(const Tally& t, std::ostream& out) {
 
 }  // namespace
 
-bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out, std::ostream& errors) {
+bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out, std::ostream& errors,
+                      const PackNames& names) {
   Tally tally;
   for (const ReportInput& input : inputs) {
     std::size_t lineNo = 0, told = 0;
@@ -363,11 +401,20 @@ bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out,
     errors << "pitchquiz: no analytics events to report on\n";
     return false;
   }
-  writePage(tally, out);
+  writePage(tally, out, names);
   return true;
 }
 
-int runEventReport(const std::vector<std::string>& files) {
+int runEventReport(const std::vector<std::string>& files, const std::string& packDir) {
+  PackNames names;
+  for (const std::string& dir : {gameData().content, packDir}) {
+    if (dir.empty()) continue;
+    const core::ContentFile roster = core::readContentFile(dir + "/roster.tsv", core::kMaxRosterBytes);
+    if (!roster.ok()) continue;
+    const progress::RosterCheck check = progress::checkRoster(roster.bytes);
+    auto& byId = names[progress::packId(check.players)];
+    for (const footballPlayer& p : check.players) byId[p.id] = p.name;
+  }
   std::vector<std::ifstream> opened;
   opened.reserve(files.size());
   std::vector<ReportInput> inputs;
@@ -383,7 +430,7 @@ int runEventReport(const std::vector<std::string>& files) {
     }
     inputs.push_back({file, &opened.back()});
   }
-  return writeEventReport(inputs, std::cout, std::cerr) ? 0 : 1;
+  return writeEventReport(inputs, std::cout, std::cerr, names) ? 0 : 1;
 }
 
 }  // namespace app

@@ -107,7 +107,7 @@ int run(int argc, char** argv) {
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
     if (!options.checkContent.empty()) return checkContent(options.checkContent, options.sceneDir);
-    if (!options.report.empty()) return runEventReport(options.report);
+    if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
