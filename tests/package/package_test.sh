@@ -38,7 +38,10 @@ for tree in "$src" "$build"; do
   fi
 done
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root/usr/share/applications/org.pitchquiz.game.desktop"
+  desktop-file-validate "$root/usr/share/applications/org.pitchquiz.game.desktop" || fail "the desktop entry is not valid"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$root/usr/share/metainfo/org.pitchquiz.game.metainfo.xml" || fail "the metainfo is not valid"
 fi
 
 # Played from the scratch root, away from both trees.
