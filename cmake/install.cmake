@@ -59,9 +59,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # which is found the same way from games/ as from bin/.
 set(PITCHQUIZ_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
 install(TARGETS pitchquiz RUNTIME DESTINATION ${PITCHQUIZ_INSTALL_BINDIR})
-install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pitchquiz/content
+# The data goes where the program looks for it (app/data_paths.h), whatever the data root.
+install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(FILES ${pq_scene_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/pitchquiz/scenes)
+install(FILES ${pq_scene_files} DESTINATION share/pitchquiz/scenes)
 install(FILES ${pq_gen}/${pq_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${pq_gen}/${pq_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 32 48 64 128 256)

@@ -59,7 +59,7 @@ echo "played from $root: $(grep -c ' event ' <<<"$trace") events, checkpoint sav
 
 if command -v lintian >/dev/null; then
   cd "$build"
-  report=$(lintian --tag-display-limit 0 "$deb" 2>&1 || true)
+  report=$(lintian -I --tag-display-limit 0 "$deb" 2>&1 || true)
   echo "lintian:"
   echo "${report:-  (nothing to say)}"
   if grep -q '^E:' <<<"$report"; then fail "lintian reports errors"; fi
