@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/event_report.h"
+#include "tests/app/headless_run.h"
 
 namespace app_test {
 namespace {
@@ -121,6 +122,31 @@ TEST(EventReport, TextFromTheFilesIsEscapedAndThePageIsSelfContained) {
   // No address but the SVG namespace: no script, style sheet, font or picture from elsewhere.
   const std::regex address(R"(<[^>]*(src|href)\s*=|url\(|@import|https?://(?!www\.w3\.org/2000/svg))");
   EXPECT_FALSE(std::regex_search(r.page, address));
+}
+
+// The whole way, with the game binary: two installs play, each exports its events, and the report
+// of both files, concatenated, counts both, names the demo pack's players and says who was missed.
+TEST(EventReport, TwoInstallsPlayExportAndReportTogether) {
+  TempDir a, b, io;
+  const std::string play = "advance 3\ntap @actionStartGame\nadvance 2\nanswer right\nadvance 2\ntap @actionGameNext\n"
+                           "advance 2\nanswer wrong\nadvance 3\n";
+  std::string both;
+  for (const TempDir* data : {&a, &b}) {
+    ASSERT_EQ(runGame("--headless --seed 3 --data-dir " + data->str(), play).exitCode, 0);
+    const RunResult exported = runGame("--export-events --data-dir " + data->str());
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    both += exported.out;
+  }
+  std::ofstream(io / "all.jsonl") << both;
+  const RunResult page = runGame("--report " + (io / "all.jsonl"));
+  ASSERT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_THAT(page.out, HasSubstr("4 events from 2 installs"));
+  // The same seed asks the same two players in both installs: the second was missed twice.
+  const std::regex missed(R"(>[^<#]+ #\d+</text><rect[^>]*/><text[^>]*>2 wrong of 2 \(100\.0%\))");
+  EXPECT_TRUE(std::regex_search(page.out, missed)) << page.out;
+  const RunResult missing = runGame("--report " + (io / "absent.jsonl"));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_THAT(missing.err, HasSubstr("pitchquiz: cannot open the events file "));
 }
 
 }  // namespace
