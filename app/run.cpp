@@ -107,11 +107,11 @@ int run(int argc, char** argv) {
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
     if (!options.checkContent.empty()) return checkContent(options.checkContent, options.sceneDir);
-    if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
+    if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
     const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
     if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);

@@ -7,9 +7,10 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
-  xvfb xdotool x11-utils  # these: the tests that close the game's window from outside, and read its icon
-  clang libclang-rt-14-dev  # these two: the sanitizer build and the fuzz targets
-  dpkg-dev lintian desktop-file-utils appstream)  # the Debian package: built, checked, its files validated
+  xvfb xdotool  # these two: the tests that close the game's window from outside
+  clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
+# The Debian package: built, checked and its files validated; xprop reads the window's icon.
+packages+=(dpkg-dev lintian desktop-file-utils appstream x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do
