@@ -111,12 +111,12 @@ Game::Game(const Options& options, bool headless) {
   ads_->setWake([queue = queue_.get()] { queue->post([] {}); });
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
+  analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
   // Every event says which version and which pack it came from (the start has already checked
   // the roster; a pack that cannot be read here has no id).
   const core::ContentFile roster = core::readContentFile((fs::path(packDir) / "roster.tsv").string(), core::kMaxRosterBytes);
   const std::string pack = roster.ok() ? progress::packId(progress::checkRoster(roster.bytes).players) : "";
-  analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_,
-                                                                platform_local::EventContext{build_settings::appVersion, pack});
+  analytics_->setContext({build_settings::appVersion, pack});
   // The notice goes on top: it tells about the tap just made, whatever covers the screen.
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
 

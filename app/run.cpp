@@ -73,8 +73,8 @@ int runWindow(const Options& options) {
   game.start();
   platform_sdl::prefetchImages(game.drawList());
   platform_sdl::Window window;
-  window.setIcon(gameData().content + "/icons/64.png");
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+  window.setIcon(gameData().content + "/icons/64.png");
   bool audioOpened = false;
   for (;;) {
     for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {

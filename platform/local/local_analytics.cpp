@@ -65,12 +65,11 @@ struct LocalAnalytics::Store {
   std::unique_ptr<sql::Stmt> insert;
 };
 
-LocalAnalytics::LocalAnalytics(const std::string& dbPath, core::Clock& clock, EventContext context,
+LocalAnalytics::LocalAnalytics(const std::string& dbPath, core::Clock& clock,
                                std::optional<std::chrono::system_clock::time_point> startTime)
     : clock_(clock),
       startTime_(startTime.value_or(std::chrono::system_clock::now())),
       startMicros_(clock.now()),
-      context_(std::move(context)),
       store_(std::make_unique<Store>(dbPath)) {
   if (auto stored = storedInstallId(store_->db)) {
     installId_ = *stored;
@@ -97,19 +96,19 @@ void LocalAnalytics::record(const std::string& name, const std::map<std::string,
 
   const auto when = startTime_ + std::chrono::microseconds(clock_.now() - startMicros_);
   sql::Stmt& st = *store_->insert;
-  st.bind(1, std::string_view(isoUtc(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when), true)))
-      .bind(2, std::string_view(name));
-  if (params) {
-    st.bind(3, std::string_view(json));
-  } else {
-    st.bindNull(3);
-  }
   for (const auto& [index, value] : {std::pair{4, &context_.version}, std::pair{5, &context_.pack}}) {
     if (value->empty()) {
       st.bindNull(index);
     } else {
       st.bind(index, std::string_view(*value));
     }
+  }
+  st.bind(1, std::string_view(isoUtc(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when), true)))
+      .bind(2, std::string_view(name));
+  if (params) {
+    st.bind(3, std::string_view(json));
+  } else {
+    st.bindNull(3);
   }
   if (!st.run()) core::logInfo("analytics: cannot store the event " + name + " (" + store_->db.lastError() + ")");
 }

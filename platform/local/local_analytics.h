@@ -34,7 +34,7 @@ class LocalAnalytics final : public core::Analytics {
  public:
   // Event times are `startTime` (now, by default) plus the time `clock` has run since this was
   // made, so a headless run on a manual clock dates its events by its own time line.
-  LocalAnalytics(const std::string& dbPath, core::Clock& clock, EventContext context = {},
+  LocalAnalytics(const std::string& dbPath, core::Clock& clock,
                  std::optional<std::chrono::system_clock::time_point> startTime = std::nullopt);
   ~LocalAnalytics() override;
   LocalAnalytics(const LocalAnalytics&) = delete;
@@ -42,6 +42,9 @@ class LocalAnalytics final : public core::Analytics {
 
   void customEvent(const std::string& name) override;
   void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override;
+
+  // The version and pack every event from now on is stored with (none until this is called).
+  void setContext(EventContext context) { context_ = std::move(context); }
 
   // This install's id: 32 hex digits in the 8-4-4-4-12 form of a random (version 4) UUID.
   const std::string& installId() const { return installId_; }

@@ -71,16 +71,6 @@ bool Window::displayAvailable() {
   return true;
 }
 
-void Window::setIcon(const std::string& pngPath) {
-  SDL_Surface* icon = IMG_Load(pngPath.c_str());
-  if (!icon) {
-    core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");
-    return;
-  }
-  SDL_SetWindowIcon(window_.get(), icon);
-  SDL_FreeSurface(icon);
-}
-
 Window::Window() {
   // A click that focuses the window also presses what it lands on.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -175,6 +165,16 @@ void Window::wake() {
   SDL_Event e{};
   e.type = SDL_USEREVENT;  // translates to no input; it only ends the wait
   SDL_PushEvent(&e);
+}
+
+void Window::setIcon(const std::string& pngPath) {
+  SDL_Surface* icon = IMG_Load(pngPath.c_str());
+  if (!icon) {
+    core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window_.get(), icon);
+  SDL_FreeSurface(icon);
 }
 
 void Window::present(const core::DrawList& list) {

@@ -23,7 +23,9 @@ const auto kStart = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std
 class AnalyticsTest : public ::testing::Test {
  protected:
   std::unique_ptr<LocalAnalytics> open(const std::string& path, platform_local::EventContext context = {"1.3", "00ff"}) {
-    return std::make_unique<LocalAnalytics>(path, clock_, std::move(context), kStart);
+    auto a = std::make_unique<LocalAnalytics>(path, clock_, kStart);
+    a->setContext(std::move(context));
+    return a;
   }
   std::vector<std::string> exported(const std::string& path, bool expectOk = true) {
     std::ostringstream out, err;
