@@ -37,14 +37,14 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own")
       ->type_name("DIR");
   cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong")->type_name("DIR");
-  cli.add_option("--report", out.report, "Make an HTML report (on standard output) of exported event files")
-      ->type_name("FILE...")
-      ->expected(1, -1);
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
   cli.add_option("--seed", out.seed, "Seed every random source, so a run repeats exactly")->type_name("N");
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
       ->check(CLI::IsMember({"tr", "en"}).description(""))
       ->type_name("tr|en");
+  cli.add_option("--report", out.report, "Make an HTML report (on standard output) of exported event files")
+      ->type_name("FILE...")
+      ->expected(1, -1);
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
   cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
              "played, " + std::to_string(kUsageError) + " the command line is wrong.");
