@@ -9,6 +9,7 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
   xvfb xdotool  # these two: the tests that close the game's window from outside
   clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
+
 # The Debian package: built, checked and its files validated; xprop reads the window's icon.
 packages+=(dpkg-dev lintian desktop-file-utils appstream x11-utils)
 
