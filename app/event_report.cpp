@@ -163,23 +163,24 @@ std::string columns(const std::vector<Bar>& bars, const char* color, const std::
   if (bars.empty()) return "<p class=\"none\">No data.</p>\n";
   double most = 0;
   for (const Bar& b : bars) most = std::max(most, b.value + b.more);
-  // The scale's top: four steps of a round whole number (1, 2, 5, 10, 20, 50...).
+  // The scale: at most five steps of a round whole number (1, 2, 5, 10, 20, 50...).
   double step = 1;
-  for (double unit = 1;; unit *= 10) {
-    if (most <= 4 * unit) { step = unit; break; }
-    if (most <= 8 * unit) { step = 2 * unit; break; }
-    if (most <= 20 * unit) { step = 5 * unit; break; }
-  }
-  most = 4 * step;
+  for (double unit = 1; most > 5 * step; unit *= 10)
+    for (double m : {1.0, 2.0, 5.0}) {
+      step = m * unit;
+      if (most <= 5 * step) break;
+    }
+  const int steps = std::max(1, static_cast<int>(std::ceil(most / step - 1e-9)));
+  most = steps * step;
   const int left = 50, plotH = 220, width = 980, top = 14;
   const double colW = double(width - left - 10) / bars.size();
   const std::size_t labelEvery = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(60.0 / colW)));
   std::ostringstream svg;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << plotH + top + 50
       << "\" role=\"img\">\n";
-  // Four grid lines with their values.
-  for (int g = 0; g <= 4; ++g) {
-    const double v = most * g / 4, y = top + plotH - plotH * g / 4.0;
+  // A grid line at every step, with its value.
+  for (int g = 0; g <= steps; ++g) {
+    const double v = step * g, y = top + plotH - plotH * g / double(steps);
     svg << "<line x1=\"" << left << "\" x2=\"" << width - 10 << "\" y1=\"" << fixed(y, 1) << "\" y2=\"" << fixed(y, 1)
         << "\" class=\"grid\"/><text x=\"" << left - 6 << "\" y=\"" << fixed(y + 4, 1) << "\" text-anchor=\"end\" class=\"note\">"
         << fixed(v, 0) << "</text>\n";
