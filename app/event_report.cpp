@@ -35,7 +35,8 @@ struct Answer {
 };
 
 struct Tally {
-  std::size_t lines = 0, events = 0, skipped = 0;
+  std::size_t lines = 0, events = 0, skipped = 0, repeated = 0;
+  std::set<std::string> seen;  // every event line read: an install exported twice counts once
   std::map<std::string, std::size_t> byName, installs, versions, packs;
   std::vector<Answer> answers;  // in file order: within an install, the order play happened
 };
@@ -343,6 +344,7 @@ void writePage(const Tally& t, std::ostream& out, const PackNames& names) {
   out << "<p class=\"lead\">" << t.events << " events from " << t.installs.size()
       << (t.installs.size() == 1 ? " install" : " installs") << " (" << t.lines << " lines read";
   if (t.skipped) out << ", " << t.skipped << " left out";
+  if (t.repeated) out << ", " << t.repeated << " repeated lines counted once";
   out << ").</p>\n<div class=\"figures\">\n";
   auto figure = [&](const std::string& value, const std::string& what) {
     out << "<div class=\"figure\"><b>" << escape(value) << "</b><span>" << escape(what) << "</span></div>\n";
@@ -391,6 +393,11 @@ bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out,
       ++lineNo;
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       ++tally.lines;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!tally.seen.insert(line).second) {
+        ++tally.repeated;
+        continue;
+      }
       const std::string why = readLine(line, tally);
       if (why.empty()) continue;
       ++tally.skipped;

@@ -19,7 +19,8 @@ struct ReportInput {
 // The names of a pack's players by roster id, under the pack's id.
 using PackNames = std::map<std::string, std::map<int, std::string>>;
 
-// Writes the page to `out`; players of a pack in `names` are shown by name beside their id. Lines that are not events of a known schema are left out, counted
+// A line that repeats one read before (the same install exported twice, its files both given)
+// counts once. Writes the page to `out`; players of a pack in `names` are shown by name beside their id. Lines that are not events of a known schema are left out, counted
 // on the page and named on `errors` (the first few of each file); false when nothing at all
 // could be read.
 bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out, std::ostream& errors,

@@ -86,6 +86,18 @@ TEST(EventReport, CountsThePlayersTheEndsTheHintsAndTheContinues) {
   EXPECT_THAT(r.page, HasSubstr("<td>eventRateYes</td><td class=\"n\">1</td>"));
 }
 
+// Each export holds all of an install's events: an earlier export given beside a later one adds
+// nothing, and what the later one adds follows in its order.
+TEST(EventReport, AnInstallExportedTwiceCountsOnce) {
+  const std::string earlier = answer("A", 30, 1, false, 0, "start");
+  const Report r = report({earlier, earlier + answer("A", 30, 1, true, 0, "retry")});
+  ASSERT_TRUE(r.ok) << r.errors;
+  EXPECT_THAT(r.page, HasSubstr("2 events from 1 install (3 lines read, 1 repeated lines counted once)"));
+  EXPECT_THAT(r.page, HasSubstr("1 wrong of 2 (50.0%)"));
+  EXPECT_THAT(r.page, HasSubstr("retried</text>"));
+  EXPECT_THAT(r.page, HasSubstr(">1 (100.0%)</text>")) << "the one game over was retried";
+}
+
 TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   const std::string lines = std::string("not json at all\n") + "[1,2]\n" + "\n" +
                             R"({"schema":2,"name":"question_answered","params":{}})" "\n" +
