@@ -38,14 +38,10 @@ set(pq_id ${PITCHQUIZ_PACKAGE_ID})
 set(pq_gen ${CMAKE_BINARY_DIR}/install)
 configure_file(${CMAKE_SOURCE_DIR}/assets/install/pitchquiz.desktop.in ${pq_gen}/${pq_id}.desktop @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/assets/install/pitchquiz.metainfo.xml.in ${pq_gen}/${pq_id}.metainfo.xml @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/assets/install/changelog.in ${pq_gen}/changelog @ONLY)
 # Debian wants man pages and changelogs compressed with no name or time inside (gzip -9n).
 foreach(doc pitchquiz.6 changelog)
-  if(doc STREQUAL "changelog")
-    set(src ${pq_gen}/changelog)
-  else()
-    set(src ${CMAKE_SOURCE_DIR}/assets/install/${doc})
-  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/assets/install/${doc}.in ${pq_gen}/${doc} @ONLY)
+  set(src ${pq_gen}/${doc})
   add_custom_command(OUTPUT ${pq_gen}/${doc}.gz
     COMMAND gzip -9nc ${src} > ${pq_gen}/${doc}.gz
     DEPENDS ${src} VERBATIM)
