@@ -163,7 +163,7 @@ TEST_F(QuizTest, SetCPointStoresTheLastMultipleOfTenAtOrBelowTheRank) {
 namespace answer_event {
 
 // The params of the question_answered events sent so far.
-std::vector<std::map<std::string, std::string>> answers(const services_test::FakeAnalytics& analytics) {
+std::vector<std::map<std::string, std::string>> answers(const testing_support::FakeAnalytics& analytics) {
   std::vector<std::map<std::string, std::string>> out;
   for (const auto& s : analytics.sent)
     if (s.name == "question_answered" && s.params) out.push_back(*s.params);
