@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "app/data_paths.h"
 #include "app/notice_overlay.h"
 #include "app/register_components.h"
 #include "core/types.h"
@@ -20,6 +21,9 @@
 #include "platform/sdl/device.h"
 #include "platform/sdl/resources.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "core/content_file.h"
+#include "progress/pack_id.h"
+#include "progress/roster_pack.h"
 #include "progress/utility_engine.h"
 #include "runtime/scene_loader.h"
 #include "services/achievement_manager.h"
@@ -75,7 +79,7 @@ Game::Game(const Options& options, bool headless) {
   progress::setRateShowEventSender(&eventManager::eventRateShow);
 
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-  const std::string packDir = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+  const std::string packDir = options.contentDir.empty() ? gameData().content : options.contentDir;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) throw StartupError(1, "pitchquiz: cannot create the data directory " + dataDir + ": " + ec.message());
@@ -97,7 +101,7 @@ Game::Game(const Options& options, bool headless) {
   } catch (const std::exception& e) {
     throw StartupError(1, std::string("pitchquiz: ") + e.what());
   }
-  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, build_settings::contentDir);
+  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, gameData().content);
   if (headless) {
     audio_ = std::make_unique<platform_sdl::NullAudio>();
   } else {
@@ -120,11 +124,16 @@ Game::Game(const Options& options, bool headless) {
                                                                   options.offline);
   wireProviderTexts();
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
+  // Every event says which version and which pack it came from (the start has already checked
+  // the roster; a pack that cannot be read here has no id).
+  const core::ContentFile roster = core::readContentFile((fs::path(packDir) / "roster.tsv").string(), core::kMaxRosterBytes);
+  const std::string pack = roster.ok() ? progress::packId(progress::checkRoster(roster.bytes).players) : "";
+  analytics_->setContext({build_settings::appVersion, pack});
   // The notice goes on top: it tells about the tap just made, whatever covers the screen.
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
 
   const std::string sceneDir =
-      options.sceneDir.empty() ? std::string(build_settings::assetsDir) + "/scenes" : options.sceneDir;
+      options.sceneDir.empty() ? gameData().scenes : options.sceneDir;
   auto sceneFiles = findSceneFiles(sceneDir);
   // The game moves between these three; one that is missing must stop it now, not at the switch.
   const std::pair<int, const char*> needed[] = {{scenes::splash, "splash"}, {scenes::menu, "menu"}, {scenes::game, "game"}};

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/data_paths.h"
+#include "app/event_report.h"
 #include "app/content_check.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
@@ -116,6 +118,7 @@ int runWindow(const Options& options) {
   platform_sdl::prefetchImages(game.drawList());
   platform_sdl::Window window;
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+  window.setIcon(gameData().content + "/icons/64.png");
   bool audioOpened = false;
   for (;;) {
     for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
@@ -155,7 +158,8 @@ int run(int argc, char** argv) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
-    const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+    if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
+    const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
     if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {

@@ -9,6 +9,7 @@
 #include "progress/utility_engine.h"
 #include "screens/navigation_engine.h"
 #include "services/ad_manager.h"
+#include "services/event_manager.h"
 #include "services/game_service_ids.h"
 #include "services/leaderboard_manager.h"
 
@@ -28,6 +29,7 @@ void gameEngine::onStart() {
     return;  // no question behind it: the panel and the next button stay hidden as authored
   }
   if (rank < 0) rank = 0;
+  noteShown("start");
   startSequence(quizAnimation());
 }
 
@@ -45,6 +47,7 @@ void gameEngine::onUpdate() {
     countHint = countHint - 1;
     startSequence(hintAnimation());
   } else {
+    revealFor_ = "continue";
     aContiune();
   }
   adManager::RequestRewardedVideo();
@@ -77,6 +80,7 @@ void gameEngine::setQuiz() {
     return;
   }
   const footballPlayer& player = utility->getPlayer(rank);
+  shownPlayerId_ = player.id;
   // A player without a picture leaves the photo blank; the question goes on.
   if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
   currentPlayerName = player.name;
@@ -90,6 +94,7 @@ void gameEngine::setQuiz() {
   frameLook(looks::frame::normal);
   countHint = kHintsPerQuestion;
   canAnswer = true;
+  shownAt_ = core::clock().now();
 }
 
 void gameEngine::updateHint() {
@@ -111,6 +116,9 @@ void gameEngine::actionAnswer(int i) {
   if (!canAnswer) return;
   answeri = i;
   canAnswer = false;
+  // The label's text is the verdict, and it stays as it is until the reveal shows it.
+  eventManager::eventQuestionAnswered({shownPlayerId_, rank + 1, isCorrectAnswer(), 2 - countHint,
+                                       static_cast<double>(core::clock().now() - shownAt_) / 1e6, shownBy_});
   startSequence(answerAnimation());
 }
 
@@ -146,6 +154,7 @@ void gameEngine::actionGameNext() {
     rank = maxQuizCount;
     showWinner();
   } else {
+    noteShown("next");
     startSequence(quizAnimation());
   }
   if (!adManager::isLoadedInterstitial()) adManager::RequestInterstitial();
@@ -159,6 +168,8 @@ void gameEngine::showWinner() {
 
 void gameEngine::actionGameCurrent() {
   playClickSound();
+  noteShown(revealFor_ ? revealFor_ : "again");
+  revealFor_ = nullptr;
   startSequence(quizAnimation());
 }
 
@@ -176,7 +187,9 @@ void gameEngine::actionContinue() {
 }
 
 void gameEngine::actionPlayAgain() {
-  if (!paused) aContiune();
+  if (paused) return;
+  revealFor_ = "retry";
+  aContiune();
 }
 
 void gameEngine::actionHome() {

@@ -227,5 +227,80 @@ TEST_F(QuizTest, SetCPointStoresTheLastMultipleOfTenAtOrBelowTheRank) {
   }
 }
 
+namespace answer_event {
+
+// The params of the question_answered events sent so far.
+std::vector<std::map<std::string, std::string>> answers(const testing_support::FakeAnalytics& analytics) {
+  std::vector<std::map<std::string, std::string>> out;
+  for (const auto& s : analytics.sent)
+    if (s.name == "question_answered" && s.params) out.push_back(*s.params);
+  return out;
+}
+
+}  // namespace answer_event
+
+// Each tap on an answer sends one event: the player's roster id, the question number, the
+// verdict, the hints paid for on this showing, the seconds since answering was enabled (on the
+// game's clock), and how the question came on screen.
+TEST_F(QuizTest, EachAnswerSendsWhoWasAskedTheVerdictHintsTimeAndHowItCame) {
+  using answer_event::answers;
+  gameEngine& g = enterGame(4);
+  seconds(1.1);
+  const int fifth = utilityEngine::Instance()->getPlayer(4).id;
+  seconds(2.5);
+  g.actionAnswer(answerIndex(true));
+  g.actionAnswer(answerIndex(false));  // ignored, and sends nothing
+  seconds(1.5);
+  auto sent = answers(analytics_);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].at("player"), std::to_string(fifth));
+  EXPECT_EQ(sent[0].at("question"), "5");
+  EXPECT_EQ(sent[0].at("correct"), "true");
+  EXPECT_EQ(sent[0].at("hints"), "0");
+  // Answering began 1.0 s into the reveal, 2.6 s before the tap.
+  EXPECT_NEAR(std::stod(sent[0].at("seconds")), 2.6, 0.02);
+  EXPECT_EQ(sent[0].at("shown_by"), "start");
+
+  // The next question: one hint paid for by a rewarded advertisement, then a wrong answer.
+  call("actionGameNext");
+  seconds(1.1);
+  adManager::isHint = true;
+  adManager::isRewarded = true;
+  adManager::isClosed = true;
+  seconds(2);
+  ASSERT_EQ(Access::countHint(g), 1);
+  g.actionAnswer(answerIndex(false));
+  seconds(3);
+  sent = answers(analytics_);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].at("question"), "6");
+  EXPECT_EQ(sent[1].at("correct"), "false");
+  EXPECT_EQ(sent[1].at("hints"), "1");
+  EXPECT_NEAR(std::stod(sent[1].at("seconds")), 2.1, 0.02) << "the hint's own time counts";
+  EXPECT_EQ(sent[1].at("shown_by"), "next");
+
+  // Game over, left by a retry, then by a continue after a rewarded advertisement.
+  call("actionPlayAgain");
+  seconds(1.1);
+  g.actionAnswer(answerIndex(false));
+  seconds(3);
+  adManager::isRewarded = true;
+  adManager::isClosed = true;
+  seconds(1.1);
+  g.actionAnswer(answerIndex(true));
+  sent = answers(analytics_);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[2].at("shown_by"), "retry");
+  EXPECT_EQ(sent[2].at("hints"), "0") << "a new showing has its two hints again";
+  EXPECT_EQ(sent[3].at("shown_by"), "continue");
+  EXPECT_EQ(sent[3].at("question"), "6");
+  // A scene control that shows the question again names it so.
+  seconds(1.5);
+  call("actionGameCurrent");
+  seconds(1.1);
+  g.actionAnswer(answerIndex(true));
+  EXPECT_EQ(answers(analytics_).back().at("shown_by"), "again");
+}
+
 }  // namespace
 }  // namespace quiz_test

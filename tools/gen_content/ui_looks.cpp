@@ -1,5 +1,7 @@
 #include "tools/gen_content/ui_looks.h"
 
+#include <cmath>
+
 #include "tools/gen_content/glyphs.h"
 
 namespace gen {
@@ -113,6 +115,30 @@ Canvas halfSize(const Canvas& full) {
       half.blend(x, y, Color{sum[0] / 1020.0f, sum[1] / 1020.0f, sum[2] / 1020.0f, 1.0f}, sum[3] / 1020.0f);
     }
   return half;
+}
+
+// An area average down to size x size: each target pixel takes the source pixels whose centres
+// fall in it, their colours weighted by their alpha (the pixels hold straight alpha).
+Canvas shrink(const Canvas& full, int size) {
+  Canvas out(size, size);
+  const auto& px = full.pixels();
+  const double sx = double(full.width()) / size, sy = double(full.height()) / size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double sum[4] = {};
+      int n = 0;
+      for (int v = int(std::ceil(y * sy - 0.5)); v < int(std::ceil((y + 1) * sy - 0.5)); ++v)
+        for (int u = int(std::ceil(x * sx - 0.5)); u < int(std::ceil((x + 1) * sx - 0.5)); ++u, ++n) {
+          const std::size_t at = (static_cast<std::size_t>(v) * full.width() + u) * 4;
+          const double a = px[at + 3];
+          for (int k = 0; k < 3; ++k) sum[k] += px[at + k] * a;
+          sum[3] += a;
+        }
+      if (n == 0 || sum[3] <= 0) continue;
+      out.blend(x, y, Color{float(sum[0] / sum[3] / 255), float(sum[1] / sum[3] / 255), float(sum[2] / sum[3] / 255), 1.0f},
+                float(sum[3] / (255.0 * n)));
+    }
+  return out;
 }
 
 Canvas background() {
@@ -241,6 +267,16 @@ std::function<Canvas(const Font&)> icon(F drawGlyph) {
 }
 
 }  // namespace
+
+const std::vector<Look>& appIcons() {
+  static const std::vector<Look> all = [] {
+    std::vector<Look> icons;
+    for (int size : {32, 48, 64, 128, 256})
+      icons.push_back({std::to_string(size) + ".png", [size](const Font&) { return shrink(logo(), size); }});
+    return icons;
+  }();
+  return all;
+}
 
 const std::vector<Look>& uiLooks() {
   static const std::vector<Look> all = {
