@@ -176,6 +176,11 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
     // The window's surface as the display's own pixels, not a texture of a GL renderer again.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!target_ && !chosen) {  // no surface to draw on: the GL on the CPU is still a way to draw
+      core::logInfo(std::string("SDL: no surface to draw on (") + SDL_GetError() + "), drawing through OpenGL");
+      target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+      software_ = false;
+    }
   }
   if (!target_) {
     const std::string why = SDL_GetError();
