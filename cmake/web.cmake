@@ -13,10 +13,10 @@ find_file(PITCHQUIZ_FONT_FILE DejaVuSans-Bold.ttf
   PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/dejavu /usr/share/fonts/TTF
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-# Paths inside the page's own file system.
+# Paths inside the page's own file system, laid out as a build tree is (app/data_paths.h finds
+# /content and /scenes beside the program, which a page runs at /).
 set(PITCHQUIZ_FONT "/fonts/DejaVuSans-Bold.ttf")
 set(PITCHQUIZ_CONTENT_DIR "/content")
-set(PITCHQUIZ_ASSETS_DIR "/assets")
 add_subdirectory(assets/config)
 
 set(prefix "${PITCHQUIZ_WEB_PREFIX}")
@@ -64,11 +64,11 @@ target_link_libraries(pitchquiz PRIVATE pq_settings ${web_libs})
 set(stage "${CMAKE_BINARY_DIR}/stage")
 set(site "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
-  ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/*)
+  ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*)
 add_custom_command(OUTPUT ${stage}/.staged
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/assets ${stage}/fonts ${site}/content/players
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/assets/scenes
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/fonts ${site}/content/players
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/scenes
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/ui ${stage}/content/ui
   # The full-screen advertisements' art (1.8 MB) is not needed before an advertisement shows: a
   # plain file fetched after the first frame, like the portraits.
@@ -77,6 +77,7 @@ add_custom_command(OUTPUT ${stage}/.staged
   COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_2.png ${site}/content/ui/house_interstitial_2.png
   COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_rewarded.png ${site}/content/ui/house_rewarded.png
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/sounds ${stage}/content/sounds
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/icons ${stage}/content/icons
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
   COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/

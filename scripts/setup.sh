@@ -11,6 +11,9 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   clang libclang-rt-14-dev  # these two: the sanitizer build and the fuzz targets
   emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
 
+# The Debian package: built, checked and its files validated; xprop reads the window's icon.
+packages+=(dpkg-dev lintian desktop-file-utils appstream x11-utils)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,12 +4,37 @@
 
 namespace platform_sdl {
 
+namespace {
+
+MixerLibrary linkedMixer() {
+  MixerLibrary f{};
+  f.OpenAudio = Mix_OpenAudio;
+  f.CloseAudio = Mix_CloseAudio;
+  f.AllocateChannels = Mix_AllocateChannels;
+  f.LoadWAV = Mix_LoadWAV;
+  f.LoadMUS = Mix_LoadMUS;
+  f.FreeChunk = Mix_FreeChunk;
+  f.FreeMusic = Mix_FreeMusic;
+  f.GroupAvailable = Mix_GroupAvailable;
+  f.PlayChannel = Mix_PlayChannel;
+  f.PlayMusic = Mix_PlayMusic;
+  f.Volume = Mix_Volume;
+  f.VolumeMusic = Mix_VolumeMusic;
+  f.MasterVolume = Mix_MasterVolume;
+  f.HaltChannel = Mix_HaltChannel;
+  f.HaltMusic = Mix_HaltMusic;
+  f.Playing = Mix_Playing;
+  f.PlayingMusic = Mix_PlayingMusic;
+  f.PauseMusic = Mix_PauseMusic;
+  f.ResumeMusic = Mix_ResumeMusic;
+  f.PausedMusic = Mix_PausedMusic;
+  return f;
+}
+
+}  // namespace
+
 const MixerLibrary* mixerLibrary(std::string*) {
-  static const MixerLibrary linked{Mix_OpenAudio,   Mix_CloseAudio,  Mix_AllocateChannels, Mix_LoadWAV,
-                                   Mix_LoadMUS,     Mix_FreeChunk,   Mix_FreeMusic,        Mix_GroupAvailable,
-                                   Mix_PlayChannel, Mix_PlayMusic,   Mix_Volume,           Mix_VolumeMusic,
-                                   Mix_MasterVolume, Mix_HaltChannel, Mix_HaltMusic,       Mix_Playing,
-                                   Mix_PlayingMusic};
+  static const MixerLibrary linked = linkedMixer();
   return &linked;
 }
 

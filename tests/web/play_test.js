@@ -82,6 +82,7 @@ async function main() {
     });
     const store = async (key) => { const v = await probe(`store ${key}`); return v.absent ? null : v.value; };
     const shown = async (name) => (await probe(`button ${name}`)).error === undefined;
+    const showsSprite = async (sprite) => JSON.stringify(await probe('dump')).includes(`"sprite":"${sprite}"`);
 
     // 1. The first load, on a slow line so the loading bar can be seen.
     step = 'loading';
@@ -144,7 +145,8 @@ async function main() {
     const rp = await toPage(right);
     await page.touchscreen.tap(rp.x, rp.y);
     await waitFor('the answer\'s sound effect', async () => (await probe('audio')).effects > 0, 3000);
-    await sleep(300);
+    // The chosen button flashes for a moment of suspense; the verdict is the frame's look.
+    await waitFor('the right verdict', () => showsSprite('frame_correct'), 10000);
     await shot('verdict-right');
     await waitFor('the checkpoint of a right answer', async () => (await store('GAMECHECKPOINT')) === '1');
     await button('ButtonNext');
@@ -171,7 +173,7 @@ async function main() {
     step = 'game over';
     const wrong = await toPage(await answerRect('wrong'));
     await page.mouse.click(wrong.x, wrong.y);
-    await sleep(350);
+    await waitFor('the wrong verdict', () => showsSprite('frame_wrong'), 10000);
     await shot('verdict-wrong');
     // The game's end shows an interstitial advertisement first: its close button is clicked.
     await waitFor('the interstitial advertisement', async () => (await probe('fullscreen')).onScreen, 10000);
