@@ -25,3 +25,10 @@ python3 bench/whole_process.py "${args[@]}"
 
 # The window over many questions (10 minutes for 200); QUESTIONS=40 for a shorter look.
 python3 bench/window_memory.py --build "$build" --questions "${QUESTIONS:-200}" --out "$build/bench/window_memory.json"
+
+# The browser build beside a bare SDL2 page (build-web/bench/web.json); WEB=0 leaves it out.
+if [ "${WEB:-1}" != 0 ]; then
+  scripts/web/build.sh
+  bench/web/build_bare.sh
+  node bench/web/web_bench.js 7 "${QUESTIONS_WEB:-100}"
+fi
