@@ -95,7 +95,6 @@ target_link_options(pitchquiz PRIVATE
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
 set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${stage}/.staged)
 
-# The page itself and its loader.
-add_custom_command(TARGET pitchquiz POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_dir}/index.html ${site}/index.html
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)
+# The page itself (copied again whenever it changes), and no leftover of an older layout.
+configure_file(${web_dir}/index.html ${site}/index.html COPYONLY)
+add_custom_command(TARGET pitchquiz POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)

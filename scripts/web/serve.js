@@ -12,7 +12,9 @@ const types = {
   '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
 };
 
-function serve(root, port, onReady) {
+// options.isolate: false leaves the two headers out (the page must then say it cannot run).
+function serve(root, port, onReady, options = {}) {
+  const isolate = options.isolate !== false;
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
@@ -22,11 +24,11 @@ function serve(root, port, onReady) {
     const file = path.resolve(root, '.' + rel);
     if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
     fs.stat(file, (err, st) => {
-      const headers = {
+      const headers = isolate ? {
         'Cross-Origin-Opener-Policy': 'same-origin',
         'Cross-Origin-Embedder-Policy': 'require-corp',
         'Cross-Origin-Resource-Policy': 'same-origin',
-      };
+      } : {};
       if (err || !st.isFile()) { res.writeHead(404, headers).end('not found'); return; }
       headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
       headers['Content-Length'] = st.size;

@@ -231,6 +231,21 @@ async function main() {
 
     const noSound = logs.filter((l) => /AUDIO: no sound/.test(l));
     if (noSound.length) fail(`the game said: ${noSound[0]}`);
+    // 8. A server without the isolation headers: no threads for the page, which says so.
+    step = 'no threads';
+    const bare = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { isolate: false }); });
+    try {
+      const other = await browser.newPage();
+      await other.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+      await other.goto(`http://127.0.0.1:${bare.address().port}/`);
+      const said = await waitFor('the page to say what it lacks', () => other.evaluate(() => window.pitchquizProblem), 10000);
+      if (!/threads/.test(said) || !/Cross-Origin-Opener-Policy/.test(said)) fail(`the page said: ${said}`);
+      await other.screenshot({ path: path.join(out, 'no-threads.png') });
+      console.log('  shot no-threads.png');
+      if (await other.evaluate(() => typeof window.Module !== 'undefined')) fail('the game started without threads');
+      await other.close();
+    } finally { bare.close(); }
+
     const real = errors.filter((e) => !/ResizeObserver/.test(e));
     if (real.length) fail(`the page raised: ${real.join('; ')}`);
     console.log('web: every step held');
