@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/content_file.h"
 
@@ -31,7 +32,7 @@ std::string vipsError() {
   std::string text = vips_error_buffer();
   vips_error_clear();
   if (const std::size_t nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
-  return text.empty() ? "unknown error" : text;
+  return text.empty() ? "the decoder gives no reason" : text;
 }
 
 struct Fd {
@@ -85,6 +86,17 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
     return fail(out.format.empty() ? "is not a JPEG, PNG or WebP picture"
                                    : "is a " + out.format + ", not a JPEG, PNG or WebP picture");
 
+  // A PNG's size is in its first chunk: read here, as some decoders refuse a huge one without a word.
+  const std::optional<core::PictureSize> pngSize = core::pngSize(std::string_view(head, got > 0 ? static_cast<std::size_t>(got) : 0));
+  auto tooLarge = [&](std::uint64_t w, std::uint64_t h) {
+    return w > static_cast<std::uint64_t>(kMaxPhotoSide) || h > static_cast<std::uint64_t>(kMaxPhotoSide) || w * h > kMaxPhotoPixels;
+  };
+  auto sayTooLarge = [&](std::uint64_t w, std::uint64_t h) {
+    return fail("the header says " + std::to_string(w) + "x" + std::to_string(h) + ", more than " +
+                std::to_string(kMaxPhotoPixels / 1'000'000) + " megapixels");
+  };
+  if (pngSize && tooLarge(pngSize->width, pngSize->height)) return sayTooLarge(pngSize->width, pngSize->height);
+
   Ref<VipsSource> source(vips_source_new_from_descriptor(file.fd));
   if (!source) return fail("cannot be read: " + vipsError());
   {
@@ -93,10 +105,7 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
     if (!header) return fail("does not decode (" + out.format + "): " + vipsError());
     out.photoWidth = vips_image_get_width(header.get());
     out.photoHeight = vips_image_get_height(header.get());
-    const auto pixels = static_cast<std::uint64_t>(out.photoWidth) * static_cast<std::uint64_t>(out.photoHeight);
-    if (out.photoWidth > kMaxPhotoSide || out.photoHeight > kMaxPhotoSide || pixels > kMaxPhotoPixels)
-      return fail("the header says " + std::to_string(out.photoWidth) + "x" + std::to_string(out.photoHeight) +
-                  ", more than " + std::to_string(kMaxPhotoPixels / 1'000'000) + " megapixels");
+    if (tooLarge(out.photoWidth, out.photoHeight)) return sayTooLarge(out.photoWidth, out.photoHeight);
   }
 
   VipsImage* raw = nullptr;
