@@ -9,6 +9,10 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
+#include "build_settings.h"
+#include "progress/roster_pack.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -71,6 +75,7 @@ class MakePack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("make_pack_test"), 0); }
 };
+using CheckContentJson = MakePack;
 
 TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
   TempDir work;
@@ -175,6 +180,38 @@ TEST_F(MakePack, WhatCannotBeStartedFromIsSaidAndNothingIsWritten) {
     EXPECT_FALSE(fs::exists(out)) << c.what;
   }
   EXPECT_EQ(runGame("--make-pack " + (work / "roster.csv")).exitCode, 64) << "three arguments or none";
+}
+
+TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {
+  TempDir pack;
+  fs::copy_file(std::string(build_settings::assetsDir) + "/roster.tsv", pack / "roster.tsv");
+  fs::create_directories(pack / "players");
+  save(bands(468, 585, {{0, 200, 0}}), pack.path() / "players" / "1.png");
+  save(bands(80, 100, {{0, 200, 0}}), pack.path() / "players" / "2.jpg");
+  fs::rename(pack.path() / "players" / "2.jpg", pack.path() / "players" / "2.png");
+  // 3..1000 have no picture.
+  const RunResult text = runGame("--check-content " + pack.str(), "", kWithin);
+  EXPECT_EQ(text.exitCode, 2);
+  EXPECT_THAT(text.out, HasSubstr("rule 10 (every id has its picture players/<id>.png): missing: ids 3, 4, 5"));
+  EXPECT_THAT(text.out, HasSubstr("and 978 more\n"));
+  EXPECT_THAT(text.out, HasSubstr("a JPEG under a .png name, not a PNG: id 2\n"));
+  EXPECT_THAT(text.out, HasSubstr("content: the lists above stop at 20 items; --format json lists every one\n"));
+
+  const RunResult json = runGame("--check-content " + pack.str() + " --format json", "", kWithin);
+  EXPECT_EQ(json.exitCode, 2);
+  const auto report = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << json.out;
+  EXPECT_EQ(report["usable"], false);
+  EXPECT_EQ(report["pictures"], 1);
+  std::vector<int> missing;
+  for (const auto& p : report["problems"])
+    if (p["rule"] == 10) missing = p["items"].get<std::vector<int>>();
+  ASSERT_EQ(missing.size(), 998u);
+  EXPECT_EQ(missing.front(), 3);
+  EXPECT_EQ(missing.back(), 1000);
+  EXPECT_EQ(report["problems"][1]["detail"], "a JPEG under a .png name, not a PNG");
+  EXPECT_EQ(report["problems"][1]["file"], pack / "players");
+  EXPECT_EQ(report["notes"][0]["text"], progress::kMakePackHint);
 }
 
 }  // namespace
