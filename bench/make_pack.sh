@@ -28,7 +28,8 @@ make_set() {
   echo "make_pack: making the $mode set in $dir (once)" >&2
   local chunk=$(((1000 + jobs - 1) / jobs)) first
   for ((first = 1; first <= 1000; first += chunk)); do
-    "$gen" "$mode" "$dir" $((first + chunk - 1 > 1000 ? 1000 : first + chunk - 1)) "$first" &
+    # One process a core, each on one thread.
+    VIPS_CONCURRENCY=1 "$gen" "$mode" "$dir" $((first + chunk - 1 > 1000 ? 1000 : first + chunk - 1)) "$first" &
   done
   wait
   touch "$dir/.complete"
@@ -51,7 +52,7 @@ median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[
 echo "photos: $(find "$mixed" -name '*.jpg' | wc -l) JPEG, $(find "$mixed" -name '*.png' | wc -l) PNG," \
   "$(find "$mixed" -name '*.webp' | wc -l) WebP, $(du -sm "$mixed" | cut -f1) MiB; $jobs cores; load $(cut -d' ' -f1 /proc/loadavg)"
 
-pack_times=() im_times=()
+pack_times=() im_times=() ratios=()
 for ((i = 1; i <= runs; i++)); do
   rm -rf "$work/pack" "$work/im"
   mkdir -p "$work/im"
@@ -63,13 +64,21 @@ for ((i = 1; i <= runs; i++)); do
   t2=$(now)
   pack_times+=("$(echo "$t1 - $t0" | bc)")
   im_times+=("$(echo "$t2 - $t1" | bc)")
-  echo "run $i: make-pack ${pack_times[-1]} s, convert ${im_times[-1]} s" >&2
+  ratios+=("$(echo "scale=2; ${im_times[-1]} / ${pack_times[-1]}" | bc)")
+  echo "run $i: make-pack ${pack_times[-1]} s, convert ${im_times[-1]} s, ratio ${ratios[-1]}" >&2
 done
 p=$(printf '%s\n' "${pack_times[@]}" | median)
 m=$(printf '%s\n' "${im_times[@]}" | median)
 echo "make-pack: median $p s of ${pack_times[*]}"
 echo "convert -P $jobs: median $m s of ${im_times[*]} ($(ls "$work/im" | wc -l) pictures)"
-echo "ratio: $(echo "scale=2; $m / $p" | bc)x"
+echo "ratio of the medians: $(echo "scale=2; $m / $p" | bc)x; median of the runs' ratios: $(printf '%s\n' "${ratios[@]}" | median)x (${ratios[*]})"
+# For context, once: convert told the size it needs, so that its JPEG decoder shrinks on load too.
+rm -rf "$work/im" && mkdir -p "$work/im"
+t0=$(now)
+(cd "$mixed" && ls | grep -E '^[0-9]+\.(jpg|png|webp)$' |
+  xargs -P "$jobs" -I{} "$im" -define jpeg:size=936x1170 {} -auto-orient -resize '468x585^' -gravity center \
+    -extent 468x585 -strip "$work/im/{}.png")
+echo "convert -P $jobs with -define jpeg:size=936x1170 (once): $(echo "$(now) - $t0" | bc) s"
 tail -1 "$work/pack.err"
 cat "$work/pack.out"
 
@@ -83,5 +92,6 @@ for ((i = 1; i <= runs; i++)); do
   check_times+=("$(echo "$t1 - $t0" | bc)")
   demo_times+=("$(echo "$t2 - $t1" | bc)")
 done
-echo "check 1000 x 4096x4096: median $(printf '%s\n' "${check_times[@]}" | median) s of ${check_times[*]}: $(tail -1 "$work/big.out")"
-echo "check demo pack: median $(printf '%s\n' "${demo_times[@]}" | median) s of ${demo_times[*]}: $(tail -1 "$work/demo.out")"
+summary() { grep -E '^content: .* (is good|can be used|cannot be used)' "$1"; }
+echo "check 1000 x 4096x4096: median $(printf '%s\n' "${check_times[@]}" | median) s of ${check_times[*]}: $(summary "$work/big.out")"
+echo "check demo pack: median $(printf '%s\n' "${demo_times[@]}" | median) s of ${demo_times[*]}: $(summary "$work/demo.out")"
