@@ -139,10 +139,20 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   }
 
   // One photo per core, each made under a temporary name until the pack's numbering is known.
+  // The largest files go first: a 5000x6000 PNG taken last would keep one core busy alone at the end.
+  std::vector<std::size_t> order(jobs.size());
+  std::vector<std::uintmax_t> bytes(jobs.size());
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    order[j] = j;
+    bytes[j] = fs::file_size(jobs[j].photo, ec);
+    if (ec) bytes[j] = 0;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
   Progress bar(jobs.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t j; (j = next.fetch_add(1)) < jobs.size();) {
+    for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
+      const std::size_t j = order[k];
       jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(),
                                                      (players / (".new-" + std::to_string(j) + ".png")).string(),
                                                      box.width, box.height);

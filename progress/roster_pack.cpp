@@ -209,7 +209,9 @@ void describeLayout(const std::vector<std::string_view>& lines, RosterCheck& che
   }
   const std::string_view first = firstField(lines.front(), separator);
   const bool nextHasId = lines.size() > 1 && plainId(firstField(lines[1], separator)) > 0;
-  if (plainId(first) == 0 && (namesAColumn(first) || nextHasId)) {
+  // "01" or "+1" is an id written wrong (rule 3), not a header.
+  const bool numberLike = !first.empty() && first.find_first_not_of("+-0123456789") == std::string_view::npos;
+  if (!numberLike && (namesAColumn(first) || nextHasId)) {
     header = true;
     std::string shown(lines.front().substr(0, 60));
     for (char& c : shown)

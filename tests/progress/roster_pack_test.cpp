@@ -364,6 +364,7 @@ TEST(RosterLayout, ACsvFileOrAHeaderLineIsSaidOnceBeforeTheRulesItBreaks) {
       {"semicolons", "1;Ann Bee\n2;Cy Dee\n", {"the lines are separated by semicolons (a CSV file), not written as <id><TAB><name>", hint},
        "found 2"},
       {"a good roster says nothing more", joinLines(rosterLines()), {}, ""},
+      {"an id written with a leading zero is not a header", "01\tAnn Bee\n2\tCy Dee\n", {}, "found 2"},
   };
   for (const Case& c : cases) {
     const progress::RosterCheck check = progress::checkRoster(c.text);
