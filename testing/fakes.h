@@ -122,7 +122,7 @@ class FakeObject final : public core::Object {
  protected:
   core::Component* findComponent(const std::type_info& type) override {
     for (auto& c : components_)
-      if (typeid(*c) == type) return c.get();
+      if (const core::Component& component = *c; typeid(component) == type) return c.get();
     return nullptr;
   }
 
