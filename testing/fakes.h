@@ -121,8 +121,10 @@ class FakeObject final : public core::Object {
 
  protected:
   core::Component* findComponent(const std::type_info& type) override {
-    for (auto& c : components_)
-      if (const core::Component& component = *c; typeid(component) == type) return c.get();
+    for (auto& c : components_) {
+      core::Component& component = *c;
+      if (typeid(component) == type) return &component;
+    }
     return nullptr;
   }
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -172,6 +173,88 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
     }
   }
+}
+
+// Starts the windowed game on the display with `args`, its standard error into `errFile`.
+pid_t startWindow(const std::string& display, const std::string& errFile, const std::vector<std::string>& args) {
+  const pid_t game = fork();
+  if (game == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "pq_no_such_device", 1);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(PQ_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PQ_BINARY, argv.data());
+    _exit(127);
+  }
+  return game;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A window start says only what a player needs (here: no sound), every line ours; --verbose
+// adds the development traces, --quiet leaves only errors.
+TEST(WindowLog, AWindowStartSaysWhatThePlayerNeedsAndMoreOnlyWhenAsked) {
+  if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Xvfb x(false);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string env = "DISPLAY=" + x.display() + " ";
+  std::map<std::string, std::vector<std::string>> said;
+  for (const char* level : {"", "--verbose", "--quiet"}) {
+    TempDir data, io;
+    std::vector<std::string> args{"--data-dir", data.str()};
+    if (*level) args.push_back(level);
+    const pid_t game = startWindow(x.display(), io / "err.txt", args);
+    ASSERT_EQ(std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str()), 0);
+    // The menu is up (with its binder lines and the sign-in) after the 2 s splash.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+    ASSERT_EQ(std::system((env + "xdotool windowclose " + wid).c_str()), 0);
+    EXPECT_EQ(waitFor(game, 30), 0) << level;
+    said[level] = lines(readFile(io / "err.txt"));
+    for (const std::string& l : said[level]) EXPECT_THAT(l, ::testing::StartsWith("pitchquiz: ")) << level;
+  }
+  using ::testing::Contains;
+  using ::testing::HasSubstr;
+  using ::testing::Not;
+  EXPECT_THAT(said[""], Contains(HasSubstr("pitchquiz: AUDIO: no sound")));
+  EXPECT_THAT(said[""], Not(Contains(HasSubstr("SS! "))));
+  EXPECT_THAT(said[""], Not(Contains(HasSubstr("Authentication successful"))));
+  EXPECT_THAT(said["--verbose"], Contains(HasSubstr("pitchquiz: SS! ex: ")));
+  EXPECT_THAT(said["--verbose"], Contains("pitchquiz: Authentication successful"));
+  EXPECT_THAT(said["--verbose"], Contains(HasSubstr("pitchquiz: AUDIO: no sound")));
+  EXPECT_THAT(said["--quiet"], ::testing::IsEmpty());
+}
+
+// A second window on a data directory another copy plays says so in its window and on standard
+// error, and ends with 75 once closed; the first copy's folder is left as it was.
+TEST(WindowLog, ASecondCopySaysSoInItsWindow) {
+  if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Xvfb x(false);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string env = "DISPLAY=" + x.display() + " ";
+  TempDir data, io;
+  RunningCopy first(data.str());
+  ASSERT_TRUE(first.send("advance 1\nstore GAMEOPENCOUNT\n", "value GAMEOPENCOUNT"));
+  const pid_t second = startWindow(x.display(), io / "err.txt", {"--data-dir", data.str()});
+  ASSERT_EQ(std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str()), 0);
+  EXPECT_TRUE(running(second)) << "the message stays up until the player closes it";
+  const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+  ASSERT_EQ(std::system((env + "xdotool windowclose " + wid).c_str()), 0);
+  EXPECT_EQ(waitFor(second, 30), 75);
+  EXPECT_THAT(readFile(io / "err.txt"),
+              ::testing::StartsWith("pitchquiz: the game is already running on the data directory " + data.str()));
+  ASSERT_EQ(first.finish(), 0);
+  RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
+  EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << "only the first copy's launch was counted";
 }
 
 }  // namespace
