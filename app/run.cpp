@@ -1,10 +1,15 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 
+#include "app/data_paths.h"
+#include "app/event_report.h"
 #include "app/content_check.h"
 #include "app/make_pack.h"
 #include "app/game.h"
@@ -50,11 +55,44 @@ int runHeadless(const Options& options) {
 // notice on screen (-1: until input comes), never while an overlay animates.
 int idleWaitMs(Game& game) {
   if (game.overlayAnimating()) return 0;
-  std::optional<core::Micros> wake = game.engine().nextWake();
+  std::optional<core::Micros> wake = game.nextWake();
   if (const auto notice = game.noticeEndsAt()) wake = wake ? std::min(*wake, *notice) : *notice;
   if (!wake) return -1;
   const core::Micros left = *wake - game.clock().now();
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
+}
+
+// A second copy on a data directory another copy plays: a window that says so, until the player
+// closes it (or presses Esc or Enter). Nothing of the folder is touched.
+int showAlreadyRunning(const AlreadyRunning& e) {
+  std::cerr << e.what() << "\n";
+  platform_sdl::Window window;
+  using core::DrawItem;
+  const auto text = [](core::Rect r, std::string what, float size) {
+    DrawItem t;
+    t.kind = DrawItem::Kind::text;
+    t.rect = r;
+    t.text = std::move(what);
+    t.fontSize = size;
+    return t;
+  };
+  DrawItem back;
+  back.rect = {0, 0, core::kCanvasWidth, core::kCanvasHeight};
+  back.color = {24, 40, 72, 255};
+  const core::DrawList screen{
+      back,
+      text({60, 600, 960, 220}, "Pitch Quiz is already running", 80),
+      text({60, 860, 960, 220}, "Another copy of the game is playing this data directory:", 52),
+      text({60, 1080, 960, 200}, e.dataDir, 44),
+      text({60, 1300, 960, 220}, "Close that copy first, or start this one with --data-dir DIR.", 52),
+  };
+  for (;;) {
+    for (const core::InputEvent& ev : window.pollEvents(-1)) {
+      using T = core::InputEvent::Type;
+      if (ev.type == T::quit || ev.type == T::keyBack || ev.type == T::keyActivate) return e.exitCode;
+    }
+    window.present(screen);
+  }
 }
 
 int runWindow(const Options& options) {
@@ -63,16 +101,27 @@ int runWindow(const Options& options) {
               << "); to play without one, run with --headless --script FILE\n";
     return 1;
   }
-  core::setTraceSink([](std::string_view kind, std::string_view text) {
-    if (kind == "log") std::cerr << text << "\n";
+  const core::LogLevel shown =
+      options.verbose ? core::LogLevel::info : options.quiet ? core::LogLevel::error : core::LogLevel::warning;
+  core::setTraceSink([shown](std::string_view kind, std::string_view text) {
+    if (kind == "log" && core::currentLogLevel() <= shown) std::cerr << "pitchquiz: " << text << "\n";
   });
   // The game starts before its window, so that the window's slow start can hide the decoding
   // of the first frame's pictures.
-  Game game(options, /*headless=*/false);
+  std::unique_ptr<Game> made;
+  try {
+    made = std::make_unique<Game>(options, /*headless=*/false);
+  } catch (const AlreadyRunning& e) {
+    core::setTraceSink({});
+    return showAlreadyRunning(e);
+  }
+  Game& game = *made;
   game.start();
   platform_sdl::prefetchImages(game.drawList());
-  platform_sdl::Window window;
+  platform_sdl::Window window(
+      (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string());
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+  window.setIcon(gameData().content + "/icons/64.png");
   bool audioOpened = false;
   for (;;) {
     for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
@@ -85,8 +134,8 @@ int runWindow(const Options& options) {
         game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
         continue;
       }
-      // A full-screen ad takes the input; keys must not reach the buttons beneath it.
-      if ((game.overlayAnimating() || game.adNetwork().fullScreenOnScreen()) && e.type != T::pointerUp) continue;
+      // A full-screen ad or the leaderboard takes the input; keys must not reach the buttons beneath.
+      if ((game.overlayAnimating() || game.overlayCovers()) && e.type != T::pointerUp) continue;
       game.engine().handleInput(e);
     }
     game.frame();
@@ -101,6 +150,9 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
+  // that write fails (EFBIG) and is reported like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
@@ -112,7 +164,8 @@ int run(int argc, char** argv) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
-    const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+    if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
+    const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
     if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {

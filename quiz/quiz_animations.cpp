@@ -7,8 +7,6 @@
 
 namespace {
 
-// Looks of the answer buttons and of the photo frame.
-constexpr int kNormal = 0, kWrong = 1, kCorrect = 2, kHighlight = 3;
 constexpr int kFlashes = 6;
 // From this rank on (question 51), a correct answer may be followed by an interstitial.
 constexpr int kFirstInterstitialRank = 50;
@@ -29,18 +27,18 @@ core::Sequence gameEngine::quizAnimation() {
 core::Sequence gameEngine::answerAnimation() {
   updateHint();  // answering has stopped: the hint button goes
   int i = 0;
-  buttonLook(answeri, kCorrect);
+  buttonLook(answeri, looks::button::correct);
   for (;;) {
     co_await core::wait(0.1);
-    buttonLook(answeri, kWrong);
+    buttonLook(answeri, looks::button::wrong);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
-    buttonLook(answeri, kCorrect);
+    buttonLook(answeri, looks::button::correct);
   }
   if (isCorrectAnswer()) {
-    buttonLook(answeri, kCorrect);
-    frameLook(kCorrect);
+    buttonLook(answeri, looks::button::correct);
+    frameLook(looks::frame::correct);
     playCorrectSound();
     co_await core::wait(0.1);
     achievementManager::ReportAchievement(rank + 1);
@@ -49,8 +47,8 @@ core::Sequence gameEngine::answerAnimation() {
     if (buttonNext) buttonNext->setActive(true);
     if (rank >= kFirstInterstitialRank) adManager::showInGameGecis();
   } else {
-    buttonLook(answeri, kWrong);
-    frameLook(kWrong);
+    buttonLook(answeri, looks::button::wrong);
+    frameLook(looks::frame::wrong);
     playWrongSound();
     co_await core::wait(1.5);
     prepareGameEnd();
@@ -59,7 +57,7 @@ core::Sequence gameEngine::answerAnimation() {
 
 core::Sequence gameEngine::hintAnimation() {
   canAnswer = false;
-  frameLook(3);
+  frameLook(looks::frame::hint);
   int old = -1;
   int tempRnd = -1;
   // A flash lights one of the first three buttons, never the one lit last. With no such button
@@ -68,14 +66,14 @@ core::Sequence gameEngine::hintAnimation() {
     tempRnd = getRandomActiveButton(old);
     if (tempRnd < 0) return;
     old = tempRnd;
-    buttonLook(tempRnd, kHighlight);
+    buttonLook(tempRnd, looks::button::highlight);
     playHintSound();
   };
   int i = 0;
   flash();
   for (;;) {
     co_await core::wait(0.15);
-    if (tempRnd >= 0) buttonLook(tempRnd, kNormal);
+    if (tempRnd >= 0) buttonLook(tempRnd, looks::button::normal);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
@@ -83,7 +81,7 @@ core::Sequence gameEngine::hintAnimation() {
   }
   const int hintAnswerIndex = getRandomHintAnswer();
   if (hintAnswerIndex >= 0) {
-    buttonLook(hintAnswerIndex, kHighlight);
+    buttonLook(hintAnswerIndex, looks::button::highlight);
     playHintSound();
   }
   co_await core::wait(0.15);
@@ -92,7 +90,7 @@ core::Sequence gameEngine::hintAnimation() {
     showButton(hintAnswerIndex, false);
   }
   co_await core::wait(0.1);
-  frameLook(kNormal);
+  frameLook(looks::frame::normal);
   canAnswer = true;
   updateHint();
 }
@@ -101,10 +99,10 @@ core::Sequence gameEngine::hintAnimation() {
 // when no button can ever qualify, so a hint never draws without end.
 int gameEngine::getRandomActiveButton(int old) {
   bool any = false;
-  for (int b = 0; b < 3; ++b) any = any || (b != old && buttonShown(b));
+  for (int b = 0; b < kFlashableButtons; ++b) any = any || (b != old && buttonShown(b));
   if (!any) return -1;
   for (;;) {
-    const int b = core::random().range(0, 3);
+    const int b = core::random().range(0, kFlashableButtons);
     if (b != old && buttonShown(b)) return b;
   }
 }
@@ -115,10 +113,10 @@ int gameEngine::getRandomHintAnswer() {
            buttonsTexts[a]->text() != currentPlayerName;
   };
   bool any = false;
-  for (int a = 0; a < 4; ++a) any = any || removable(a);
+  for (int a = 0; a < kAnswerCount; ++a) any = any || removable(a);
   if (!any) return -1;
   for (;;) {
-    const int a = core::random().range(0, 4);
+    const int a = core::random().range(0, kAnswerCount);
     if (removable(a)) return a;
   }
 }

@@ -18,4 +18,8 @@ SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::s
 // it does, else why not ("does not decode: ..."). Safe to call from several threads at once.
 std::string pngDecodeFault(std::string_view bytes);
 
+// The same for any PNG, an interlaced one too (decoded whole first, then averaged). What libpng
+// says of a broken file goes to `why`, never to standard error.
+SurfacePtr decodePngWhole(std::string_view bytes, int width, int height, std::string* why);
+
 }  // namespace platform_sdl

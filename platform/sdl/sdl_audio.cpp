@@ -40,22 +40,24 @@ void SdlAudio::open() {
   tried_ = true;
   quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    core::logInfo(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
+    core::logWarning(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
     return;
   }
   std::string why;
   mix_ = mixerLibrary(&why);
   if (!mix_) {
-    core::logInfo("AUDIO: no sound, " + why);
+    core::logWarning("AUDIO: no sound, " + why);
     return;
   }
   if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     // The subsystem stays up: shutting it down after a failed open blocks for a tenth of a
     // second, and it costs nothing idle.
-    core::logInfo(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
+    core::logWarning(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
     return;
   }
   open_ = true;
+  SDL_AddEventWatch(&SdlAudio::watchWindow, this);
+  watching_ = true;
   channels_ = mix_->AllocateChannels(kFirstChannels);
   mix_->MasterVolume(mixVolume(master_));
   applyMusicVolume();
@@ -67,6 +69,7 @@ void SdlAudio::open() {
 }
 
 SdlAudio::~SdlAudio() {
+  if (watching_) SDL_DelEventWatch(&SdlAudio::watchWindow, this);
   if (!open_) return;
   mix_->HaltChannel(-1);
   mix_->HaltMusic();
@@ -85,7 +88,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second.get();
   const std::string path = fileOf(clip);
   ChunkPtr c(path.empty() ? nullptr : mix_->LoadWAV(path.c_str()));
-  if (!c) core::logInfo("AUDIO: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
+  if (!c) core::logWarning("AUDIO: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
   return chunks_.emplace(clip, std::move(c)).first->second.get();
 }
 
@@ -122,14 +125,39 @@ void SdlAudio::startMusic(const std::string& clip, bool loop) {
   const std::string path = fileOf(clip);
   MusicPtr m(path.empty() ? nullptr : mix_->LoadMUS(path.c_str()));
   if (!m) {
-    core::logInfo("AUDIO: cannot load the music '" + clip + "' from " + path + ": " + Mix_GetError());
+    core::logWarning("AUDIO: cannot load the music '" + clip + "' from " + path + ": " + Mix_GetError());
     return;
   }
   mix_->HaltMusic();
   music_ = std::move(m);
   applyMusicVolume();
   if (mix_->PlayMusic(music_.get(), loop ? -1 : 1) != 0)
-    core::logInfo("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
+    core::logWarning("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
+  holdMusicIfAway();
+}
+
+int SDLCALL SdlAudio::watchWindow(void* self, SDL_Event* e) {
+  if (e->type != SDL_WINDOWEVENT) return 0;
+  auto* audio = static_cast<SdlAudio*>(self);
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: audio->minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: audio->minimised_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: audio->unfocused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: audio->unfocused_ = false; break;
+    default: return 0;
+  }
+  audio->holdMusicIfAway();
+  return 0;
+}
+
+void SdlAudio::holdMusicIfAway() {
+  if (!open_ || !music_) return;
+  const bool away = minimised_ || unfocused_;
+  if (away && !mix_->PausedMusic()) mix_->PauseMusic();
+  if (!away && mix_->PausedMusic()) mix_->ResumeMusic();
 }
 
 void SdlAudio::applyMusicVolume() {
