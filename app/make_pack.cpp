@@ -55,8 +55,8 @@ class Progress {
  public:
   explicit Progress(std::size_t total) : total_(total), terminal_(::isatty(STDERR_FILENO) == 1) {}
   void step() {
-    const std::size_t done = ++done_;
     std::lock_guard<std::mutex> hold(lock_);
+    const std::size_t done = ++done_;
     const std::size_t tenth = total_ ? done * 10 / total_ : 10;
     if (terminal_) {
       const std::size_t width = 40, filled = total_ ? done * width / total_ : width;
@@ -71,7 +71,7 @@ class Progress {
  private:
   std::size_t total_;
   bool terminal_;
-  std::atomic<std::size_t> done_{0};
+  std::size_t done_ = 0;
   std::mutex lock_;
   std::size_t shownTenth_ = 0;
 };
