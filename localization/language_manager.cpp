@@ -23,6 +23,7 @@ constexpr Row kTexts[] = {
     {"continue", "Continue", "Devam et"},
     {"nhs", "NEW HIGH SCORE", "EN IYI SKOR"},
     {"winner", "WINNER", "KAZANAN"},
+    {"question", "QUESTION", "SORU"},  // the game over's number
 };
 
 }  // namespace

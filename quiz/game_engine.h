@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/component.h"
 #include "core/object.h"
 #include "core/reflect.h"
@@ -39,8 +40,9 @@ class gameEngine : public core::Component {
   void onCreate() override;
   void onStart() override;
   void onUpdate() override;
-  // The reward poll reacts only to the reward flags, and the ad network wakes the window when it
-  // sets them: an idle game screen needs no frames of its own.
+  // The reward poll reacts only to the reward flags, which the advertisement's handlers set in
+  // work posted to the main queue; a post wakes the window, and the frame it wakes for drains
+  // the queue before it polls. So an idle game screen needs no frames of its own.
   bool usesEveryFrame() const override { return false; }
 
   // Controls.
@@ -99,6 +101,15 @@ class gameEngine : public core::Component {
   int getRandomActiveButton(int old);
   int getRandomHintAnswer();
 
+  // How the question on screen came there, for its answer's analytics event. A caller that
+  // reveals the question again for a reason of its own sets `revealFor_` before it calls
+  // actionGameCurrent; a scene control that calls it directly shows the question "again".
+  void noteShown(const char* by) { shownBy_ = by; }
+  const char* revealFor_ = nullptr;
+  const char* shownBy_ = "start";
+  int shownPlayerId_ = 0;
+  core::Micros shownAt_ = 0;  // when answering was enabled
+
   int countHint = 0;
   bool paused = false;
   bool canAnswer = false;
@@ -106,4 +117,10 @@ class gameEngine : public core::Component {
   int maxQuizCount = 0;
   std::string currentPlayerName;
   int answeri = 0;
+
+  // A rewarded advertisement closed before its reward (see watchUnpaidClose).
+  static constexpr double kUnpaidCloseGrace = 0.5;
+  void watchUnpaidClose();
+  core::Sequence unpaidCloseCheck();
+  bool wasClosed = false;
 };

@@ -59,6 +59,9 @@ constexpr core::Color kButtonBack{255, 255, 255, 230};
 constexpr core::Color kButtonDim{255, 255, 255, 110};
 constexpr core::Color kInk{20, 20, 20, 255};
 constexpr core::Color kWhite{255, 255, 255, 255};
+constexpr core::Color kGold{255, 214, 90, 255};
+constexpr core::Color kLabelBack{0, 0, 0, 130};
+constexpr core::Color kCaptionBack{0, 0, 0, 150};
 
 }  // namespace
 
@@ -86,7 +89,8 @@ struct AdState {
 };
 
 struct LocalAdNetwork::Impl {
-  Impl(core::Clock& c, const Settings& s) : clock(c), settings(s), fill(s.fill), rng(std::random_device{}()) {}
+  Impl(core::Clock& c, core::MainQueue& q, const Settings& s)
+      : clock(c), queue(q), settings(s), fill(s.fill), rng(std::random_device{}()) {}
 
   // --- loads ---------------------------------------------------------------------------------
 
@@ -107,52 +111,55 @@ struct LocalAdNetwork::Impl {
     const auto hi = std::max(settings.minLoadDelay, settings.maxLoadDelay);
     std::uniform_int_distribution<long long> dist(lo.count(), hi.count());
     const std::chrono::milliseconds delay(dist(rng));
-    worker.post([this, ad, seq, filled] { completeLoad(*ad, seq, filled); }, delay);
+    worker.post([this, ad, seq, filled] { completeLoad(ad, seq, filled); }, delay);
   }
 
   // Worker (window mode, every format; deterministic mode, rewarded) or main thread
   // (deterministic mode, banner and interstitial).
-  void completeLoad(AdState& ad, std::uint64_t seq, bool filled) {
+  void completeLoad(const std::shared_ptr<AdState>& ad, std::uint64_t seq, bool filled) {
     {
-      std::lock_guard lock(ad.mutex);
-      if (ad.released || ad.loadSeq != seq || !filled) return;
-      ad.loaded = true;
+      std::lock_guard lock(ad->mutex);
+      if (ad->released || ad->loadSeq != seq || !filled) return;
+      ad->loaded = true;
     }
-    if (ad.format == Format::rewarded) raise(ad, Event::loaded);
-    else if (wake) wake();
+    if (ad->format == Format::rewarded) raise(ad, Event::loaded);
+    else if (!settings.deterministic) queue.post([] {});  // wakes the window to draw the banner
   }
 
   // --- events ----------------------------------------------------------------------------------
 
-  // Worker thread: calls the handler subscribed to `e`, unless the facade let the object go.
-  void raise(AdState& ad, Event e) {
+  // Worker thread: raises `e`, unless the facade let the object go. The handler subscribed to it
+  // runs on the main thread: the call is posted to the main queue, which wakes the window, and
+  // it is dropped there if the facade has let the object go meanwhile.
+  void raise(const std::shared_ptr<AdState>& ad, Event e) {
     Handler handler;
     {
-      std::lock_guard lock(ad.mutex);
-      if (ad.released) return;
+      std::lock_guard lock(ad->mutex);
+      if (ad->released) return;
       switch (e) {
-        case Event::loaded: handler = ad.onLoaded; break;
-        case Event::opening: handler = ad.onOpening; break;
-        case Event::earned: handler = ad.onEarned; break;
-        case Event::closed: handler = ad.onClosed; break;
+        case Event::loaded: handler = ad->onLoaded; break;
+        case Event::opening: handler = ad->onOpening; break;
+        case Event::earned: handler = ad->onEarned; break;
+        case Event::closed: handler = ad->onClosed; break;
       }
     }
     {
       std::lock_guard lock(traceMutex);
       raisedEvents.push_back(std::string("rewarded event ") + eventName(e));
     }
-    if (handler) handler(&ad, core::ads::EventArgs{});
-    if (wake) wake();
+    queue.post([ad, handler = std::move(handler)] {
+      if (handler && !ad->released) handler(ad.get(), core::ads::EventArgs{});
+    });
   }
 
   // Main thread: raises `e` on the worker. In deterministic mode, or when asked to, waits until
   // it has been raised and writes out its trace line at once.
   void raiseFromWorker(const std::shared_ptr<AdState>& ad, Event e, bool wait = false) {
     if (wait || settings.deterministic) {
-      worker.runAndWait([this, &ad, e] { raise(*ad, e); });
+      worker.runAndWait([this, &ad, e] { raise(ad, e); });
       flushEvents();
     } else {
-      worker.post([this, ad, e] { raise(*ad, e); });
+      worker.post([this, ad, e] { raise(ad, e); });
     }
   }
 
@@ -173,7 +180,10 @@ struct LocalAdNetwork::Impl {
     core::Micros shownAt = 0;
     bool earned = false;
     const char* sprite = nullptr;
+    Texts texts;
   };
+
+  Texts currentTexts() const { return textSource ? textSource() : Texts{}; }
 
   void showInterstitial(const std::shared_ptr<AdState>& ad) {
     trace(Format::interstitial, "show");
@@ -181,14 +191,14 @@ struct LocalAdNetwork::Impl {
     ad->loaded = false;  // shown once: a new request makes the next one
     const char* sprite = kInterstitialSprites[interstitialShows++ % 2];
     if (settings.deterministic) return;  // closes by itself as it is shown
-    screen = OnScreen{ad, clock.now(), false, sprite};
+    screen = OnScreen{ad, clock.now(), false, sprite, currentTexts()};
   }
 
   void showRewarded(const std::shared_ptr<AdState>& ad) {
     trace(Format::rewarded, "show");
     if (!ad->loaded || screen) return;
     ad->loaded = false;
-    screen = OnScreen{ad, clock.now(), false, kRewardedSprite};
+    screen = OnScreen{ad, clock.now(), false, kRewardedSprite, currentTexts()};
     raiseFromWorker(ad, Event::opening);
   }
 
@@ -217,9 +227,9 @@ struct LocalAdNetwork::Impl {
       due.swap(pendingLoads);
       for (PendingLoad& p : due) {
         if (p.ad->format == Format::rewarded) {
-          worker.runAndWait([this, &p] { completeLoad(*p.ad, p.seq, p.filled); });
+          worker.runAndWait([this, &p] { completeLoad(p.ad, p.seq, p.filled); });
         } else {
-          completeLoad(*p.ad, p.seq, p.filled);
+          completeLoad(p.ad, p.seq, p.filled);
         }
       }
     } else if (rewardedOnScreen() && !screen->earned &&
@@ -284,17 +294,26 @@ struct LocalAdNetwork::Impl {
       const core::Rect whole{0, 0, core::kCanvasWidth, core::kCanvasHeight};
       out.push_back(draw::fill(whole, kShade));
       out.push_back(draw::image(whole, s.sprite));
+      // The "AD" label, as wide as its word.
+      const float labelW = 44 + 22 * static_cast<float>(s.texts.ad.size());
+      const core::Rect label{24, 24, labelW, 64};
+      out.push_back(draw::fill(label, kLabelBack));
+      out.push_back(draw::text(label, kWhite, s.texts.ad, 32));
       const bool rewarded = s.ad->format == Format::rewarded;
       const bool closeReady = !rewarded || s.earned;
       out.push_back(draw::fill(kCloseButton, closeReady ? kButtonBack : kButtonDim));
-      out.push_back(draw::text(kCloseButton, kInk, "X", 64));
+      out.push_back(draw::text(kCloseButton, kInk, "X", 76));
       if (!rewarded) return;
-      if (s.earned) {
-        out.push_back(draw::text({0, 1790, core::kCanvasWidth, 110}, kWhite, "Reward earned", 56));
-      } else {
-        const core::Rect badge{40, 40, 110, 110};
-        out.push_back(draw::fill(badge, kButtonBack));
-        out.push_back(draw::text(badge, kInk, std::to_string(impl_.secondsLeft()), 64));
+      // What the reward needs, then that it is in.
+      const core::Rect caption{0, 1790, core::kCanvasWidth, 110};
+      out.push_back(draw::fill(caption, kCaptionBack));
+      core::DrawItem words = draw::text({30, caption.y, caption.w - 60, caption.h}, s.earned ? kGold : kWhite,
+                                        s.earned ? s.texts.rewardEarned : s.texts.watchToEarn, s.earned ? 56 : 44);
+      words.minFontSize = 30;
+      out.push_back(std::move(words));
+      if (!s.earned) {
+        out.push_back(draw::fill(kCountdown, kLabelBack));
+        out.push_back(draw::text(kCountdown, kWhite, std::to_string(impl_.secondsLeft()), 72));
       }
     }
     bool press(float x, float y) override {
@@ -317,6 +336,7 @@ struct LocalAdNetwork::Impl {
   };
 
   core::Clock& clock;
+  core::MainQueue& queue;  // any thread may post
   const Settings settings;
   std::atomic<bool> fill;
   std::mt19937 rng;
@@ -328,7 +348,7 @@ struct LocalAdNetwork::Impl {
   std::vector<std::string> raisedEvents;  // worker writes, main thread writes out
   BannerOverlay bannerOverlay{*this};
   FullScreenOverlay fullScreenOverlay{*this};
-  std::function<void()> wake;  // set before the first request, then only read
+  std::function<Texts()> textSource;  // main thread
   Worker worker;  // last: stopped and joined first, while everything its work touches still exists
 };
 
@@ -403,7 +423,8 @@ class LocalRewarded final : public core::ads::Rewarded {
  public:
   LocalRewarded(NetRef net, std::shared_ptr<AdState> ad) : net_(std::move(net)), ad_(std::move(ad)) {}
   ~LocalRewarded() override {
-    // After this no handler starts: the worker checks `released` under the same lock.
+    // After this no handler runs: the worker checks `released` under the same lock before it posts
+    // one, and the main queue again before it runs it.
     std::lock_guard lock(ad_->mutex);
     ad_->released = true;
     ad_->onLoaded = ad_->onOpening = ad_->onEarned = ad_->onClosed = nullptr;
@@ -436,19 +457,19 @@ class LocalRewarded final : public core::ads::Rewarded {
 
 }  // namespace
 
-LocalAdNetwork::LocalAdNetwork(core::Clock& clock, bool deterministic)
-    : LocalAdNetwork(clock, [&] {
+LocalAdNetwork::LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, bool deterministic)
+    : LocalAdNetwork(clock, queue, [&] {
         Settings s;
         s.deterministic = deterministic;
         return s;
       }()) {}
 
-LocalAdNetwork::LocalAdNetwork(core::Clock& clock, const Settings& settings)
-    : impl_(std::make_shared<Impl>(clock, settings)) {}
+LocalAdNetwork::LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, const Settings& settings)
+    : impl_(std::make_shared<Impl>(clock, queue, settings)) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
 
-void LocalAdNetwork::setWake(std::function<void()> wake) { impl_->wake = std::move(wake); }
+void LocalAdNetwork::setTextSource(std::function<Texts()> source) { impl_->textSource = std::move(source); }
 
 core::ads::Size LocalAdNetwork::anchoredAdaptiveBannerSize(int width) {
   const int w = (width == core::ads::kFullWidth || width <= 0 || width > core::kCanvasWidth) ? core::kCanvasWidth : width;

@@ -32,6 +32,7 @@ TEST_F(LanguageManagerTest, EveryKeyInBothLanguages) {
       {"continue", "Continue", "Devam et"},
       {"nhs", "NEW HIGH SCORE", "EN IYI SKOR"},
       {"winner", "WINNER", "KAZANAN"},
+      {"question", "QUESTION", "SORU"},
   };
   auto& m = host_.add<languageManager>();
   ASSERT_EQ(m.enDic->size(), std::size(rows));

@@ -19,6 +19,7 @@
 
 #include "platform/sqlite/sqlite_store.h"
 #include "testing/temp_dir.h"
+#include "testing/test_seed.h"
 
 namespace soak_test {
 namespace {
@@ -101,9 +102,17 @@ class PlayScript {
         --hints_;
         --wrongLeft_;
       } else {
-        add("ad close");  // closed early: no hint, and no advertisement waits for the next tap
+        // Closed early: no hint. Half a second later the game asks for the next advertisement;
+        // a tap before that finds none loaded and asks for it itself.
+        add("ad close");
         add("advance 0.1");
-        rewardedLoaded_ = false;
+        if (pick(1, 1)) {
+          add("tap @actionHint");
+          add("advance 0.1");
+        } else {
+          add("advance 0.6");
+        }
+        rewardedLoaded_ = true;
       }
     } else if (roll < 94) {
       goHome("tap @actionHome");
@@ -189,7 +198,7 @@ std::string tail(const std::string& file, std::size_t lines) {
 
 TEST(Soak, FiveWholeRunsOfRandomPlayEndCleanlyAndNeedNoMoreMemoryThanTheFirst) {
   TempDir data, io;
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing_support::testSeed(20261224);
   SCOPED_TRACE("random seed " + std::to_string(seed));
   std::vector<long> peaks;
   for (int run = 0; run < 5; ++run) {

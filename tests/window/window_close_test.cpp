@@ -69,12 +69,15 @@ class Xvfb {
       _exit(127);
     }
     close(fds[1]);
-    char buf[16] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    // The server's readiness line: its display number, then a line end, written in two writes.
+    // The whole line is read before the pipe closes: a server whose second write finds the pipe
+    // closed ends at once ("Cannot write display number"), and the game then finds no display.
+    std::string line;
+    char c;
+    while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     close(fds[0]);
-    if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n - (buf[n - 1] == '\n')));
-    // The number comes before the server takes connections; on a busy machine a client that
-    // came at once would be refused. Listening shows in /proc/net/unix, with no client needed.
+    if (!line.empty()) display_ = ":" + line;
+    // Listening shows in /proc/net/unix as well, with no client needed.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!display_.empty() && !listening() && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -118,10 +121,7 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
   if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   for (const Closing& c :
        {Closing{"windowkill", false}, Closing{"windowclose", false}, Closing{"the X server ends", true}}) {
-    // A fresh server on a loaded machine now and then refuses the game's very first connection
-    // (seen on two busy cores, not understood); such a start is tried again, up to three times.
-    // A game that cannot hold the display fails all three, so nothing the test checks is lost.
-    for (int attempt = 1;; ++attempt) {
+    {
       // The last case's server ends with its last client, so a probe that let go of the display
       // before the window took it would fail that launch every time.
       Xvfb x(c.killServer);
@@ -141,16 +141,15 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       }
       const std::string env = "DISPLAY=" + x.display() + " ";
       // Only once the game holds its connection may another client come and go: with -terminate
-      // the server would end as the first passer-by leaves. Its sound line follows the first frame.
+      // the server would end as the first passer-by leaves. Its sound line follows the first
+      // frame: that line says the game is ready, and a game that ends before it fails the case
+      // (no second launch hides a game that cannot take a fresh display).
       const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (readFile(io / "err.txt").find("AUDIO: ") == std::string::npos &&
              std::chrono::steady_clock::now() < shown && running(game))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      if (!running(game) && attempt < 3 &&
-          readFile(io / "err.txt").find("no display to open a window on") != std::string::npos) {
-        waitFor(game, 5);
-        continue;
-      }
+      ASSERT_TRUE(running(game)) << c.how << " on " << x.display() << ": the game ended before its first frame: "
+                                 << readFile(io / "err.txt");
       const int found =
           std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str());
       ASSERT_EQ(found, 0) << c.how << ": the window never showed; " << readFile(io / "err.txt");
@@ -158,6 +157,11 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
         x.stop();
       } else {
         const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+        // The window shows the game's own icon (the logo at 64 px), not the desktop's default.
+        if (c.how == std::string("windowkill") && have("xprop")) {
+          std::system((env + "xprop -id " + wid + " _NET_WM_ICON >" + (io / "icon.txt")).c_str());
+          EXPECT_NE(readFile(io / "icon.txt").find("Icon (64 x 64)"), std::string::npos) << readFile(io / "icon.txt");
+        }
         ASSERT_EQ(std::system((env + "xdotool " + c.how + " " + wid).c_str()), 0) << c.how;
       }
       const int code = waitFor(game, 30);
@@ -172,7 +176,6 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
       EXPECT_NE(err.find("the display "), std::string::npos) << c.how << ": " << err;
       RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
       EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << c.how << ": the window's launch was counted and kept";
-      break;
     }
   }
 }
