@@ -98,6 +98,7 @@ Game::Game(const Options& options, bool headless) {
   queue_ = std::make_unique<core::MainQueue>();
   try {
     store_ = platform_sqlite::SqliteStore::open((fs::path(dataDir) / "progress.db").string());
+    store_->setOnFolderMadeAgain([this, dataDir] { lock_->retake(dataDir); });
   } catch (const std::exception& e) {
     throw StartupError(1, std::string("pitchquiz: ") + e.what());
   }
