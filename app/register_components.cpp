@@ -13,6 +13,7 @@
 #include "quiz/game_engine.h"
 #include "screens/game_splash.h"
 #include "screens/main_engine.h"
+#include "screens/settings_engine.h"
 #include "screens/winnner_engine.h"
 #include "services/leaderboard_manager.h"
 
@@ -29,6 +30,7 @@ void registerComponents() {
   r.add(gameSplash::describe());
   r.add(gameEngine::describe());
   r.add(mainEngine::describe());
+  r.add(settingsEngine::describe());
   r.add(winnnerEngine::describe());
   r.add(languageManager::describe());
   r.add(mainScreenLang::describe());

@@ -1,5 +1,9 @@
 #include "audio/obj_move_helper.h"
 
+#include "progress/player_settings.h"
+
+void objMoveHelper::onStart() { holdStill_ = progress::reducedMotion(); }
+
 void objMoveHelper::objMovement() {
   if (!moveObject) return;
   const core::Vec3 p = moveObject->position();

@@ -1,6 +1,13 @@
 // The game screen's rhythm: the question reveal, the answer reveal and the hint, each a timed
 // sequence that reads in the order it plays, and the two pickers of the hint.
+//
+// Calm motion (the player's reduced-motion setting, read as a sequence starts) changes looks
+// only, never a moment: every wait, sound, verdict and save comes when it always does. The
+// answer reveal then holds the tapped button in the highlight look instead of alternating it
+// between right and wrong ten times a second, and the hint plays its sounds without lighting
+// the buttons it draws; the removed answer still lights once before it goes.
 #include "core/platform.h"
+#include "progress/player_settings.h"
 #include "quiz/game_engine.h"
 #include "services/achievement_manager.h"
 #include "services/ad_manager.h"
@@ -24,19 +31,26 @@ core::Sequence gameEngine::quizAnimation() {
   if (quizPanel) quizPanel->setActive(true);
   setQuiz();
   updateHint();
+  // A player on the keys answers next: the ring goes to the first answer.
+  for (core::Button* b : buttons)
+    if (b && b->owner().isShown()) {
+      core::scenes().moveFocus(&b->owner());
+      break;
+    }
 }
 
 core::Sequence gameEngine::answerAnimation() {
   updateHint();  // answering has stopped: the hint button goes
+  const bool calm = progress::reducedMotion();
   int i = 0;
-  buttonLook(answeri, kCorrect);
+  buttonLook(answeri, calm ? kHighlight : kCorrect);
   for (;;) {
     co_await core::wait(0.1);
-    buttonLook(answeri, kWrong);
+    if (!calm) buttonLook(answeri, kWrong);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
-    buttonLook(answeri, kCorrect);
+    if (!calm) buttonLook(answeri, kCorrect);
   }
   if (isCorrectAnswer()) {
     buttonLook(answeri, kCorrect);
@@ -47,10 +61,12 @@ core::Sequence gameEngine::answerAnimation() {
     co_await core::wait(0.1);
     reportScore();
     if (buttonNext) buttonNext->setActive(true);
+    core::scenes().moveFocus(buttonNext);
     if (rank >= kFirstInterstitialRank) adManager::showInGameGecis();
   } else {
     buttonLook(answeri, kWrong);
     frameLook(kWrong);
+    showRightAnswer();
     playWrongSound();
     co_await core::wait(1.5);
     prepareGameEnd();
@@ -58,6 +74,7 @@ core::Sequence gameEngine::answerAnimation() {
 }
 
 core::Sequence gameEngine::hintAnimation() {
+  const bool calm = progress::reducedMotion();
   canAnswer = false;
   frameLook(3);
   int old = -1;
@@ -68,14 +85,14 @@ core::Sequence gameEngine::hintAnimation() {
     tempRnd = getRandomActiveButton(old);
     if (tempRnd < 0) return;
     old = tempRnd;
-    buttonLook(tempRnd, kHighlight);
+    if (!calm) buttonLook(tempRnd, kHighlight);
     playHintSound();
   };
   int i = 0;
   flash();
   for (;;) {
     co_await core::wait(0.15);
-    if (tempRnd >= 0) buttonLook(tempRnd, kNormal);
+    if (tempRnd >= 0 && !calm) buttonLook(tempRnd, kNormal);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
@@ -95,6 +112,14 @@ core::Sequence gameEngine::hintAnimation() {
   frameLook(kNormal);
   canAnswer = true;
   updateHint();
+}
+
+// After a wrong answer the player learns the name: every shown button that bears it takes the
+// right look, with its mark, as the verdict comes.
+void gameEngine::showRightAnswer() {
+  for (int b = 0; b < static_cast<int>(buttonsTexts.size()) && b < 4; ++b)
+    if (b != answeri && buttonShown(b) && buttonsTexts[b] && buttonsTexts[b]->text() == currentPlayerName)
+      buttonLook(b, kCorrect);
 }
 
 // The pickers draw until they find a button, as the game's rhythm expects; they give -1 only

@@ -84,7 +84,10 @@ class FakeAudio final : public core::Audio {
   void playMusic(const core::Clip& c, bool, float) override { played.push_back("music " + c.name); }
   void setMasterVolume(float v) override { volume = v; }
   float masterVolume() const override { return volume; }
+  void setMusicOn(bool on) override { musicOn = on; }
+  void setEffectsOn(bool on) override { effectsOn = on; }
   float volume = 1;
+  bool musicOn = true, effectsOn = true;
 };
 
 class RuntimeTest : public ::testing::Test {

@@ -32,6 +32,18 @@ TEST_F(LanguageManagerTest, EveryKeyInBothLanguages) {
       {"continue", "Continue", "Devam et"},
       {"nhs", "NEW HIGH SCORE", "EN IYI SKOR"},
       {"winner", "WINNER", "KAZANAN"},
+      {"settings", "SETTINGS", "AYARLAR"},
+      {"music", "MUSIC", "MUZIK"},
+      {"effects", "SOUND EFFECTS", "SES EFEKTLERI"},
+      {"language", "LANGUAGE", "DIL"},
+      {"motion", "REDUCE MOTION", "HAREKETI AZALT"},
+      {"on", "ON", "ACIK"},
+      {"off", "OFF", "KAPALI"},
+      {"langsystem", "SYSTEM", "SISTEM"},
+      {"langen", "ENGLISH", "ENGLISH"},
+      {"langtr", "TURKCE", "TURKCE"},
+      {"close", "CLOSE", "KAPAT"},
+      {"question", "QUESTION", "SORU"},
   };
   auto& m = host_.add<languageManager>();
   ASSERT_EQ(m.enDic->size(), std::size(rows));

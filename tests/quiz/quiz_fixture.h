@@ -40,6 +40,8 @@ class QuizAudio final : public core::Audio {
   void playMusic(const core::Clip&, bool, float) override {}
   void setMasterVolume(float v) override { volume_ = v; }
   float masterVolume() const override { return volume_; }
+  void setMusicOn(bool) override {}
+  void setEffectsOn(bool) override {}
 
  private:
   float volume_ = 1;
