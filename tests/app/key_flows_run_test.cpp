@@ -156,6 +156,22 @@ TEST(KeyFlows, TheSoundSwitchKeepsTheRingSoEnterSwitchesAgain) {
   EXPECT_EQ(r.find("scene", "2"), -1);
 }
 
+TEST(KeyFlows, TheSettingsPanelTakesTheRingAndEscGivesItBack) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.str(),
+                        "advance 2.2\nkey tab\nkey enter\n" + repeat("key tab", 5) +
+                            "key enter\nkey esc\nkey enter\nkey esc\nkey esc\nstore MUSICON\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(focusFrom(r, 0),
+            (std::vector<std::string>{"ButtonSettings", "ButtonMusic",  // opened: the first row
+                                      "ButtonEffects", "ButtonLanguage", "ButtonMotion", "ButtonSettingsClose",
+                                      "ButtonMusic",                    // round the panel only
+                                      "ButtonSettings",                 // Esc closed it
+                                      "ButtonMusic", "ButtonSettings"}));
+  EXPECT_EQ(r.value("MUSICON"), "0") << "Enter on the ring's row switched the music";
+  EXPECT_EQ(r.find("scene", "2"), -1);
+}
+
 TEST(KeyFlows, AKeyTheDriverDoesNotKnowEndsTheRun) {
   for (const char* name : {"f13", "", "shift+", "ab"}) {
     TempDir data;
