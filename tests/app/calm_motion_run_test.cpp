@@ -1,9 +1,8 @@
 // Calm motion through whole runs: the same play with and without it has the same moments
 // (every wait, sound, verdict, save and report at the same time), and with it nothing on the
-// game screen changes its look more than three times in a second.
+// game screen flashes: no more than three changes of look in any second.
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include "tests/app/headless_run.h"
 
@@ -33,24 +32,24 @@ std::vector<std::string> moments(const RunResult& r) {
   return out;
 }
 
-// The most look changes of one object within any second of the game screen.
-int mostChangesInASecond(const RunResult& r, std::string* which) {
-  std::map<std::string, std::vector<double>> times;
+// The most moments within any second of the game screen at which some look changed (looks that
+// change together, as at a verdict, make one moment): a flash is two of them.
+int mostChangesInASecond(const RunResult& r, double* at) {
+  std::vector<double> times;
   bool game = false;
   for (const auto& l : r.trace) {
     game = game || (l.kind == "scene" && l.text == "2");
-    if (game && l.kind == "sprite") times[l.text.substr(0, l.text.find(' '))].push_back(std::stod(l.time));
+    if (game && l.kind == "sprite" && (times.empty() || times.back() != std::stod(l.time))) times.push_back(std::stod(l.time));
   }
   int most = 0;
-  for (const auto& [object, ts] : times)
-    for (std::size_t i = 0; i < ts.size(); ++i) {
-      int n = 0;
-      for (std::size_t j = i; j < ts.size() && ts[j] < ts[i] + 1.0 - 1e-9; ++j) ++n;
-      if (n > most) {
-        most = n;
-        *which = object;
-      }
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    int n = 0;
+    for (std::size_t j = i; j < times.size() && times[j] < times[i] + 1.0 - 1e-9; ++j) ++n;
+    if (n > most) {
+      most = n;
+      *at = times[i];
     }
+  }
   return most;
 }
 
@@ -64,9 +63,10 @@ TEST(CalmMotionRun, TheMomentsStayAndNothingFlashesMoreThanThreeTimesASecond) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(calm.value("GAMECHECKPOINT"), "1");
 
-  std::string which;
-  EXPECT_LE(mostChangesInASecond(calm, &which), 3) << which;
-  EXPECT_GT(mostChangesInASecond(normal, &which), 3) << "the ordinary reveal alternates ten times a second";
+  // Three changes at most in any second: not even two whole flashes.
+  double at = 0;
+  EXPECT_LE(mostChangesInASecond(calm, &at), 3) << "from " << at;
+  EXPECT_GT(mostChangesInASecond(normal, &at), 6) << "the ordinary reveal alternates ten times a second";
 
   // Each tapped answer holds the highlight from the tap to its verdict, 1.2 s later.
   int answers = 0;
