@@ -2,7 +2,15 @@
 
 #include "progress/player_settings.h"
 
-void objMoveHelper::onStart() { holdStill_ = progress::reducedMotion(); }
+void objMoveHelper::onStart() {
+  if (moveObject) home_ = moveObject->position();
+  holdStill_ = progress::reducedMotion();
+}
+
+void objMoveHelper::setHoldStill(bool still) {
+  if (still && !holdStill_ && moveObject) moveObject->setPosition(home_);
+  holdStill_ = still;
+}
 
 void objMoveHelper::objMovement() {
   if (!moveObject) return;

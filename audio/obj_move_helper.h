@@ -8,7 +8,8 @@ class objMoveHelper : public core::Component {
   core::Object* moveObject = nullptr;
   int moveSide = -1;  // -1 toward negative x, +1 toward positive x, 0 stays
 
-  // Calm motion (the player's setting, read on the first frame) holds the object still.
+  // Calm motion (the player's setting, read on the first frame) holds the object still, at the
+  // place the scene gave it.
   void onStart() override;
   void onFixedUpdate() override {
     if (!holdStill_) objMovement();
@@ -17,11 +18,12 @@ class objMoveHelper : public core::Component {
   // needs none.
   bool usesFixedSteps() const override { return !holdStill_; }
   // The settings panel, when the player switches calm motion.
-  void setHoldStill(bool still) { holdStill_ = still; }
+  void setHoldStill(bool still);
 
   static core::ClassInfo describe();
 
  private:
   void objMovement();
   bool holdStill_ = false;
+  core::Vec3 home_;  // where moveObject stood at the first frame
 };

@@ -116,6 +116,8 @@ TEST_F(SettingsPanelTest, CalmMotionHoldsTheDecorationsStill) {
   EXPECT_FALSE(shown("DecoBallStill"));
   frames(60);
   EXPECT_NE(object("DecoMover")->position().x, x) << "and swings again";
+  tap("ButtonMotion");
+  EXPECT_EQ(object("DecoMover")->position().x, x) << "held still again, at its place beneath the resting ball";
 }
 
 TEST_F(SettingsPanelTest, StoredValuesNeverWrittenReadAsTheDefaults) {
