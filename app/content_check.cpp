@@ -10,17 +10,22 @@
 #include "core/types.h"
 #include "platform/sdl/font_metrics.h"
 #include "platform/sdl/picture_file.h"
+#include "runtime/scene_loader.h"
 
 namespace app {
 namespace {
 
 using nlohmann::json;
 
-void findLabels(const json& objects, std::vector<progress::AnswerLabel>& out) {
-  if (!objects.is_array()) return;
+// The walk goes at most as deep as the scene loader lets objects nest; a deeper file is refused
+// by the loader, with the file named, before the game starts.
+void findLabels(const json& objects, std::vector<progress::AnswerLabel>& out, int depth = 1) {
+  if (!objects.is_array() || depth > runtime::kMaxObjectDepth) return;
   for (const json& o : objects) {
     if (!o.is_object()) continue;
-    const std::string name = o.value("name", "");
+    // A name that is no text is the loader's to report (file, object and field named).
+    const auto found = o.find("name");
+    const std::string name = found != o.end() && found->is_string() ? found->get<std::string>() : std::string();
     if (name.size() == 11 && name.starts_with("AnswerText") && name[10] >= '0' && name[10] <= '3' &&
         o.contains("rect") && o["rect"].is_array() && o["rect"].size() == 4 && o["rect"][2].is_number() &&
         o.contains("text") && o["text"].is_object()) {
@@ -35,7 +40,7 @@ void findLabels(const json& objects, std::vector<progress::AnswerLabel>& out) {
       label.width = o["rect"][2].get<float>();
       out.push_back(label);
     }
-    if (o.contains("children")) findLabels(o["children"], out);
+    if (o.contains("children")) findLabels(o["children"], out, depth + 1);
   }
 }
 

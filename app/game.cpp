@@ -62,6 +62,12 @@ std::map<int, std::string> findSceneFiles(const std::string& dir) {
   return out;
 }
 
+AlreadyRunning::AlreadyRunning(const std::string& dir, const std::string& holder)
+    : StartupError(kAlreadyRunning, "pitchquiz: the game is already running on the data directory " + dir +
+                                        (holder.empty() ? std::string() : " (process " + holder + ")") +
+                                        "; close that copy first, or play another one with --data-dir DIR"),
+      dataDir(dir) {}
+
 Game::Game(const Options& options, bool headless) {
   registerComponents();
   progress::setRateShowEventSender(&eventManager::eventRateShow);
@@ -71,6 +77,9 @@ Game::Game(const Options& options, bool headless) {
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) throw StartupError(1, "pitchquiz: cannot create the data directory " + dataDir + ": " + ec.message());
+  // Two copies on one folder would each write their own progress over the other's.
+  lock_ = std::make_unique<DataDirLock>(DataDirLock::take(dataDir));
+  if (lock_->outcome() == DataDirLock::Outcome::taken) throw AlreadyRunning(dataDir, lock_->holder());
 
   if (headless) {
     auto manual = std::make_unique<core::ManualClock>();
@@ -102,9 +111,9 @@ Game::Game(const Options& options, bool headless) {
   sdlDevice_ = device.get();
   device_ = std::move(device);
 
-  ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, headless);
-  // The window sleeps until work arrives: what the network finishes on its thread is such work.
-  ads_->setWake([queue = queue_.get()] { queue->post([] {}); });
+  // What the network finishes on its thread reaches the game as work posted to the main queue,
+  // which wakes a sleeping window.
+  ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, *queue_, headless);
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
@@ -140,7 +149,7 @@ Game::Game(const Options& options, bool headless) {
   try {
     engine_->validateScenes();
   } catch (const runtime::SceneError& e) {
-    throw StartupError(2, e.what());
+    throw StartupError(2, std::string("pitchquiz: ") + e.what());
   }
 }
 
@@ -153,7 +162,7 @@ void Game::start() {
   try {
     engine_->loadSceneNow(scenes::splash);
   } catch (const runtime::SceneError& e) {
-    throw StartupError(2, e.what());
+    throw StartupError(2, std::string("pitchquiz: ") + e.what());
   }
   frame();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_dir_lock.h"
 #include "app/options.h"
 #include "core/draw.h"
 #include "core/physics.h"
@@ -38,6 +39,12 @@ class NoticeOverlay;
 struct StartupError : std::runtime_error {
   StartupError(int code, const std::string& message) : std::runtime_error(message), exitCode(code) {}
   int exitCode;
+};
+
+// The data directory is played by another copy of the game; nothing in it was touched.
+struct AlreadyRunning : StartupError {
+  AlreadyRunning(const std::string& dataDir, const std::string& holder);
+  std::string dataDir;
 };
 
 class Game {
@@ -80,6 +87,7 @@ class Game {
   bool overrideLanguage(const std::string& choice);
 
  private:
+  std::unique_ptr<DataDirLock> lock_;  // first in, last out: held while anything here uses the folder
   std::unique_ptr<core::Clock> clock_;
   core::ManualClock* manualClock_ = nullptr;
   std::unique_ptr<platform_sqlite::SqliteStore> store_;

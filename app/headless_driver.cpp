@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cstdio>
 #include <iostream>
 
 #include "app/script_line.h"
@@ -189,7 +190,10 @@ int runScript(Game& game, std::istream& script) {
   Driver driver(game);
   std::string line;
   int number = 0;
-  while (std::getline(script, line)) {
+  for (;;) {
+    // Before the driver may wait for more of its script (a pipe), the trace so far goes out.
+    if (script.rdbuf()->in_avail() <= 0) std::fflush(stdout);
+    if (!std::getline(script, line)) break;
     ++number;
     const std::optional<std::string> text = scriptLineText(line);
     if (!text) continue;
@@ -198,7 +202,7 @@ int runScript(Game& game, std::istream& script) {
     } catch (const ScriptError& e) {
       std::cout.flush();
       std::fflush(stdout);
-      std::cerr << "script line " << number << ": " << e.what() << "\n";
+      std::cerr << "pitchquiz: script line " << number << ": " << e.what() << "\n";
       return 1;
     }
   }

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -29,7 +30,12 @@ int usageError(const std::string& message) {
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   CLI::App cli{"Pitch Quiz: name the footballer in the photo."};
   cli.formatter(std::make_shared<Formatter>());
-  cli.set_version_flag("--version", std::string("pitchquiz ") + build_settings::appVersion, "Print the version and exit");
+  // Plain flags, answered once the whole line has parsed: "--version --bogus" is a wrong line.
+  bool help = false, version = false;
+  cli.set_help_flag();
+  cli.add_flag("-h,--help", help, "Print this help message and exit");
+  cli.add_flag("--version", version, "Print the version and exit");
+  std::string seed;
   cli.add_flag("--headless", out.headless, "Run with no window on a manual clock, driven by --script");
   cli.add_option("--script", out.script, "Headless: the script to run (- reads standard input)")->type_name("FILE");
   cli.add_option("--data-dir", out.dataDir, "Where progress is kept (default: the XDG data dir)")->type_name("DIR");
@@ -38,21 +44,43 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       ->type_name("DIR");
   cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong")->type_name("DIR");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
-  cli.add_option("--seed", out.seed, "Seed every random source, so a run repeats exactly")->type_name("N");
+  cli.add_option("--seed", seed, "Seed every random source, so a run repeats exactly (0 to 2^64 - 1)")->type_name("N");
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
       ->check(CLI::IsMember({"tr", "en"}).description(""))
       ->type_name("tr|en");
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
+  auto* verbose = cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
+  cli.add_flag("--quiet", out.quiet, "The window logs errors only")->excludes(verbose);
   cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
-             "played, " + std::to_string(kUsageError) + " the command line is wrong.");
+             "played, " + std::to_string(kUsageError) + " the command line is wrong, " + std::to_string(kAlreadyRunning) +
+             " the game is already running on the data directory.");
   try {
     cli.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
+  }
+  if (help) {
+    std::cout << cli.help();
+    return 0;
+  }
+  if (version) {
+    std::cout << "pitchquiz " << build_settings::appVersion << "\n";
+    return 0;
+  }
+  // An empty folder name would quietly mean the default one.
+  for (const auto& [name, value] : {std::pair<const char*, const std::string&>{"--data-dir", out.dataDir},
+                                    {"--content", out.contentDir},
+                                    {"--scenes", out.sceneDir},
+                                    {"--check-content", out.checkContent}})
+    if (cli.count(name) && value.empty()) return usageError(std::string(name) + " needs a folder, not an empty name");
+  if (cli.count("--seed")) {
+    // Digits only, within 64 bits: "-1" or a larger number is no seed, not another one.
+    std::uint64_t value = 0;
+    const char* end = seed.data() + seed.size();
+    const auto [at, ec] = std::from_chars(seed.data(), end, value);
+    if (seed.empty() || seed[0] == '-' || seed[0] == '+' || ec != std::errc() || at != end)
+      return usageError("--seed " + seed + ": a seed is a whole number from 0 to 18446744073709551615");
+    out.seed = value;
   }
   if (out.headless && out.script.empty())
     return usageError("--headless needs --script FILE (or --script - to read standard input)");

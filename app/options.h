@@ -17,11 +17,18 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string lang;          // "", "tr" or "en"
   bool offline = false;
+  // The window's log on standard error: by default what a player needs (warnings and errors),
+  // --verbose every line, --quiet errors only. The headless trace keeps every line.
+  bool verbose = false;
+  bool quiet = false;
 };
 
 // The exit code of a wrong command line (as in sysexits.h); 2 is taken by content and scene
 // files that cannot be played.
 inline constexpr int kUsageError = 64;
+// The exit code of a copy that found its data directory played by another copy (EX_TEMPFAIL:
+// try again once the other one is closed).
+inline constexpr int kAlreadyRunning = 75;
 
 // Parses argv; on --help, --version or an error prints and returns the exit code to end with.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);

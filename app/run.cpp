@@ -1,8 +1,10 @@
 #include "app/run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "app/content_check.h"
@@ -56,18 +58,60 @@ int idleWaitMs(Game& game) {
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
 }
 
+// A second copy on a data directory another copy plays: a window that says so, until the player
+// closes it (or presses Esc or Enter). Nothing of the folder is touched.
+int showAlreadyRunning(const AlreadyRunning& e) {
+  std::cerr << e.what() << "\n";
+  platform_sdl::Window window;
+  using core::DrawItem;
+  const auto text = [](core::Rect r, std::string what, float size) {
+    DrawItem t;
+    t.kind = DrawItem::Kind::text;
+    t.rect = r;
+    t.text = std::move(what);
+    t.fontSize = size;
+    return t;
+  };
+  DrawItem back;
+  back.rect = {0, 0, core::kCanvasWidth, core::kCanvasHeight};
+  back.color = {24, 40, 72, 255};
+  const core::DrawList screen{
+      back,
+      text({60, 600, 960, 220}, "Pitch Quiz is already running", 80),
+      text({60, 860, 960, 220}, "Another copy of the game is playing this data directory:", 52),
+      text({60, 1080, 960, 200}, e.dataDir, 44),
+      text({60, 1300, 960, 220}, "Close that copy first, or start this one with --data-dir DIR.", 52),
+  };
+  for (;;) {
+    for (const core::InputEvent& ev : window.pollEvents(-1)) {
+      using T = core::InputEvent::Type;
+      if (ev.type == T::quit || ev.type == T::keyBack || ev.type == T::keyActivate) return e.exitCode;
+    }
+    window.present(screen);
+  }
+}
+
 int runWindow(const Options& options) {
   if (!platform_sdl::Window::displayAvailable()) {
     std::cerr << "pitchquiz: no display to open a window on (" << platform_sdl::Window::displayProblem()
               << "); to play without one, run with --headless --script FILE\n";
     return 1;
   }
-  core::setTraceSink([](std::string_view kind, std::string_view text) {
-    if (kind == "log") std::cerr << text << "\n";
+  const core::LogLevel shown =
+      options.verbose ? core::LogLevel::info : options.quiet ? core::LogLevel::error : core::LogLevel::warning;
+  core::setTraceSink([shown](std::string_view kind, std::string_view text) {
+    if (kind == "log" && core::currentLogLevel() <= shown) std::cerr << "pitchquiz: " << text << "\n";
   });
   // The game starts before its window, so that the window's slow start can hide the decoding
   // of the first frame's pictures.
-  Game game(options, /*headless=*/false);
+  std::unique_ptr<Game> made;
+  try {
+    made = std::make_unique<Game>(options, /*headless=*/false);
+  } catch (const AlreadyRunning& e) {
+    core::setTraceSink({});
+    return showAlreadyRunning(e);
+  }
+  Game& game = *made;
   game.start();
   platform_sdl::prefetchImages(game.drawList());
   platform_sdl::Window window;
@@ -94,6 +138,9 @@ int runWindow(const Options& options) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
+  // that write fails (EFBIG) and is reported like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {

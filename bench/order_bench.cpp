@@ -12,7 +12,7 @@ namespace {
 struct OrderFixture {
   testing_support::MemoryStore store;
   core::StdRandom random{1};
-  testing_support::FolderResources resources{build_settings::contentDir};
+  testing_support::FakeResources resources{build_settings::contentDir};
   testing_support::PlatformScope scope{{.store = &store, .random = &random, .resources = &resources}};
   testing_support::FakeObject holder{"GameSystems"};
   utilityEngine& engine = holder.add<utilityEngine>();

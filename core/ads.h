@@ -41,7 +41,9 @@ using Handler = std::function<void(void* sender, const EventArgs&)>;
 class Rewarded {
  public:
   virtual ~Rewarded() = default;
-  // Events may be raised on another thread.
+  // The handlers run on the main thread. An SDK that raises its events on another thread posts
+  // each handler call to core::mainQueue(), which wakes the window loop: game code never reads
+  // what another thread writes, and a backend needs no wake hook of its own.
   virtual void onLoaded(Handler) = 0;
   virtual void onOpening(Handler) = 0;
   virtual void onUserEarnedReward(Handler) = 0;

@@ -17,7 +17,18 @@ void setTraceSink(TraceSink sink);
 // Reports one event. Called on the main thread only.
 void trace(std::string_view kind, std::string_view text);
 
-// One line of the engine's debug log, at the ordinary information level.
+// How much a log line matters to the player. The headless trace keeps every line whatever its
+// level; the window prints those at or above the level asked for (by default warnings).
+enum class LogLevel { error, warning, info };
+
+// One line of the engine's debug log, at the ordinary information level: development traces,
+// the services' own lines.
 void logInfo(std::string_view line);
+// Something the player should hear of: a file kept aside, a picture left blank, no sound.
+void logWarning(std::string_view line);
+// Something lost: a save, an event or a result that cannot be kept.
+void logError(std::string_view line);
+// The level of the log line being reported, for a sink that sorts them.
+LogLevel currentLogLevel();
 
 }  // namespace core

@@ -59,6 +59,29 @@ inline constexpr int menu = 1;
 inline constexpr int game = 2;
 }  // namespace scenes
 
+// The quiz's sizes, each named once.
+inline constexpr int kRosterSize = 1000;  // players in the roster: one question each, 1000 a run
+inline constexpr int kAnswerCount = 4;    // name buttons per question
+inline constexpr int kHintsPerQuestion = 2;
+// While the hint picks the answer to take away, it flashes among the answer buttons before this.
+inline constexpr int kFlashableButtons = 3;
+
+// The difficulty bands: roster positions first..last, asked band after band, shuffled within.
+struct Band {
+  int first, last;
+};
+inline constexpr std::array<Band, 3> kBands{{{0, 299}, {300, 599}, {600, kRosterSize - 1}}};
+
+// Entries of the game screen's sprite sets: the answer buttons' and the photo frame's.
+namespace looks {
+namespace button {
+inline constexpr int normal = 0, wrong = 1, correct = 2, highlight = 3;
+}
+namespace frame {
+inline constexpr int normal = 0, wrong = 1, correct = 2, hint = 3;
+}
+}  // namespace looks
+
 // The value of our language enumeration that stands for Turkish.
 inline constexpr int kLanguageTurkish = 37;
 inline constexpr int kLanguageEnglish = 10;

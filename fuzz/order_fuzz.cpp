@@ -16,7 +16,7 @@ namespace {
 struct World {
   testing_support::MemoryStore store;
   core::StdRandom random{1};
-  testing_support::FolderResources resources{fuzz_support::rosterDir().str()};
+  testing_support::FakeResources resources{fuzz_support::rosterDir().str()};
   testing_support::PlatformScope scope{{.store = &store, .random = &random, .resources = &resources}};
   testing_support::FakeObject holder{"GameSystems"};
   utilityEngine& engine = holder.add<utilityEngine>();

@@ -171,7 +171,7 @@ std::string fitDetail(const NameDrawing& d) {
 std::string ruleTitle(int n) {
   switch (n) {
     case rule::rosterFile: return "roster.tsv is a regular file of at most " + core::byteSize(core::kMaxRosterBytes);
-    case rule::entryCount: return "exactly 1000 entries";
+    case rule::entryCount: return "exactly " + std::to_string(kRosterSize) + " entries";
     case rule::lineIds: return "the entry on line N has the id N, in plain digits";
     case rule::nameGiven: return "every entry has a name after a tab";
     case rule::nameUtf8: return "names are valid UTF-8";

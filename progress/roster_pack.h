@@ -37,7 +37,7 @@
 
 namespace progress {
 
-inline constexpr int kRosterSize = 1000;
+using ::kRosterSize;
 
 namespace rule {
 inline constexpr int rosterFile = 1, entryCount = 2, lineIds = 3, nameGiven = 4, nameUtf8 = 5, nameControl = 6,

@@ -146,12 +146,12 @@ std::string utilityEngine::GET_RANDOM_STR(int start, int end) {
 }
 
 std::string utilityEngine::makeOrder() {
-  // One statement per band: the draws must come band after band.
-  std::string order = GET_RANDOM_STR(0, 299);
-  order += '-';
-  order += GET_RANDOM_STR(300, 599);
-  order += '-';
-  order += GET_RANDOM_STR(600, 999);
+  // Band after band: the draws must come in that order.
+  std::string order;
+  for (const Band& band : kBands) {
+    if (!order.empty()) order += '-';
+    order += GET_RANDOM_STR(band.first, band.last);
+  }
   return order;
 }
 
@@ -168,7 +168,7 @@ std::vector<std::int32_t> utilityEngine::parseOrder(std::string_view text) {
 
 void utilityEngine::LOAD_SYSTEM() {
   if (playerList.size() != static_cast<std::size_t>(kRosterSize))
-    throw std::logic_error("utilityEngine: LOAD_SYSTEM needs the roster of 1000 players, not " +
+    throw std::logic_error("utilityEngine: LOAD_SYSTEM needs the roster of " + std::to_string(kRosterSize) + " players, not " +
                            std::to_string(playerList.size()));
   std::string qq = getQQ();
   if (qq.empty()) {
@@ -212,7 +212,8 @@ std::vector<const footballPlayer*> utilityEngine::getAnswers(const footballPlaye
     if (p->id != player.id) candidates.push_back({generator.next(), p});
   std::stable_sort(candidates.begin(), candidates.end(), byKey);
 
-  std::vector<Keyed> answers(candidates.begin(), candidates.begin() + std::min<std::size_t>(3, candidates.size()));
+  // The wrong answers: all but one of the buttons.
+  std::vector<Keyed> answers(candidates.begin(), candidates.begin() + std::min<std::size_t>(kAnswerCount - 1, candidates.size()));
   answers.push_back({0, &player});
   for (Keyed& a : answers) a.key = generator.next();
   std::stable_sort(answers.begin(), answers.end(), byKey);

@@ -11,7 +11,7 @@
 #include "services/game_service_ids.h"
 #include "services/leaderboard_manager.h"
 
-void gameEngine::onCreate() { maxQuizCount = 999; }
+void gameEngine::onCreate() { maxQuizCount = kRosterSize - 1; }
 
 void gameEngine::onStart() {
   adManager::RequestBanner(core::ads::Position::bottom);
@@ -60,14 +60,14 @@ void gameEngine::setQuiz() {
   if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
   currentPlayerName = player.name;
   const std::vector<const footballPlayer*> answers = utility->getAnswers(player);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kAnswerCount; ++i) {
     if (i < static_cast<int>(buttonsTexts.size()) && buttonsTexts[i] && i < static_cast<int>(answers.size()))
       buttonsTexts[i]->setText(answers[i]->name);
-    buttonLook(i, 0);
+    buttonLook(i, looks::button::normal);
     showButton(i, true);
   }
-  frameLook(0);
-  countHint = 2;
+  frameLook(looks::frame::normal);
+  countHint = kHintsPerQuestion;
   canAnswer = true;
 }
 

@@ -39,8 +39,9 @@ class gameEngine : public core::Component {
   void onCreate() override;
   void onStart() override;
   void onUpdate() override;
-  // The reward poll reacts only to the reward flags, and the ad network wakes the window when it
-  // sets them: an idle game screen needs no frames of its own.
+  // The reward poll reacts only to the reward flags, which the advertisement's handlers set in
+  // work posted to the main queue; a post wakes the window, and the frame it wakes for drains
+  // the queue before it polls. So an idle game screen needs no frames of its own.
   bool usesEveryFrame() const override { return false; }
 
   // Controls.

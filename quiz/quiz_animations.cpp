@@ -14,8 +14,6 @@
 
 namespace {
 
-// Looks of the answer buttons and of the photo frame.
-constexpr int kNormal = 0, kWrong = 1, kCorrect = 2, kHighlight = 3;
 constexpr int kFlashes = 6;
 // From this rank on (question 51), a correct answer may be followed by an interstitial.
 constexpr int kFirstInterstitialRank = 50;
@@ -43,18 +41,18 @@ core::Sequence gameEngine::answerAnimation() {
   updateHint();  // answering has stopped: the hint button goes
   const bool calm = progress::reducedMotion();
   int i = 0;
-  buttonLook(answeri, calm ? kHighlight : kCorrect);
+  buttonLook(answeri, calm ? looks::button::highlight : looks::button::correct);
   for (;;) {
     co_await core::wait(0.1);
-    if (!calm) buttonLook(answeri, kWrong);
+    if (!calm) buttonLook(answeri, looks::button::wrong);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
-    if (!calm) buttonLook(answeri, kCorrect);
+    if (!calm) buttonLook(answeri, looks::button::correct);
   }
   if (isCorrectAnswer()) {
-    buttonLook(answeri, kCorrect);
-    frameLook(kCorrect);
+    buttonLook(answeri, looks::button::correct);
+    frameLook(looks::frame::correct);
     playCorrectSound();
     co_await core::wait(0.1);
     achievementManager::ReportAchievement(rank + 1);
@@ -64,8 +62,8 @@ core::Sequence gameEngine::answerAnimation() {
     core::scenes().moveFocus(buttonNext);
     if (rank >= kFirstInterstitialRank) adManager::showInGameGecis();
   } else {
-    buttonLook(answeri, kWrong);
-    frameLook(kWrong);
+    buttonLook(answeri, looks::button::wrong);
+    frameLook(looks::frame::wrong);
     showRightAnswer();
     playWrongSound();
     co_await core::wait(1.5);
@@ -76,7 +74,7 @@ core::Sequence gameEngine::answerAnimation() {
 core::Sequence gameEngine::hintAnimation() {
   const bool calm = progress::reducedMotion();
   canAnswer = false;
-  frameLook(3);
+  frameLook(looks::frame::hint);
   int old = -1;
   int tempRnd = -1;
   // A flash lights one of the first three buttons, never the one lit last. With no such button
@@ -85,14 +83,14 @@ core::Sequence gameEngine::hintAnimation() {
     tempRnd = getRandomActiveButton(old);
     if (tempRnd < 0) return;
     old = tempRnd;
-    if (!calm) buttonLook(tempRnd, kHighlight);
+    if (!calm) buttonLook(tempRnd, looks::button::highlight);
     playHintSound();
   };
   int i = 0;
   flash();
   for (;;) {
     co_await core::wait(0.15);
-    if (tempRnd >= 0 && !calm) buttonLook(tempRnd, kNormal);
+    if (tempRnd >= 0 && !calm) buttonLook(tempRnd, looks::button::normal);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
@@ -100,7 +98,7 @@ core::Sequence gameEngine::hintAnimation() {
   }
   const int hintAnswerIndex = getRandomHintAnswer();
   if (hintAnswerIndex >= 0) {
-    buttonLook(hintAnswerIndex, kHighlight);
+    buttonLook(hintAnswerIndex, looks::button::highlight);
     playHintSound();
   }
   co_await core::wait(0.15);
@@ -109,7 +107,7 @@ core::Sequence gameEngine::hintAnimation() {
     showButton(hintAnswerIndex, false);
   }
   co_await core::wait(0.1);
-  frameLook(kNormal);
+  frameLook(looks::frame::normal);
   canAnswer = true;
   updateHint();
 }
@@ -117,19 +115,19 @@ core::Sequence gameEngine::hintAnimation() {
 // After a wrong answer the player learns the name: every shown button that bears it takes the
 // right look, with its mark, as the verdict comes.
 void gameEngine::showRightAnswer() {
-  for (int b = 0; b < static_cast<int>(buttonsTexts.size()) && b < 4; ++b)
+  for (int b = 0; b < static_cast<int>(buttonsTexts.size()) && b < kAnswerCount; ++b)
     if (b != answeri && buttonShown(b) && buttonsTexts[b] && buttonsTexts[b]->text() == currentPlayerName)
-      buttonLook(b, kCorrect);
+      buttonLook(b, looks::button::correct);
 }
 
 // The pickers draw until they find a button, as the game's rhythm expects; they give -1 only
 // when no button can ever qualify, so a hint never draws without end.
 int gameEngine::getRandomActiveButton(int old) {
   bool any = false;
-  for (int b = 0; b < 3; ++b) any = any || (b != old && buttonShown(b));
+  for (int b = 0; b < kFlashableButtons; ++b) any = any || (b != old && buttonShown(b));
   if (!any) return -1;
   for (;;) {
-    const int b = core::random().range(0, 3);
+    const int b = core::random().range(0, kFlashableButtons);
     if (b != old && buttonShown(b)) return b;
   }
 }
@@ -140,10 +138,10 @@ int gameEngine::getRandomHintAnswer() {
            buttonsTexts[a]->text() != currentPlayerName;
   };
   bool any = false;
-  for (int a = 0; a < 4; ++a) any = any || removable(a);
+  for (int a = 0; a < kAnswerCount; ++a) any = any || removable(a);
   if (!any) return -1;
   for (;;) {
-    const int a = core::random().range(0, 4);
+    const int a = core::random().range(0, kAnswerCount);
     if (removable(a)) return a;
   }
 }

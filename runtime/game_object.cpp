@@ -133,8 +133,10 @@ core::Component& GameObject::addComponent(std::unique_ptr<core::Component> c, co
 }
 
 core::Component* GameObject::findComponent(const std::type_info& type) {
-  for (auto& s : components_)
-    if (typeid(*s.component) == type) return s.component.get();
+  for (auto& s : components_) {
+    core::Component& c = *s.component;
+    if (typeid(c) == type) return &c;
+  }
   return nullptr;
 }
 

@@ -111,7 +111,7 @@ void mainEngine::hideLoadingPanel() {
 void mainEngine::showProgress() {
   if (!textProgress) return;
   const utilityEngine* utility = utilityEngine::Instance();
-  const int total = utility && !utility->playerShuffList.empty() ? static_cast<int>(utility->playerShuffList.size()) : 1000;
+  const int total = utility && !utility->playerShuffList.empty() ? static_cast<int>(utility->playerShuffList.size()) : kRosterSize;
   // The game opens at the stored checkpoint; past the last question (a win not yet seen) it
   // opens on the winner, which is the last question's place.
   const int question = std::clamp(utilityEngine::getCheckPoint(), 0, total - 1) + 1;

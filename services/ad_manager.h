@@ -4,9 +4,9 @@
 // chance whether an interstitial is shown at a transition ("Gecis"), and turns the rewarded
 // advertisement's events into the three reward flags that the quiz controller polls.
 //
-// The SDK may raise the rewarded events on another thread: the handlers only store the flags,
-// which are atomic, and the quiz controller reads and clears them on the main thread.
-#include <atomic>
+// Every handler runs on the main thread: a backend whose SDK raises the rewarded events on
+// another thread posts each handler call to core::mainQueue() (core/ads.h). So the flags are
+// written and read on the main thread alone, and need no lock.
 #include <memory>
 
 #include "core/ads.h"
@@ -15,9 +15,9 @@ class adManager {
  public:
   // Reward flags. isRewarded and isClosed are written by the SDK's events; isHint only by the
   // quiz controller (true when the reward pays for a hint, false for a continue).
-  static inline std::atomic<bool> isRewarded{false};
-  static inline std::atomic<bool> isClosed{false};
-  static inline std::atomic<bool> isHint{false};
+  static inline bool isRewarded = false;
+  static inline bool isClosed = false;
+  static inline bool isHint = false;
 
   // Replaces the banner: the current one is hidden and destroyed, then a new one of full screen
   // width is created at `adPosition`, loaded and shown.

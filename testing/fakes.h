@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,8 +121,10 @@ class FakeObject final : public core::Object {
 
  protected:
   core::Component* findComponent(const std::type_info& type) override {
-    for (auto& c : components_)
-      if (typeid(*c) == type) return c.get();
+    for (auto& c : components_) {
+      core::Component& component = *c;
+      if (typeid(component) == type) return &component;
+    }
     return nullptr;
   }
 
@@ -134,16 +137,55 @@ class FakeObject final : public core::Object {
 };
 
 // Resources over a content folder (its roster.tsv is what utilityEngine reads): every sprite and
-// clip is there by its name.
-class FolderResources final : public core::Resources {
+// clip is there by its name, except those whose name starts with "missing", which give none.
+class FakeResources final : public core::Resources {
  public:
-  explicit FolderResources(std::string dir) : dir_(std::move(dir)) {}
-  core::Sprite loadSprite(const std::string& n) override { return core::Sprite{n}; }
-  core::Clip loadClip(const std::string& n) override { return core::Clip{n}; }
+  explicit FakeResources(std::string dir = ".") : dir_(std::move(dir)) {}
+  core::Sprite loadSprite(const std::string& n) override { return n.rfind("missing", 0) == 0 ? core::Sprite{} : core::Sprite{n}; }
+  core::Clip loadClip(const std::string& n) override { return n.rfind("missing", 0) == 0 ? core::Clip{} : core::Clip{n}; }
   std::string contentDir() const override { return dir_; }
+  void setDir(std::string dir) { dir_ = std::move(dir); }
 
  private:
   std::string dir_;
+};
+
+// Records what is played: "shot NAME" and "music NAME" in order, each shot's volume beside, and
+// the player's music and effects choices.
+class FakeAudio final : public core::Audio {
+ public:
+  std::vector<std::string> played;
+  std::vector<float> shotVolumes;
+  void playOneShot(const core::Clip& c, float v) override {
+    played.push_back("shot " + c.name);
+    shotVolumes.push_back(v);
+  }
+  void playMusic(const core::Clip& c, bool, float) override { played.push_back("music " + c.name); }
+  void setMasterVolume(float v) override { volume = v; }
+  float masterVolume() const override { return volume; }
+  void setMusicOn(bool on) override { musicOn = on; }
+  void setEffectsOn(bool on) override { effectsOn = on; }
+  float volume = 1;
+  bool musicOn = true, effectsOn = true;
+};
+
+// Records every event sent: its name and, when sent with them, its parameters.
+class FakeAnalytics final : public core::Analytics {
+ public:
+  struct Sent {
+    std::string name;
+    std::optional<std::map<std::string, std::string>> params;  // nullopt: sent by name alone
+  };
+  std::vector<Sent> sent;
+  void customEvent(const std::string& name) override { sent.push_back({name, std::nullopt}); }
+  void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override {
+    sent.push_back({name, params});
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const Sent& s : sent) out.push_back(s.name);
+    return out;
+  }
 };
 
 // Installs the given backends for the duration of a test and clears them afterwards.

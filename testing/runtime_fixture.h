@@ -66,30 +66,6 @@ class recorder : public core::Component {
   int updates = 0;
 };
 
-class FakeResources final : public core::Resources {
- public:
-  core::Sprite loadSprite(const std::string& n) override { return n.rfind("missing", 0) == 0 ? core::Sprite{} : core::Sprite{n}; }
-  core::Clip loadClip(const std::string& n) override { return n.rfind("missing", 0) == 0 ? core::Clip{} : core::Clip{n}; }
-  std::string contentDir() const override { return "."; }
-};
-
-class FakeAudio final : public core::Audio {
- public:
-  std::vector<std::string> played;
-  std::vector<float> shotVolumes;  // the volume of each one-shot, in order
-  void playOneShot(const core::Clip& c, float v) override {
-    played.push_back("shot " + c.name);
-    shotVolumes.push_back(v);
-  }
-  void playMusic(const core::Clip& c, bool, float) override { played.push_back("music " + c.name); }
-  void setMasterVolume(float v) override { volume = v; }
-  float masterVolume() const override { return volume; }
-  void setMusicOn(bool on) override { musicOn = on; }
-  void setEffectsOn(bool on) override { effectsOn = on; }
-  float volume = 1;
-  bool musicOn = true, effectsOn = true;
-};
-
 class RuntimeTest : public ::testing::Test {
  protected:
   RuntimeTest() {
@@ -136,8 +112,8 @@ class RuntimeTest : public ::testing::Test {
   }
 
   core::ManualClock clock_;
-  FakeResources resources_;
-  FakeAudio audio_;
+  testing_support::FakeResources resources_;
+  testing_support::FakeAudio audio_;
   core::MainQueue queue_;
   core::Platform platform_{.clock = &clock_, .resources = &resources_, .audio = &audio_, .mainQueue = &queue_};
   testing_support::PlatformScope scope_{platform_};

@@ -86,7 +86,8 @@ struct AdState {
 };
 
 struct LocalAdNetwork::Impl {
-  Impl(core::Clock& c, const Settings& s) : clock(c), settings(s), fill(s.fill), rng(std::random_device{}()) {}
+  Impl(core::Clock& c, core::MainQueue& q, const Settings& s)
+      : clock(c), queue(q), settings(s), fill(s.fill), rng(std::random_device{}()) {}
 
   // --- loads ---------------------------------------------------------------------------------
 
@@ -107,52 +108,55 @@ struct LocalAdNetwork::Impl {
     const auto hi = std::max(settings.minLoadDelay, settings.maxLoadDelay);
     std::uniform_int_distribution<long long> dist(lo.count(), hi.count());
     const std::chrono::milliseconds delay(dist(rng));
-    worker.post([this, ad, seq, filled] { completeLoad(*ad, seq, filled); }, delay);
+    worker.post([this, ad, seq, filled] { completeLoad(ad, seq, filled); }, delay);
   }
 
   // Worker (window mode, every format; deterministic mode, rewarded) or main thread
   // (deterministic mode, banner and interstitial).
-  void completeLoad(AdState& ad, std::uint64_t seq, bool filled) {
+  void completeLoad(const std::shared_ptr<AdState>& ad, std::uint64_t seq, bool filled) {
     {
-      std::lock_guard lock(ad.mutex);
-      if (ad.released || ad.loadSeq != seq || !filled) return;
-      ad.loaded = true;
+      std::lock_guard lock(ad->mutex);
+      if (ad->released || ad->loadSeq != seq || !filled) return;
+      ad->loaded = true;
     }
-    if (ad.format == Format::rewarded) raise(ad, Event::loaded);
-    else if (wake) wake();
+    if (ad->format == Format::rewarded) raise(ad, Event::loaded);
+    else if (!settings.deterministic) queue.post([] {});  // wakes the window to draw the banner
   }
 
   // --- events ----------------------------------------------------------------------------------
 
-  // Worker thread: calls the handler subscribed to `e`, unless the facade let the object go.
-  void raise(AdState& ad, Event e) {
+  // Worker thread: raises `e`, unless the facade let the object go. The handler subscribed to it
+  // runs on the main thread: the call is posted to the main queue, which wakes the window, and
+  // it is dropped there if the facade has let the object go meanwhile.
+  void raise(const std::shared_ptr<AdState>& ad, Event e) {
     Handler handler;
     {
-      std::lock_guard lock(ad.mutex);
-      if (ad.released) return;
+      std::lock_guard lock(ad->mutex);
+      if (ad->released) return;
       switch (e) {
-        case Event::loaded: handler = ad.onLoaded; break;
-        case Event::opening: handler = ad.onOpening; break;
-        case Event::earned: handler = ad.onEarned; break;
-        case Event::closed: handler = ad.onClosed; break;
+        case Event::loaded: handler = ad->onLoaded; break;
+        case Event::opening: handler = ad->onOpening; break;
+        case Event::earned: handler = ad->onEarned; break;
+        case Event::closed: handler = ad->onClosed; break;
       }
     }
     {
       std::lock_guard lock(traceMutex);
       raisedEvents.push_back(std::string("rewarded event ") + eventName(e));
     }
-    if (handler) handler(&ad, core::ads::EventArgs{});
-    if (wake) wake();
+    queue.post([ad, handler = std::move(handler)] {
+      if (handler && !ad->released) handler(ad.get(), core::ads::EventArgs{});
+    });
   }
 
   // Main thread: raises `e` on the worker. In deterministic mode, or when asked to, waits until
   // it has been raised and writes out its trace line at once.
   void raiseFromWorker(const std::shared_ptr<AdState>& ad, Event e, bool wait = false) {
     if (wait || settings.deterministic) {
-      worker.runAndWait([this, &ad, e] { raise(*ad, e); });
+      worker.runAndWait([this, &ad, e] { raise(ad, e); });
       flushEvents();
     } else {
-      worker.post([this, ad, e] { raise(*ad, e); });
+      worker.post([this, ad, e] { raise(ad, e); });
     }
   }
 
@@ -217,9 +221,9 @@ struct LocalAdNetwork::Impl {
       due.swap(pendingLoads);
       for (PendingLoad& p : due) {
         if (p.ad->format == Format::rewarded) {
-          worker.runAndWait([this, &p] { completeLoad(*p.ad, p.seq, p.filled); });
+          worker.runAndWait([this, &p] { completeLoad(p.ad, p.seq, p.filled); });
         } else {
-          completeLoad(*p.ad, p.seq, p.filled);
+          completeLoad(p.ad, p.seq, p.filled);
         }
       }
     } else if (rewardedOnScreen() && !screen->earned &&
@@ -326,6 +330,7 @@ struct LocalAdNetwork::Impl {
   };
 
   core::Clock& clock;
+  core::MainQueue& queue;  // any thread may post
   const Settings settings;
   std::atomic<bool> fill;
   std::mt19937 rng;
@@ -337,7 +342,6 @@ struct LocalAdNetwork::Impl {
   std::vector<std::string> raisedEvents;  // worker writes, main thread writes out
   BannerOverlay bannerOverlay{*this};
   FullScreenOverlay fullScreenOverlay{*this};
-  std::function<void()> wake;  // set before the first request, then only read
   Worker worker;  // last: stopped and joined first, while everything its work touches still exists
 };
 
@@ -412,7 +416,8 @@ class LocalRewarded final : public core::ads::Rewarded {
  public:
   LocalRewarded(NetRef net, std::shared_ptr<AdState> ad) : net_(std::move(net)), ad_(std::move(ad)) {}
   ~LocalRewarded() override {
-    // After this no handler starts: the worker checks `released` under the same lock.
+    // After this no handler runs: the worker checks `released` under the same lock before it posts
+    // one, and the main queue again before it runs it.
     std::lock_guard lock(ad_->mutex);
     ad_->released = true;
     ad_->onLoaded = ad_->onOpening = ad_->onEarned = ad_->onClosed = nullptr;
@@ -445,19 +450,17 @@ class LocalRewarded final : public core::ads::Rewarded {
 
 }  // namespace
 
-LocalAdNetwork::LocalAdNetwork(core::Clock& clock, bool deterministic)
-    : LocalAdNetwork(clock, [&] {
+LocalAdNetwork::LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, bool deterministic)
+    : LocalAdNetwork(clock, queue, [&] {
         Settings s;
         s.deterministic = deterministic;
         return s;
       }()) {}
 
-LocalAdNetwork::LocalAdNetwork(core::Clock& clock, const Settings& settings)
-    : impl_(std::make_shared<Impl>(clock, settings)) {}
+LocalAdNetwork::LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, const Settings& settings)
+    : impl_(std::make_shared<Impl>(clock, queue, settings)) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
-
-void LocalAdNetwork::setWake(std::function<void()> wake) { impl_->wake = std::move(wake); }
 
 core::ads::Size LocalAdNetwork::anchoredAdaptiveBannerSize(int width) {
   const int w = (width == core::ads::kFullWidth || width <= 0 || width > core::kCanvasWidth) ? core::kCanvasWidth : width;

@@ -14,8 +14,11 @@
 // the viewer does; its countdown never earns by itself there.
 //
 // Threads. Every call (the SDK's, tick(), the overlays', the scripting calls) is made on the main
-// thread. The rewarded events (loaded, opening, earned, closed) are raised on the worker thread.
-// In deterministic mode the network waits until the worker has raised them, so a run repeats
+// thread. The rewarded events (loaded, opening, earned, closed) are raised on the worker thread,
+// which posts each subscribed handler to the main queue: the handlers run on the main thread, at
+// the start of the next frame, and the post wakes a window that sleeps. A load of the other
+// formats that completes on the worker posts an empty closure, so the banner is drawn. In
+// deterministic mode the network waits until the worker has raised them, so a run repeats
 // exactly.
 //
 // Trace ("ads" kind), on the main thread only:
@@ -31,6 +34,7 @@
 #include "core/ads.h"
 #include "core/clock.h"
 #include "core/draw.h"
+#include "core/main_queue.h"
 
 namespace platform_local {
 
@@ -50,8 +54,9 @@ class LocalAdNetwork final : public core::ads::Sdk {
   static constexpr core::Rect kCloseButton{940, 40, 110, 110};
 
   // `clock` times the rewarded countdown in window mode; it is read on the main thread only.
-  LocalAdNetwork(core::Clock& clock, bool deterministic);
-  LocalAdNetwork(core::Clock& clock, const Settings& settings);
+  // `queue` takes the rewarded handlers' calls from the worker; it must outlive the network.
+  LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, bool deterministic);
+  LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, const Settings& settings);
   ~LocalAdNetwork() override;
   LocalAdNetwork(const LocalAdNetwork&) = delete;
   LocalAdNetwork& operator=(const LocalAdNetwork&) = delete;
@@ -62,11 +67,6 @@ class LocalAdNetwork final : public core::ads::Sdk {
                                                   core::ads::Position position) override;
   std::unique_ptr<core::ads::Interstitial> createInterstitial(const std::string& unitId) override;
   std::unique_ptr<core::ads::Rewarded> createRewarded(const std::string& unitId) override;
-
-  // Called on the worker thread after a load completes or an event is raised, so that a window
-  // that sleeps until work arrives wakes to draw the banner and to let the game poll the reward
-  // flags. Set it before the first request; it must be safe to call from any thread.
-  void setWake(std::function<void()> wake);
 
   // Once per frame, before the scene's frame: completes due loads (deterministic mode), ends the
   // rewarded countdown (window mode) and writes out the events the worker raised.

@@ -61,7 +61,7 @@ void LocalAnalytics::record(const std::string& name, const std::map<std::string,
   } else {
     st.bindNull(3);
   }
-  if (!st.run()) core::logInfo("analytics: cannot store the event " + name + " (" + store_->db.lastError() + ")");
+  if (!st.run()) core::logError("analytics: cannot store the event " + name + " (" + store_->db.lastError() + ")");
 }
 
 bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& errors) {

@@ -63,7 +63,7 @@ struct LocalGameServices::Store {
 
   // Logs a failed write; true when it was written.
   bool written(bool ok, const std::string& what) {
-    if (!ok) core::logInfo("services: cannot store " + what + " (" + db.lastError() + ")");
+    if (!ok) core::logError("services: cannot store " + what + " (" + db.lastError() + ")");
     return ok;
   }
 
@@ -231,7 +231,7 @@ std::vector<LocalGameServices::ScoreRow> LocalGameServices::bestScores() const {
   std::vector<ScoreRow> rows;
   sql::Stmt& st = *store_->selectScores;
   while (st.next()) rows.push_back({st.text(0), st.integer(1), st.text(2)});
-  if (!st.done()) core::logInfo("services: cannot read the scores (" + store_->db.lastError() + ")");
+  if (!st.done()) core::logError("services: cannot read the scores (" + store_->db.lastError() + ")");
   st.reset();
   return rows;
 }
@@ -240,7 +240,7 @@ std::vector<LocalGameServices::AchievementRow> LocalGameServices::achievements()
   std::vector<AchievementRow> rows;
   sql::Stmt& st = *store_->selectAchievements;
   while (st.next()) rows.push_back({st.text(0), st.real(1), st.text(2)});
-  if (!st.done()) core::logInfo("services: cannot read the achievements (" + store_->db.lastError() + ")");
+  if (!st.done()) core::logError("services: cannot read the achievements (" + store_->db.lastError() + ")");
   st.reset();
   return rows;
 }

@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "core/trace.h"
@@ -44,19 +49,117 @@ Db Db::memory() {
   return Db(db);
 }
 
-Db Db::openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
-                      const std::string& kept) {
-  std::string error;
-  Db db = open(path, false, error);
+namespace {
+
+bool isDamage(int rc) {
+  rc &= 0xff;
+  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Bytes that are plainly no database; SQLite would take a short file as empty and write over it.
+std::string headerProblem(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size == 0) return {};
+  std::ifstream in(path, std::ios::binary);
+  char head[16] = {};
+  in.read(head, sizeof head);
+  if (in.gcount() < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0)
+    return "not an SQLite database";
+  return {};
+}
+
+std::string timeStamp() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
+  return buf;
+}
+
+// The file and its companions renamed to "<file>.damaged-<time>"; the new name, or "" (with
+// `error` set) when the file cannot be moved.
+std::string moveAside(const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  const std::string base = path + ".damaged-" + timeStamp();
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
+  for (const char* companion : {"-wal", "-shm", "-journal"}) {
+    const std::string from = path + companion;
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, target + companion, ec);
+    if (ec) fs::remove(from, ec);
+  }
+  fs::rename(path, target, ec);
+  if (ec) {
+    error = ec.message();
+    return {};
+  }
+  return target;
+}
+
+// The file with its pragmas and schema. `damaged` says whether what failed is the file's
+// content (not its folder, its mode or the disk).
+Db openChecked(const std::string& path, const char* schema, std::string& error, bool& damaged) {
+  damaged = false;
+  if (std::string problem = headerProblem(path); !problem.empty()) {
+    damaged = true;
+    error = problem;
+    return Db();
+  }
+  Db db = Db::open(path, false, error);
+  if (!db.isOpen()) return db;
+  auto failed = [&](const std::string& why) {
+    damaged = isDamage(sqlite3_errcode(db.handle()));
+    error = why;
+    return Db();
+  };
   // A report or an event is one small transaction; in WAL each costs one sync instead of the
   // rollback journal's four. NORMAL keeps every commit across a crash of the game; a power cut
   // may lose the last few, which the services can afford and the progress store cannot (it
   // keeps FULL). Where the mode cannot change (a read-only folder) the file stays as it is.
   std::string ignored;
-  if (db.isOpen()) db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", ignored);
-  if (db.isOpen() && !db.exec(schema, error)) db = Db();
+  if (!db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", ignored) && isDamage(sqlite3_errcode(db.handle())))
+    return failed(ignored);
+  {
+    Stmt check(db, "PRAGMA quick_check");
+    if (!check.ok()) return failed(db.lastError());
+    const bool row = check.next();
+    const std::string verdict = row ? check.text(0) : db.lastError();
+    if (verdict != "ok") {
+      damaged = !row ? isDamage(sqlite3_errcode(db.handle())) : true;
+      error = row ? "quick_check: " + verdict.substr(0, 120) : verdict;
+      return Db();
+    }
+  }
+  if (!db.exec(schema, error)) return failed(error);
+  return db;
+}
+
+}  // namespace
+
+Db Db::openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
+                      const std::string& kept) {
+  std::string error;
+  bool damaged = false;
+  Db db = openChecked(path, schema, error, damaged);
+  // Damage is kept aside, as it is, and a fresh file takes its place: what the file held is
+  // lost to the game either way, and every later launch would lose its own as well.
+  if (!db.isOpen() && damaged) {
+    std::string why;
+    const std::string target = moveAside(path, why);
+    if (!target.empty()) {
+      core::logWarning(subsystem + ": " + path + " is damaged (" + error + "), moved it to " + target +
+                    " and started a fresh one");
+      db = openChecked(path, schema, error, damaged);
+    } else {
+      error += "; cannot move it aside: " + why;
+    }
+  }
   if (!db.isOpen()) {
-    core::logInfo(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");
+    core::logError(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");
     db = memory();
     db.exec(schema, error);
   }

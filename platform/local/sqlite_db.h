@@ -24,8 +24,10 @@ class Db {
   static Db open(const std::string& path, bool readOnly, std::string& error);
   // A database that lives only as long as this connection.
   static Db memory();
-  // The file with `schema` applied; when that fails, logs "<subsystem>: cannot open <path>
-  // (<why>); <kept> are kept for this session only" and gives an in-memory database instead.
+  // The file with `schema` applied. A file that is damaged (no SQLite database, or one that
+  // fails its quick check) is renamed to "<path>.damaged-<time>" with its companions, logged,
+  // and a fresh file takes its place. When even that fails, logs "<subsystem>: cannot open
+  // <path> (<why>); <kept> are kept for this session only" and gives an in-memory database.
   static Db openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
                            const std::string& kept);
 

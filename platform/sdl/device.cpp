@@ -12,14 +12,22 @@
 namespace platform_sdl {
 namespace {
 
-std::string preferredLocale() {
+std::string sdlPreferredLocale() {
   std::string code;
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
     if (locales[0].language) code = locales[0].language;
     SDL_free(locales);
   }
-  if (code.empty()) code = localeFromEnvironment([](const char* name) { return std::getenv(name); });
   return code;
+}
+
+// Locales set for SDL on purpose (its hint) first; then the environment in the POSIX order
+// (LC_ALL, LC_MESSAGES, LANG), which SDL's own look reads as LANG before anything; then what
+// SDL finds on systems without that environment.
+std::string preferredLocale() {
+  if (const char* hint = SDL_GetHint(SDL_HINT_PREFERRED_LOCALES); hint && *hint) return sdlPreferredLocale();
+  std::string code = localeFromEnvironment([](const char* name) { return std::getenv(name); });
+  return code.empty() ? sdlPreferredLocale() : code;
 }
 
 }  // namespace
@@ -58,7 +66,7 @@ bool SdlDevice::copyToClipboard(const std::string& text) {
     return true;
   }
   if (SDL_SetClipboardText(text.c_str()) == 0) return true;
-  core::logInfo(std::string("SDL: cannot put the link on the clipboard: ") + SDL_GetError());
+  core::logWarning(std::string("SDL: cannot put the link on the clipboard: ") + SDL_GetError());
   return false;
 }
 

@@ -15,7 +15,8 @@ class SdlDevice final : public core::Device {
  public:
   explicit SdlDevice(bool headless = false) : headless_(headless) {}
 
-  // The system's first preferred language (from SDL, else the environment), unless overridden.
+  // The system's language, unless overridden: SDL's preferred-locales hint when set, else the
+  // environment (LC_ALL, LC_MESSAGES, LANG), else SDL's first preferred locale.
   int systemLanguage() const override;
   std::string appVersion() const override;
   std::string packageId() const override;

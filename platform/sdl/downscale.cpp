@@ -21,7 +21,7 @@ int split(int i, int source, int result) {
 }  // namespace
 
 BoxFilter::BoxFilter(int sourceWidth, int sourceHeight, int width, int height)
-    : sourceWidth_(sourceWidth), sourceHeight_(sourceHeight), width_(width), height_(height) {
+    : sourceHeight_(sourceHeight), width_(width), height_(height) {
   if (width < 1 || height < 1 || width > sourceWidth || height > sourceHeight) return;
   columns_.resize(static_cast<std::size_t>(width) + 1);
   for (int i = 0; i <= width; ++i) columns_[i] = split(i, sourceWidth, width);

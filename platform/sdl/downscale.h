@@ -35,7 +35,7 @@ class BoxFilter {
  private:
   void finishRow();
 
-  int sourceWidth_, sourceHeight_, width_, height_;
+  int sourceHeight_, width_, height_;  // the source width is only in columns_
   int sourceRow_ = 0, row_ = 0, rowEnd_ = 0;  // the result row being summed and its last source row
   std::vector<int> columns_;                   // source columns [columns_[i], columns_[i + 1]) make column i
   std::vector<std::uint32_t> sums_;

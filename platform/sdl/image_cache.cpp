@@ -43,7 +43,7 @@ ImageCache::Kept ImageCache::load(const std::string& sprite, const MediaFiles* f
   const std::string path = files ? files->spriteFile(sprite) : std::string();
   Kept kept;
   if (path.empty()) {
-    core::logInfo("RENDER: no file for the sprite '" + sprite + "'");
+    core::logWarning("RENDER: no file for the sprite '" + sprite + "'");
     return kept;
   }
   std::string why;
@@ -63,7 +63,7 @@ ImageCache::Kept ImageCache::load(const std::string& sprite, const MediaFiles* f
     if (!kept.texture) why = std::string("cannot be made a texture: ") + SDL_GetError();
   }
   if (!kept.texture) {
-    core::logInfo("RENDER: cannot load the sprite '" + sprite + "' from " + path + ": " + why);
+    core::logWarning("RENDER: cannot load the sprite '" + sprite + "' from " + path + ": " + why);
     return kept;
   }
   kept.fitWidth = fitWidth;

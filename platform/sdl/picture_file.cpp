@@ -1,7 +1,5 @@
 #include "platform/sdl/picture_file.h"
 
-#include <SDL_image.h>
-
 #include "core/content_file.h"
 #include "platform/sdl/downscale.h"
 #include "platform/sdl/png_rows.h"
@@ -30,17 +28,10 @@ std::optional<core::PictureSize> boundedSize(std::string_view bytes, std::string
 }  // namespace
 
 SurfacePtr decodePicture(std::string_view bytes, std::string* why) {
-  auto fail = [&](std::string what) {
-    if (why) *why = std::move(what);
-    return SurfacePtr();
-  };
-  if (!boundedSize(bytes, why)) return SurfacePtr();
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (!rw) return fail(std::string("cannot be read: ") + SDL_GetError());
-  // Decoded as a PNG whatever else the bytes might pass for: the header above is what was bounded.
-  SurfacePtr surface(IMG_LoadTyped_RW(rw, /*freesrc=*/1, "PNG"));
-  if (!surface) return fail(std::string("does not decode: ") + IMG_GetError());
-  return surface;
+  const std::optional<core::PictureSize> size = boundedSize(bytes, why);
+  if (!size) return SurfacePtr();
+  // Our own decoder: what libpng has to say of a broken file reaches `why`, never standard error.
+  return decodePngWhole(bytes, static_cast<int>(size->width), static_cast<int>(size->height), why);
 }
 
 SurfacePtr loadPicture(const std::string& path, std::string* why) {
@@ -65,12 +56,8 @@ SurfacePtr loadPictureToCover(const std::string& path, int boxWidth, int boxHeig
   if (pictureSize) *pictureSize = {w, h};
   const PixelSize kept = coverSize(w, h, boxWidth, boxHeight);
   if (kept.w == w && kept.h == h) return decodePicture(file.bytes, why);
-  bool interlaced = false;
-  SurfacePtr smaller = decodePngScaled(file.bytes, kept.w, kept.h, why, &interlaced);
-  if (smaller || !interlaced) return smaller;
-  // Interlaced: decoded whole, then made smaller.
-  SurfacePtr whole = decodePicture(file.bytes, why);
-  return whole ? downscale(whole.get(), kept.w, kept.h) : SurfacePtr();
+  // An interlaced picture is decoded whole first, then made smaller.
+  return decodePngWhole(file.bytes, kept.w, kept.h, why);
 }
 
 }  // namespace platform_sdl

@@ -40,8 +40,11 @@ void onWarning(png_structp, png_const_charp) {}
 // its own structures), so a longjmp out of libpng skips no destructor.
 enum class Outcome { ok, interlaced, failed };
 
+// `whole`, when given, takes an interlaced image whole (it needs every pass before a row is
+// final); without it an interlaced PNG is not decoded.
+// At the picture's own size the rows go straight into `direct`, in every pass.
 Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& row, std::optional<BoxFilter>& filter,
-                   int width, int height) {
+                   int width, int height, std::vector<std::uint8_t>* whole, SurfacePtr& direct) {
   if (setjmp(png_jmpbuf(png))) return Outcome::failed;
   png_set_user_limits(png, core::kMaxPictureSide, core::kMaxPictureSide);
   png_set_chunk_malloc_max(png, core::kMaxPictureBytes);
@@ -49,7 +52,8 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   png_uint_32 w = 0, h = 0;
   int depth = 0, color = 0, interlace = 0;
   png_get_IHDR(png, info, &w, &h, &depth, &color, &interlace, nullptr, nullptr);
-  if (interlace != PNG_INTERLACE_NONE) return Outcome::interlaced;
+  if (interlace != PNG_INTERLACE_NONE && !whole) return Outcome::interlaced;
+  if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
   if (width > static_cast<int>(w) || height > static_cast<int>(h)) return Outcome::failed;
   // Every kind of PNG becomes 8-bit RGBA rows, as SDL_image would decode it.
   if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -61,9 +65,32 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   if (!(color & PNG_COLOR_MASK_ALPHA) && !tRNS) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected row layout");
+  if (width == static_cast<int>(w) && height == static_cast<int>(h) && (whole || interlace == PNG_INTERLACE_NONE)) {
+    direct.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!direct) png_error(png, "cannot make the picture");
+    auto* pixels = static_cast<std::uint8_t*>(direct->pixels);
+    for (int pass = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1; pass > 0; --pass)
+      for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels + static_cast<std::size_t>(y) * direct->pitch, nullptr);
+    // R, G, B, A bytes as the ARGB8888 the averaged pictures have.
+    for (png_uint_32 y = 0; y < h; ++y) {
+      std::uint8_t* p = pixels + static_cast<std::size_t>(y) * direct->pitch;
+      for (png_uint_32 x = 0; x < w; ++x, p += 4) {
+        const std::uint32_t v = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        std::memcpy(p, &v, 4);
+      }
+    }
+    return Outcome::ok;
+  }
   row.resize(static_cast<std::size_t>(w) * 4);
   filter.emplace(static_cast<int>(w), static_cast<int>(h), width, height);
   if (!filter->ok()) png_error(png, "cannot make the picture");
+  if (interlace != PNG_INTERLACE_NONE) {
+    whole->resize(static_cast<std::size_t>(w) * 4 * h);
+    for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
+      for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, whole->data() + static_cast<std::size_t>(y) * w * 4, nullptr);
+    for (png_uint_32 y = 0; y < h; ++y) filter->addRow(whole->data() + static_cast<std::size_t>(y) * w * 4);
+    return Outcome::ok;
+  }
   for (png_uint_32 y = 0; y < h; ++y) {
     png_read_row(png, row.data(), nullptr);
     filter->addRow(row.data());
@@ -73,7 +100,9 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
 
 }  // namespace
 
-SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::string* why, bool* interlaced) {
+namespace {
+
+SurfacePtr decode(std::string_view bytes, int width, int height, std::string* why, bool* interlaced, bool allowWhole) {
   auto fail = [&](std::string what) {
     if (why) *why = std::move(what);
     return SurfacePtr();
@@ -91,15 +120,27 @@ SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::s
 
   std::vector<std::uint8_t> row;
   std::optional<BoxFilter> filter;
-  const Outcome outcome = decodeRows(png, info, row, filter, width, height);
+  std::vector<std::uint8_t> whole;
+  SurfacePtr direct;
+  const Outcome outcome = decodeRows(png, info, row, filter, width, height, allowWhole ? &whole : nullptr, direct);
   png_destroy_read_struct(&png, &info, nullptr);
-  SurfacePtr out = outcome == Outcome::ok && filter ? filter->take() : SurfacePtr();
+  SurfacePtr out = outcome != Outcome::ok ? SurfacePtr() : direct ? std::move(direct) : filter ? filter->take() : SurfacePtr();
   if (outcome == Outcome::interlaced) {
     if (interlaced) *interlaced = true;
     return fail("is interlaced");
   }
   if (outcome != Outcome::ok || !out) return fail(std::string("does not decode: ") + (reader.error[0] ? reader.error : "rows missing"));
   return out;
+}
+
+}  // namespace
+
+SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::string* why, bool* interlaced) {
+  return decode(bytes, width, height, why, interlaced, false);
+}
+
+SurfacePtr decodePngWhole(std::string_view bytes, int width, int height, std::string* why) {
+  return decode(bytes, width, height, why, nullptr, true);
 }
 
 }  // namespace platform_sdl

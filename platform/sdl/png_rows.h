@@ -14,4 +14,8 @@ namespace platform_sdl {
 // not decoded here at all.
 SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::string* why, bool* interlaced = nullptr);
 
+// The same for any PNG, an interlaced one too (decoded whole first, then averaged). What libpng
+// says of a broken file goes to `why`, never to standard error.
+SurfacePtr decodePngWhole(std::string_view bytes, int width, int height, std::string* why);
+
 }  // namespace platform_sdl

@@ -32,7 +32,7 @@ bool usablePicture(const std::string& name, const std::string& path) {
   if (path.empty()) return false;
   const core::ContentFile look = core::probeContentFile(path, core::kMaxPictureBytes);
   if (look.fault != core::ContentFile::Fault::none && look.fault != core::ContentFile::Fault::missing)
-    core::logInfo("RESOURCES: the sprite '" + name + "' is left blank: " + path + " " + look.why);
+    core::logWarning("RESOURCES: the sprite '" + name + "' is left blank: " + path + " " + look.why);
   return look.ok();
 }
 

@@ -40,19 +40,19 @@ void SdlAudio::open() {
   tried_ = true;
   quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    core::logInfo(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
+    core::logWarning(std::string("AUDIO: no sound, the audio subsystem does not start: ") + SDL_GetError());
     return;
   }
   std::string why;
   mix_ = mixerLibrary(&why);
   if (!mix_) {
-    core::logInfo("AUDIO: no sound, " + why);
+    core::logWarning("AUDIO: no sound, " + why);
     return;
   }
   if (mix_->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     // The subsystem stays up: shutting it down after a failed open blocks for a tenth of a
     // second, and it costs nothing idle.
-    core::logInfo(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
+    core::logWarning(std::string("AUDIO: no sound, the audio device does not open: ") + Mix_GetError());
     return;
   }
   open_ = true;
@@ -85,7 +85,7 @@ Mix_Chunk* SdlAudio::chunk(const std::string& clip) {
   if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second.get();
   const std::string path = fileOf(clip);
   ChunkPtr c(path.empty() ? nullptr : mix_->LoadWAV(path.c_str()));
-  if (!c) core::logInfo("AUDIO: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
+  if (!c) core::logWarning("AUDIO: cannot load the clip '" + clip + "' from " + path + ": " + Mix_GetError());
   return chunks_.emplace(clip, std::move(c)).first->second.get();
 }
 
@@ -122,14 +122,14 @@ void SdlAudio::startMusic(const std::string& clip, bool loop) {
   const std::string path = fileOf(clip);
   MusicPtr m(path.empty() ? nullptr : mix_->LoadMUS(path.c_str()));
   if (!m) {
-    core::logInfo("AUDIO: cannot load the music '" + clip + "' from " + path + ": " + Mix_GetError());
+    core::logWarning("AUDIO: cannot load the music '" + clip + "' from " + path + ": " + Mix_GetError());
     return;
   }
   mix_->HaltMusic();
   music_ = std::move(m);
   applyMusicVolume();
   if (mix_->PlayMusic(music_.get(), loop ? -1 : 1) != 0)
-    core::logInfo("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
+    core::logWarning("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
 }
 
 void SdlAudio::applyMusicVolume() {

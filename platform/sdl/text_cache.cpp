@@ -12,7 +12,7 @@ TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath, std::size_t c
     : renderer_(renderer), fontPath_(std::move(fontPath)), blocks_(capacity) {
   ttfStarted_ = TTF_Init() == 0;
   if (!ttfStarted_) {
-    core::logInfo(std::string("RENDER: cannot start the font library: ") + TTF_GetError());
+    core::logError(std::string("RENDER: cannot start the font library: ") + TTF_GetError());
     fontBroken_ = true;
   }
 }
@@ -33,7 +33,7 @@ TTF_Font* TextCache::font(int pixelSize) {
   if (FontPtr* f = fonts_.find(pixelSize)) return f->get();
   FontPtr f(TTF_OpenFont(fontPath_.c_str(), pixelSize));
   if (!f) {
-    core::logInfo("RENDER: cannot open the font " + fontPath_ + ": " + TTF_GetError());
+    core::logError("RENDER: cannot open the font " + fontPath_ + ": " + TTF_GetError());
     fontBroken_ = true;  // said once; every text stays blank from here on
     return nullptr;
   }

@@ -131,7 +131,7 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
   std::vector<core::InputEvent> out;
   SDL_Event e;
   if (windowLost()) {
-    core::logInfo("pitchquiz: the display destroyed the window; progress is saved");
+    core::logWarning("the display destroyed the window; progress is saved");
     out.push_back(core::InputEvent{core::InputEvent::Type::quit});
     return out;
   }

@@ -150,9 +150,20 @@ bool isBusy(int rc) {
   return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
 }
 
+// A full disk, a file-size limit (EFBIG) or a companion that cannot be made count as a store
+// that cannot be written: what is stored can still be read and played.
 bool isUnwritable(int rc) {
   rc &= 0xff;
-  return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM;
+  return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_FULL || rc == SQLITE_IOERR;
+}
+
+// SQLite's words for the last failure, with the system's where a system call failed.
+std::string errorText(sqlite3* db) {
+  std::string text = sqlite3_errmsg(db);
+  const int rc = sqlite3_extended_errcode(db) & 0xff;
+  if (const int err = sqlite3_system_errno(db); err != 0 && (rc == SQLITE_IOERR || rc == SQLITE_FULL || rc == SQLITE_CANTOPEN))
+    text += std::string(" (") + std::strerror(err) + ")";
+  return text;
 }
 
 std::string immutableUri(const fs::path& path) {
@@ -199,16 +210,16 @@ Checked openChecked(const fs::path& path, const SqliteStore::Options& options, A
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   out.db.reset(raw);
-  if (rc != SQLITE_OK) return outcome(rc, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) return outcome(rc, raw ? errorText(raw) : sqlite3_errstr(rc));
   sqlite3_busy_timeout(raw, options.busyTimeoutMs);
   // SQLite quietly opens a file it may not write for reading only.
   if (writing && sqlite3_db_readonly(raw, "main") == 1) return outcome(SQLITE_READONLY, "the file is read-only");
 
   // Writing, the reserved lock keeps every other writer out until the table is there.
   queryText(raw, writing ? "BEGIN IMMEDIATE" : "BEGIN", rc);
-  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (rc != SQLITE_OK) return outcome(rc, errorText(raw));
   const std::string pages = queryText(raw, "PRAGMA page_count", rc);
-  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (rc != SQLITE_OK) return outcome(rc, errorText(raw));
   if (pages == "0") {
     // SQLite takes a file shorter than a page as empty and would write over it.
     if (std::string problem = headerProblem(path); !problem.empty()) {
@@ -220,7 +231,7 @@ Checked openChecked(const fs::path& path, const SqliteStore::Options& options, A
   }
 
   const std::string check = queryText(raw, "PRAGMA quick_check", rc);
-  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (rc != SQLITE_OK) return outcome(rc, errorText(raw));
   if (check != "ok") {
     out.verdict = Verdict::damaged;
     out.why = "quick_check: " + oneLine(check);
@@ -230,7 +241,7 @@ Checked openChecked(const fs::path& path, const SqliteStore::Options& options, A
 
   std::string damage;
   const Table table = inspectTable(raw, rc, damage);
-  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (rc != SQLITE_OK) return outcome(rc, errorText(raw));
   if (table == Table::other) {
     out.verdict = Verdict::damaged;
     out.why = damage;
@@ -244,18 +255,18 @@ Checked openChecked(const fs::path& path, const SqliteStore::Options& options, A
       return out;
     }
     queryText(raw, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, ival INTEGER, tval TEXT)", rc);
-    if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+    if (rc != SQLITE_OK) return outcome(rc, errorText(raw));
   }
   queryText(raw, writing ? "COMMIT" : "ROLLBACK", rc);
-  if (rc != SQLITE_OK) return outcome(rc, sqlite3_errmsg(raw));
+  if (rc != SQLITE_OK) return outcome(rc, errorText(raw));
 
   if (writing) {
     // The switch needs the file to itself; SQLite does not wait for that, the caller does.
     const std::string mode = queryText(raw, "PRAGMA journal_mode=WAL", rc);
-    if (isBusy(rc)) return outcome(rc, sqlite3_errmsg(raw));
+    if (isBusy(rc)) return outcome(rc, errorText(raw));
     if (rc != SQLITE_OK || mode != "wal")
-      core::logInfo("store: could not switch " + path.string() + " to the WAL journal: " +
-                    (rc != SQLITE_OK ? std::string(sqlite3_errmsg(raw)) : "it stays in " + mode));
+      core::logWarning("store: could not switch " + path.string() + " to the WAL journal: " +
+                    (rc != SQLITE_OK ? std::string(errorText(raw)) : "it stays in " + mode));
     queryText(raw, "PRAGMA synchronous=FULL", rc);
   }
   return out;
@@ -365,7 +376,25 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     fs::create_directories(path.parent_path(), ec);
     if (ec) fail("cannot create the folder " + path.parent_path().string() + ": " + ec.message());
   }
-  if (fs::is_directory(path, ec)) fail(path.string() + " is a folder, not a store file");
+  // A folder where the file or one of its companions belongs holds no progress and would refuse
+  // every save: it goes aside like a damaged file.
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path where = path.string() + companion;
+    if (!fs::is_directory(where, ec)) continue;
+    const std::string what = where.string() + (*companion ? " is a folder, not the store's companion file"
+                                                          : " is a folder, not a store file");
+    fs::path target = where.string() + ".damaged-" + timeStamp();
+    for (int n = 2; fs::exists(target, ec); ++n) target = where.string() + ".damaged-" + timeStamp() + "-" + std::to_string(n);
+    fs::rename(where, target, ec);
+    if (ec) {
+      // Nothing can be read from it, nor written: the game plays from nothing and says so.
+      core::logError("store: " + what + " and cannot be moved aside (" + ec.message() + "); progress will not be saved");
+      auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, emptyReadOnlyStore().release()));
+      store->readOnly_ = true;
+      return store;
+    }
+    core::logWarning("store: " + what + "; moved it to " + target.string());
+  }
 
   bool movedOnce = false;
   // A few rounds at most: each either opens the store, or finds it moved aside by us or by
@@ -394,7 +423,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     if (movedOnce) fail("cannot start a fresh store at " + path.string() + ": " + c.why);
     if (auto moved = moveAside(path, judged)) {
       movedOnce = true;
-      core::logInfo("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
+      core::logWarning("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
                     " and started a fresh store");
     }
   }
@@ -404,7 +433,7 @@ std::unique_ptr<SqliteStore> SqliteStore::openReadOnly(const fs::path& path, Opt
   const std::string notSaved = "; progress will not be saved";
   std::error_code ec;
   if (!fs::exists(path, ec)) {
-    core::logInfo("store: cannot create " + path.string() + " (" + why + ")" + notSaved);
+    core::logError("store: cannot create " + path.string() + " (" + why + ")" + notSaved);
     return std::unique_ptr<SqliteStore>(new SqliteStore(path, emptyReadOnlyStore().release()));
   }
   Checked c = patiently(path, [&] { return openChecked(path, options, Access::readOnly); });
@@ -414,7 +443,7 @@ std::unique_ptr<SqliteStore> SqliteStore::openReadOnly(const fs::path& path, Opt
     c = patiently(path, [&] { return openChecked(path, options, Access::immutable); });
   if (c.verdict == Verdict::damaged)
     fail(path.string() + " is damaged (" + c.why + ") and cannot be moved aside: " + why);
-  core::logInfo("store: " + path.string() + " cannot be written (" + why + ")" + notSaved);
+  core::logError("store: " + path.string() + " cannot be written (" + why + ")" + notSaved);
   DbPtr db = c.verdict == Verdict::noTable ? emptyReadOnlyStore() : std::move(c.db);
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, db.release()));
   store->readOnly_ = true;
@@ -422,6 +451,10 @@ std::unique_ptr<SqliteStore> SqliteStore::openReadOnly(const fs::path& path, Opt
 }
 
 SqliteStore::SqliteStore(fs::path path, sqlite3* db) : path_(std::move(path)), db_(db) {
+  if (const auto id = identity(path_)) {
+    device_ = id->first;
+    inode_ = id->second;
+  }
   auto prepare = [this](const char* sql) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
@@ -449,7 +482,7 @@ bool SqliteStore::readRow(std::string_view key) {
   bindText(read_, 1, key);
   const int rc = sqlite3_step(read_);
   if (rc == SQLITE_ROW) return true;
-  if (rc != SQLITE_DONE) core::logInfo("store: could not read " + std::string(key) + ": " + sqlite3_errmsg(db_));
+  if (rc != SQLITE_DONE) core::logError("store: could not read " + std::string(key) + ": " + sqlite3_errmsg(db_));
   return false;
 }
 
@@ -489,20 +522,70 @@ SqliteStore::Lookup SqliteStore::lookup(std::string_view key) {
   return {Lookup::Kind::unreadable, std::string("the row holds ") + kinds[ival] + " and " + kinds[tval]};
 }
 
+void SqliteStore::followPath() {
+  if (readOnly_ || inode_ == 0) return;
+  const auto now = identity(path_);
+  if (now || errno != ENOENT) return;  // still there (or replaced by another file: not ours to write)
+  const fs::path folder = path_.parent_path();
+  std::error_code ec;
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  const std::string gone = "store: " + path_.string() + " was removed while the game ran";
+  if (ec) {
+    core::logError(gone + "; cannot make " + folder.string() + " again (" + ec.message() + "); progress will not be saved");
+    inode_ = 0;
+    return;
+  }
+  // Everything the open connection still reads goes into the fresh file, then that file is the
+  // store.
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  DbPtr copy(raw);
+  if (rc == SQLITE_OK) {
+    if (sqlite3_backup* b = sqlite3_backup_init(raw, "main", db_, "main")) {
+      sqlite3_backup_step(b, -1);
+      sqlite3_backup_finish(b);
+    }
+    rc = sqlite3_errcode(raw);
+  }
+  const std::string why = raw ? errorText(raw) : sqlite3_errstr(rc);
+  copy.reset();
+  std::unique_ptr<SqliteStore> fresh;
+  if (rc == SQLITE_OK) {
+    try {
+      fresh = open(path_);
+    } catch (const std::exception&) {
+    }
+  }
+  if (!fresh || fresh->readOnly_) {
+    core::logError(gone + "; cannot save it again there (" + why + "); progress will not be saved");
+    inode_ = 0;
+    return;
+  }
+  std::swap(db_, fresh->db_);
+  std::swap(read_, fresh->read_);
+  std::swap(writeInt_, fresh->writeInt_);
+  std::swap(writeText_, fresh->writeText_);
+  device_ = fresh->device_;
+  inode_ = fresh->inode_;
+  core::logWarning(gone + "; made it again and saved the whole progress there");
+}
+
 bool SqliteStore::write(sqlite3_stmt* st, std::string_view key) {
   InUse use{st};
   if (sqlite3_step(st) == SQLITE_DONE) return true;
-  core::logInfo("store: could not save " + std::string(key) + ": " + sqlite3_errmsg(db_));
+  core::logError("store: could not save " + std::string(key) + ": " + errorText(db_));
   return false;
 }
 
 void SqliteStore::setInt(std::string_view key, int value) {
+  followPath();
   bindText(writeInt_, 1, key);
   sqlite3_bind_int(writeInt_, 2, value);
   if (write(writeInt_, key)) core::trace("store", std::string(key) + "=" + std::to_string(value));
 }
 
 void SqliteStore::setText(std::string_view key, std::string_view value) {
+  followPath();
   bindText(writeText_, 1, key);
   bindText(writeText_, 2, value);
   if (write(writeText_, key)) core::trace("store", std::string(key) + "=" + std::string(value));

@@ -10,7 +10,9 @@
 // fresh store is started in its place; a file another copy of the game is making at the same
 // moment is waited for, never taken for damage. A file or folder that cannot be written is read
 // as it is: one log line says that progress will not be saved. A write that fails is logged and
-// the game goes on.
+// the game goes on. A store whose folder is removed while the game runs makes it again and goes
+// on saving there.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -67,6 +69,10 @@ class SqliteStore final : public core::Store {
  private:
   SqliteStore(std::filesystem::path path, sqlite3* db);
   void release();
+  // Before a write: when the file is no longer at its path (its folder was removed while the
+  // game ran), the folder is made again and everything this connection still reads is copied
+  // into a fresh file there, said once in the log; writes go on there.
+  void followPath();
   // Steps a bound write statement; logs a failure. True when the write is committed.
   bool write(sqlite3_stmt* stmt, std::string_view key);
   // Steps the bound read statement; false when the key is absent or the read failed (logged).
@@ -78,6 +84,8 @@ class SqliteStore final : public core::Store {
   sqlite3_stmt* writeInt_ = nullptr;
   sqlite3_stmt* writeText_ = nullptr;
   bool readOnly_ = false;
+  // Which file the path named when it was opened (device, inode).
+  std::uint64_t device_ = 0, inode_ = 0;
 };
 
 }  // namespace platform_sqlite

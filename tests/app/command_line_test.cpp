@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "build_settings.h"
 #include "tests/app/headless_run.h"
 
@@ -25,6 +27,20 @@ TEST(CommandLine, VersionAndHelp) {
     EXPECT_NE(help.out.find(line), std::string::npos) << option << " is missing from\n" << help.out;
   }
   EXPECT_NE(help.out.find("64 the command line is wrong"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("75 the game is already running on the data directory"), std::string::npos) << help.out;
+}
+
+TEST(CommandLine, TheLargestSeedIsASeedOfItsOwn) {
+  const std::string script = "store GAMEQQ_999\n";
+  std::map<std::string, std::string> orders;
+  for (const char* seed : {"0", "18446744073709551615", "18446744073709551614"}) {
+    TempDir data;
+    RunResult r = runGame(std::string("--headless --seed ") + seed + " --data-dir " + data.str(), script);
+    ASSERT_EQ(r.exitCode, 0) << seed << ": " << r.err;
+    orders[seed] = r.value("GAMEQQ_999");
+  }
+  EXPECT_NE(orders["18446744073709551615"], orders["18446744073709551614"]);
+  EXPECT_NE(orders["18446744073709551615"], orders["0"]);
 }
 
 TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
@@ -34,6 +50,16 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--seed soon", "soon"},
       {"--data-dir", "--data-dir"},
       {"--script x.txt", "--script works only with --headless"},
+      // Each of these used to be taken: an empty folder as the default one, a seed that is no
+      // 64-bit number as some other seed, a version asked for beside a wrong option.
+      {"--data-dir ''", "--data-dir needs a folder, not an empty name"},
+      {"--scenes ''", "--scenes needs a folder"},
+      {"--seed -1", "--seed -1: a seed is a whole number from 0 to 18446744073709551615"},
+      {"--seed 18446744073709551616", "--seed 18446744073709551616"},
+      {"--seed 99999999999999999999999", "--seed 99999999999999999999999"},
+      {"--seed 12x", "--seed 12x"},
+      {"--version --bogus", "--bogus"},
+      {"--help --bogus", "--bogus"},
   };
   for (const auto& [args, mentions] : cases) {
     RunResult r = runGame(args);

@@ -167,6 +167,7 @@ TEST(TurkishPack, ATruncatedPictureIsAProblemOfTheCheck) {
   EXPECT_NE(r.out.find("rule 13 (a picture decodes whole): does not decode (id 17: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("): id 17\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("cannot be used (1 problem)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "") << "what the PNG library says goes into the report, not beside it";
   // The game itself only checks the roster, and plays.
   TempDir data;
   EXPECT_EQ(runGame("--headless --content " + pack.str() + " --data-dir " + data.str(), "advance 2.1\n", kWithin).exitCode,

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the game binary headless with a script and collects its trace.
 #include "testing/temp_dir.h"
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,5 +81,73 @@ inline RunResult runGame(const std::string& args, const std::string& script = ""
   }
   return r;
 }
+
+// A headless copy that reads its script from a pipe: it plays on until the pipe is closed.
+class RunningCopy {
+ public:
+  explicit RunningCopy(const std::string& dataDir) {
+    int in[2], out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, STDERR_FILENO);
+      for (int fd : {in[0], in[1], out[0], out[1], devnull}) ::close(fd);
+      ::execl(PQ_BINARY, PQ_BINARY, "--headless", "--seed", "3", "--data-dir", dataDir.c_str(), "--script", "-",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    script_ = in[1];
+    trace_ = out[0];
+  }
+  RunningCopy(const RunningCopy&) = delete;
+  RunningCopy& operator=(const RunningCopy&) = delete;
+  ~RunningCopy() {
+    if (script_ >= 0) ::close(script_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(trace_);
+  }
+
+  // Sends script lines, then reads the trace until a line holds `until`.
+  bool send(const std::string& lines, const std::string& until) {
+    if (::write(script_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) return false;
+    char buf[4096];
+    while (seen_.find(until) == std::string::npos) {
+      const ssize_t n = ::read(trace_, buf, sizeof buf);
+      if (n <= 0) return false;
+      seen_.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  // Ends the script and waits for the copy's exit code.
+  int finish() {
+    ::close(script_);
+    script_ = -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+  // The trace read so far.
+  const std::string& seen() const { return seen_; }
+
+ private:
+  pid_t pid_ = -1;
+  int script_ = -1, trace_ = -1;
+  std::string seen_;
+};
 
 }  // namespace app_test

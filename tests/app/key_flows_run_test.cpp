@@ -73,7 +73,9 @@ TEST(KeyFlows, NoMouseIsNeededPastTheFirstGameOver) {
   EXPECT_EQ(count(r, "scene", "1"), 1);
   const nlohmann::json doc = nlohmann::json::parse(r.of("dump").at(0));
   for (const auto& o : doc.at("objects"))
-    if (o.at("name") == "QuizPanel") EXPECT_TRUE(o.at("shown").get<bool>());
+    if (o.at("name") == "QuizPanel") {
+      EXPECT_TRUE(o.at("shown").get<bool>());
+    }
 }
 
 TEST(KeyFlows, EscAndEnterCloseTheLeaderboard) {

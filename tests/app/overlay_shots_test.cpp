@@ -68,7 +68,7 @@ class OverlayShots : public ::testing::Test {
   core::MainQueue queue_;
   platform_sdl::SdlResources resources_{build_settings::contentDir, build_settings::contentDir};
   platform_local::LocalAdNetwork network_{
-      clock_, platform_local::LocalAdNetwork::Settings{.minLoadDelay = std::chrono::milliseconds(0),
+      clock_, queue_, platform_local::LocalAdNetwork::Settings{.minLoadDelay = std::chrono::milliseconds(0),
                                                         .maxLoadDelay = std::chrono::milliseconds(1)}};
   platform_local::LocalGameServices services_{tmp_ / "services.db", queue_, false};
   core::Platform platform_{.store = &store_, .random = &random_, .clock = &clock_, .resources = &resources_,
@@ -100,6 +100,7 @@ TEST_F(OverlayShots, BannerInterstitialAndRewardedCoverWhatTheyShould) {
   ASSERT_TRUE(adManager::isLoadedReward());
   adManager::showReward();
   network_.waitForWorker();
+  queue_.drain();
   network_.tick();
   advance(2);
   network_.tick();
@@ -111,6 +112,7 @@ TEST_F(OverlayShots, BannerInterstitialAndRewardedCoverWhatTheyShould) {
   advance(3.5);
   network_.tick();
   network_.waitForWorker();
+  queue_.drain();
   EXPECT_TRUE(adManager::isRewarded);
 }
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "testing/case_name.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Driver, ScriptErrors,
                                            BadScript{"advance soon\n", "advance"},
                                            BadScript{"tap @actionNothing(2)\n", "actionNothing"},
                                            BadScript{"field gameSplash.colour\n", "colour"},
-                                           BadScript{"ad earn\n", "rewarded"}));
+                                           BadScript{"ad earn\n", "rewarded"}),
+                         [](const auto& info) { return testing_support::caseName(info.param.script); });
 
 }  // namespace
 }  // namespace app_test

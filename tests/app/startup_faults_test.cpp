@@ -22,6 +22,22 @@ struct SceneCase {
   std::string (*says)(const TempDir&);
 };
 
+void replaceFirst(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = readFile(file);
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  std::ofstream(file, std::ios::binary) << text.replace(at, from.size(), to);
+}
+
+// An object nested `levels` deep before the scene's first object.
+void nestDeep(const std::string& file, int levels) {
+  std::string deep;
+  for (int i = 0; i < levels; ++i) deep += R"({"name": "Deep", "children": [)";
+  deep += R"({"name": "Leaf"})";
+  for (int i = 0; i < levels; ++i) deep += "]}";
+  replaceFirst(file, R"("objects": [)", R"("objects": [)" + deep + ",");
+}
+
 TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
   const std::vector<SceneCase> cases{
       {"an index too large", [](const TempDir& s) { fs::copy_file(s / "2-game.json", s / "99999999999-x.json"); },
@@ -34,6 +50,11 @@ TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
        [](const TempDir& s) { return "no game scene (2-<name>.json) in " + s.str(); }},
       {"no menu scene", [](const TempDir& s) { fs::remove(s / "1-menu.json"); },
        [](const TempDir& s) { return "no menu scene (1-<name>.json) in " + s.str(); }},
+      // The roster check at start reads the game scene's answer labels before the loader does.
+      {"objects nested 100,000 deep", [](const TempDir& s) { nestDeep(s / "2-game.json", 100'000); },
+       [](const TempDir& s) { return "scene " + (s / "2-game.json") + ": nests lists and objects deeper than 160 levels"; }},
+      {"a name that is no text", [](const TempDir& s) { replaceFirst(s / "2-game.json", R"("name": "GameScreen")", R"("name": 7)"); },
+       [](const TempDir& s) { return "scene " + (s / "2-game.json") + ": field 'name': every object needs a non-empty name"; }},
   };
   for (const SceneCase& c : cases) {
     TempDir data, scenes;

@@ -4,6 +4,7 @@
 #include "audio/obj_move_helper.h"
 #include "audio/obj_sound.h"
 #include "audio/sounds_engine.h"
+#include "testing/case_name.h"
 #include "testing/physics_fixture.h"
 
 namespace runtime_test {
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"just inside 5.5", 5.45f, 1, {5.5f, 5.55f, 5.5f}, -1},
                       MoveCase{"starting outside the band", 8.0f, 1, {7.95f, 7.9f}, -1},
                       MoveCase{"side 0 inside the band", 2.0f, 0, std::vector<float>(200, 2.0f), 0}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& info) { return testing_support::caseName(info.param.what); });
 
 TEST(MoverFloat, EachStepIsTheFloatLerpOfTheRule) {
   // Bit for bit: p + (t - p) * 0.5 with t = p + side * 0.1, all in float.

@@ -19,6 +19,7 @@
 #include "platform/sqlite/sqlite_store.h"
 #include "testing/fakes.h"
 #include "testing/temp_dir.h"
+#include "testing/test_seed.h"
 
 namespace crash_test {
 namespace {
@@ -103,7 +104,7 @@ TEST(CrashSafety, KilledAtRandomMomentsTheStoreKeepsTheOrderAndEveryFinishedSave
   const std::string script = io / "play.txt";
   std::ofstream(script) << playScript(900);
 
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing_support::testSeed(20261224);
   std::mt19937 rng(seed);
   SCOPED_TRACE("random seed " + std::to_string(seed));
   // At most 12 saves a run keeps 50 runs below the 1000th question, so the order stays.

@@ -22,7 +22,7 @@ using platform_local::LocalAdNetwork;
 
 constexpr core::Micros kSecond = 1'000'000;
 
-// What the handlers of a rewarded advertisement saw, written from the worker thread.
+// What the handlers of a rewarded advertisement saw, and on which thread they ran.
 struct Events {
   std::mutex mutex;
   std::vector<std::string> names;
@@ -81,12 +81,23 @@ class AdNetworkTest : public ::testing::Test {
     EXPECT_TRUE(o.press(r.x + r.w / 2, r.y + r.h / 2));
   }
 
+  // The worker done, and the handlers it posted run, as the next frame would run them.
+  std::vector<std::string> seen(Events& events) {
+    queue_.drain();
+    return events.seen();
+  }
+  void settle(LocalAdNetwork& net) {
+    net.waitForWorker();
+    queue_.drain();
+  }
+
   core::ManualClock clock_;
+  core::MainQueue queue_;  // before the networks: it outlives them
   testing_support::TraceRecorder trace_;
 };
 
 TEST_F(AdNetworkTest, ALoadCompletesAtTheNextTickAndNotBefore) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   auto ad = net.createInterstitial("unit-i");
   ad->load({});
   EXPECT_FALSE(ad->isLoaded());
@@ -103,7 +114,7 @@ TEST_F(AdNetworkTest, FillIsTakenWhenTheRequestIsMade) {
   for (const Case& c : {Case{true, true, true}, Case{true, false, true}, Case{false, true, false}, Case{false, false, false}}) {
     SCOPED_TRACE(std::string("fill ") + (c.atRequest ? "on" : "off") + " at the request, " + (c.atTick ? "on" : "off") +
                  " at the tick");
-    LocalAdNetwork net(clock_, deterministic());
+    LocalAdNetwork net(clock_, queue_, deterministic());
     EXPECT_TRUE(net.fill()) << "fill is on by default";
     net.setFill(c.atRequest);
     auto interstitial = net.createInterstitial("i");
@@ -116,13 +127,13 @@ TEST_F(AdNetworkTest, FillIsTakenWhenTheRequestIsMade) {
     for (int i = 0; i < 3; ++i) net.tick();
     EXPECT_EQ(interstitial->isLoaded(), c.loaded);
     EXPECT_EQ(rewarded->isLoaded(), c.loaded);
-    EXPECT_EQ(events.seen(), c.loaded ? std::vector<std::string>{"loaded"} : std::vector<std::string>{})
+    EXPECT_EQ(seen(events), c.loaded ? std::vector<std::string>{"loaded"} : std::vector<std::string>{})
         << "an unfilled request raises nothing";
   }
 }
 
 TEST_F(AdNetworkTest, ANewerLoadReplacesTheOneInFlight) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   auto ad = net.createRewarded("r");
   Events events;
   events.attach(*ad);
@@ -130,11 +141,11 @@ TEST_F(AdNetworkTest, ANewerLoadReplacesTheOneInFlight) {
   ad->load({});
   net.tick();
   EXPECT_TRUE(ad->isLoaded());
-  EXPECT_EQ(events.seen(), std::vector<std::string>{"loaded"});
+  EXPECT_EQ(seen(events), std::vector<std::string>{"loaded"});
 }
 
-TEST_F(AdNetworkTest, ARewardedCycleRaisesEveryEventOnTheWorkerAndTracesIt) {
-  LocalAdNetwork net(clock_, deterministic());
+TEST_F(AdNetworkTest, ARewardedCycleRaisesEveryEventOnTheWorkerRunsItsHandlersOnTheMainThreadAndTracesIt) {
+  LocalAdNetwork net(clock_, queue_, deterministic());
   auto ad = net.createRewarded("unit-r");
   Events events;
   events.attach(*ad);
@@ -149,20 +160,20 @@ TEST_F(AdNetworkTest, ARewardedCycleRaisesEveryEventOnTheWorkerAndTracesIt) {
     net.tick();
   }
   EXPECT_TRUE(net.rewardedOnScreen());
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening"}));
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening"}));
   net.scriptEarn();
   EXPECT_TRUE(net.rewardedOnScreen()) << "earning does not close it";
   net.scriptClose();
   EXPECT_FALSE(net.rewardedOnScreen());
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening", "earned", "closed"}));
-  for (std::thread::id t : events.threads) EXPECT_NE(t, std::this_thread::get_id());
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "earned", "closed"}));
+  for (std::thread::id t : events.threads) EXPECT_EQ(t, std::this_thread::get_id()) << "posted to the main queue";
   EXPECT_THAT(ads(), ElementsAre("rewarded create unit-r", "rewarded load", "rewarded event loaded", "rewarded loaded",
                                  "rewarded show", "rewarded event opening", "rewarded loaded", "rewarded event earned",
                                  "rewarded event closed"));
 }
 
 TEST_F(AdNetworkTest, ClosingBeforeEarningEarnsNothing) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   auto ad = net.createRewarded("r");
   Events events;
   events.attach(*ad);
@@ -171,11 +182,11 @@ TEST_F(AdNetworkTest, ClosingBeforeEarningEarnsNothing) {
   ad->show();
   net.scriptClose();
   net.scriptEarn();  // nothing on screen any more
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening", "closed"}));
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "closed"}));
 }
 
 TEST_F(AdNetworkTest, ShowingWhatIsNotLoadedDoesNothing) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   auto rewarded = net.createRewarded("r");
   Events events;
   events.attach(*rewarded);
@@ -183,11 +194,11 @@ TEST_F(AdNetworkTest, ShowingWhatIsNotLoadedDoesNothing) {
   auto interstitial = net.createInterstitial("i");
   interstitial->show();
   EXPECT_FALSE(net.fullScreenOnScreen());
-  EXPECT_THAT(events.seen(), IsEmpty());
+  EXPECT_THAT(seen(events), IsEmpty());
 }
 
 TEST_F(AdNetworkTest, AReleasedAdvertisementRaisesNothingMore) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   Events events;
   {
     auto ad = net.createRewarded("r");
@@ -195,11 +206,11 @@ TEST_F(AdNetworkTest, AReleasedAdvertisementRaisesNothingMore) {
     ad->load({});
   }
   net.tick();
-  EXPECT_THAT(events.seen(), IsEmpty());
+  EXPECT_THAT(seen(events), IsEmpty());
 }
 
 TEST_F(AdNetworkTest, ObjectsThatOutliveTheNetworkAnswerNotLoadedAndDoNothing) {
-  auto net = std::make_unique<LocalAdNetwork>(clock_, deterministic());
+  auto net = std::make_unique<LocalAdNetwork>(clock_, queue_, deterministic());
   auto rewarded = net->createRewarded("r");
   auto interstitial = net->createInterstitial("i");
   auto banner = net->createBanner("b", net->anchoredAdaptiveBannerSize(core::ads::kFullWidth), core::ads::Position::bottom);
@@ -217,7 +228,7 @@ TEST_F(AdNetworkTest, ObjectsThatOutliveTheNetworkAnswerNotLoadedAndDoNothing) {
 }
 
 TEST_F(AdNetworkTest, HeadlessInterstitialsCloseAsTheyAreShown) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   auto ad = net.createInterstitial("i");
   ad->load({});
   net.tick();
@@ -228,7 +239,7 @@ TEST_F(AdNetworkTest, HeadlessInterstitialsCloseAsTheyAreShown) {
 }
 
 TEST_F(AdNetworkTest, TheBannerIsAFullWidthStripAtTheBottomOnceLoadedAndShown) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   const core::ads::Size size = net.anchoredAdaptiveBannerSize(core::ads::kFullWidth);
   EXPECT_EQ(size.width, 1080);
   EXPECT_EQ(size.height, 170);
@@ -259,7 +270,7 @@ TEST_F(AdNetworkTest, TheBannerIsAFullWidthStripAtTheBottomOnceLoadedAndShown) {
 }
 
 TEST_F(AdNetworkTest, AdaptiveBannerHeightFollowsTheWidth) {
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   struct Case {
     int width, w, h;
   };
@@ -271,25 +282,27 @@ TEST_F(AdNetworkTest, AdaptiveBannerHeightFollowsTheWidth) {
 }
 
 TEST_F(AdNetworkTest, WindowLoadsCompleteOnTheWorker) {
-  LocalAdNetwork net(clock_, window());
+  LocalAdNetwork net(clock_, queue_, window());
   auto ad = net.createRewarded("r");
   Events events;
   events.attach(*ad);
   ad->load({});
   net.waitForWorker();
   EXPECT_TRUE(ad->isLoaded());
-  EXPECT_EQ(events.seen(), std::vector<std::string>{"loaded"});
-  EXPECT_NE(events.threads.at(0), std::this_thread::get_id());
+  EXPECT_THAT(events.seen(), IsEmpty()) << "the handler waits for the main queue";
+  queue_.drain();
+  EXPECT_EQ(seen(events), std::vector<std::string>{"loaded"});
+  EXPECT_EQ(events.threads.at(0), std::this_thread::get_id()) << "handlers run on the main thread";
   EXPECT_THAT(ads(), ElementsAre("rewarded create r", "rewarded load", "rewarded loaded"))
       << "the event's trace waits for the main thread";
   net.tick();
   EXPECT_EQ(ads().back(), "rewarded event loaded");
 }
 
-TEST_F(AdNetworkTest, WhatTheWorkerFinishesWakesTheMainLoop) {
-  LocalAdNetwork net(clock_, window());
+TEST_F(AdNetworkTest, WhatTheWorkerFinishesWakesTheMainLoopThroughTheQueue) {
+  LocalAdNetwork net(clock_, queue_, window());
   std::atomic<int> wakes{0};
-  net.setWake([&] { ++wakes; });
+  queue_.setWaker([&] { ++wakes; });
   auto banner = net.createBanner("b", net.anchoredAdaptiveBannerSize(core::ads::kFullWidth), core::ads::Position::bottom);
   banner->load({});
   net.waitForWorker();
@@ -304,15 +317,16 @@ TEST_F(AdNetworkTest, WhatTheWorkerFinishesWakesTheMainLoop) {
   net.waitForWorker();
   // Opening and closing: the reward poll must run after each, with no input to wake it.
   EXPECT_EQ(wakes, 4);
+  queue_.setWaker({});
 }
 
 TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {
-  LocalAdNetwork net(clock_, window());
+  LocalAdNetwork net(clock_, queue_, window());
   auto ad = net.createRewarded("r");
   Events events;
   events.attach(*ad);
   ad->load({});
-  net.waitForWorker();
+  settle(net);
   ad->show();
   EXPECT_TRUE(net.fullScreenOverlay().animating());
   core::DrawList list = drawn(net.fullScreenOverlay());
@@ -324,47 +338,47 @@ TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {
   EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("X", "1"));
   advance(499'999);
   net.tick();
-  net.waitForWorker();
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening"}));
+  settle(net);
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening"}));
   EXPECT_TRUE(net.fullScreenOverlay().press(500, 900)) << "a press beside the button is taken";
   EXPECT_TRUE(net.rewardedOnScreen());
 
   advance(1);
   net.tick();
-  net.waitForWorker();
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening", "earned"}));
+  settle(net);
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "earned"}));
   EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("X", "Reward earned"));
   advance(10 * kSecond);
   net.tick();
-  net.waitForWorker();
-  EXPECT_EQ(events.seen().size(), 3u) << "earned once";
+  settle(net);
+  EXPECT_EQ(seen(events).size(), 3u) << "earned once";
   pressClose(net.fullScreenOverlay());
-  net.waitForWorker();
+  settle(net);
   EXPECT_FALSE(net.rewardedOnScreen());
   EXPECT_FALSE(net.fullScreenOverlay().animating());
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening", "earned", "closed"}));
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "earned", "closed"}));
   EXPECT_FALSE(net.fullScreenOverlay().press(500, 900)) << "nothing up, nothing taken";
 }
 
 TEST_F(AdNetworkTest, PressingCloseDuringTheCountdownEarnsNothing) {
-  LocalAdNetwork net(clock_, window());
+  LocalAdNetwork net(clock_, queue_, window());
   auto ad = net.createRewarded("r");
   Events events;
   events.attach(*ad);
   ad->load({});
-  net.waitForWorker();
+  settle(net);
   ad->show();
   advance(2 * kSecond);
   net.tick();
   pressClose(net.fullScreenOverlay());
   advance(10 * kSecond);
   net.tick();
-  net.waitForWorker();
-  EXPECT_EQ(events.seen(), (std::vector<std::string>{"loaded", "opening", "closed"}));
+  settle(net);
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "closed"}));
 }
 
 TEST_F(AdNetworkTest, WindowInterstitialsStayUntilClosedAndAlternateTheirArt) {
-  LocalAdNetwork net(clock_, window());
+  LocalAdNetwork net(clock_, queue_, window());
   auto ad = net.createInterstitial("i");
   for (const char* sprite : {"house_interstitial_1", "house_interstitial_2"}) {
     SCOPED_TRACE(sprite);
@@ -384,7 +398,7 @@ TEST_F(AdNetworkTest, WindowInterstitialsStayUntilClosedAndAlternateTheirArt) {
 
 TEST_F(AdNetworkTest, TheFacadeDrivenHeadlessReadsAsATrace) {
   namespace units = build_settings::ad_units;
-  LocalAdNetwork net(clock_, deterministic());
+  LocalAdNetwork net(clock_, queue_, deterministic());
   testing_support::ScriptedRandom random;
   testing_support::PlatformScope scope(core::Platform{.random = &random, .ads = &net});
   adManager::resetForTests();
@@ -398,6 +412,8 @@ TEST_F(AdNetworkTest, TheFacadeDrivenHeadlessReadsAsATrace) {
   EXPECT_TRUE(net.rewardedOnScreen());
   net.scriptEarn();
   net.scriptClose();
+  EXPECT_FALSE(adManager::isRewarded) << "the handlers wait for the main queue";
+  queue_.drain();
   EXPECT_TRUE(adManager::isRewarded);
   EXPECT_TRUE(adManager::isClosed);
   EXPECT_TRUE(adManager::isHint);

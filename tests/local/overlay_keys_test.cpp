@@ -43,8 +43,9 @@ TEST(OverlayKeys, AnAdvertisementClosesOnEscOrEnterOnceItMayBeClosed) {
     for (T key : kEveryKey) {
       SCOPED_TRACE(std::string(c.what) + ", key " + std::to_string(static_cast<int>(key)));
       core::ManualClock clock;
+      core::MainQueue queue;
       testing_support::TraceRecorder trace;
-      LocalAdNetwork net(clock, windowMode());
+      LocalAdNetwork net(clock, queue, windowMode());
       std::unique_ptr<core::ads::Interstitial> interstitial;
       std::unique_ptr<core::ads::Rewarded> rewarded;
       if (c.rewarded) {
@@ -62,13 +63,16 @@ TEST(OverlayKeys, AnAdvertisementClosesOnEscOrEnterOnceItMayBeClosed) {
       clock.advance(c.watched);
       net.tick();
       net.waitForWorker();
+      queue.drain();
       EXPECT_TRUE(net.fullScreenOverlay().key({key, 0, 0, key == T::shortcut ? "h" : ""})) << "every key is taken";
       net.waitForWorker();
+      queue.drain();
       EXPECT_EQ(net.fullScreenOnScreen(), !(c.closable && closes(key)));
     }
   }
   core::ManualClock clock;
-  LocalAdNetwork net(clock, windowMode());
+  core::MainQueue queue;
+  LocalAdNetwork net(clock, queue, windowMode());
   EXPECT_FALSE(net.fullScreenOverlay().key({T::keyActivate})) << "nothing up, nothing taken";
   EXPECT_FALSE(net.bannerOverlay().key({T::keyActivate})) << "the banner never takes keys";
 }
@@ -87,7 +91,9 @@ TEST(OverlayKeys, TheLeaderboardClosesOnEscOrEnterAndTakesEveryKeyWhileOpen) {
     services.showLeaderboardUI();
     EXPECT_TRUE(o.key({key, 0, 0, key == T::shortcut ? "m" : ""}));
     EXPECT_EQ(services.leaderboardOpen(), !closes(key));
-    if (services.leaderboardOpen()) EXPECT_TRUE(o.key({T::keyBack}));
+    if (services.leaderboardOpen()) {
+      EXPECT_TRUE(o.key({T::keyBack}));
+    }
     EXPECT_FALSE(services.leaderboardOpen());
   }
 }

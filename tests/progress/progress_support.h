@@ -58,27 +58,6 @@ inline std::string joinLines(const std::vector<std::string>& lines, const std::s
 // The demo roster the game ships.
 inline fs::path assetsDir() { return build_settings::assetsDir; }
 
-class FakeResources final : public core::Resources {
- public:
-  explicit FakeResources(fs::path dir) : dir_(std::move(dir)) {}
-  core::Sprite loadSprite(const std::string&) override { return {}; }
-  core::Clip loadClip(const std::string&) override { return {}; }
-  std::string contentDir() const override { return dir_.string(); }
-  void setDir(fs::path dir) { dir_ = std::move(dir); }
-
- private:
-  fs::path dir_;
-};
-
-class FakeAnalytics final : public core::Analytics {
- public:
-  std::vector<std::string> events;
-  void customEvent(const std::string& name) override { events.push_back(name); }
-  void customEvent(const std::string& name, const std::map<std::string, std::string>&) override {
-    events.push_back(name + " (with data)");
-  }
-};
-
 // Keeps values like MemoryStore and logs "KEY=VALUE" for each write and "save" for each save,
 // into a list the test may share with other recorders (the rate event hook).
 class RecordingStore final : public core::Store {
@@ -117,7 +96,7 @@ class ProgressTest : public ::testing::Test {
   std::vector<std::string> ops;
   RecordingStore store{ops};
   testing_support::ScriptedRandom random;
-  FakeResources resources{dir.path()};
+  testing_support::FakeResources resources{dir.path()};
   testing_support::TraceRecorder trace;
   testing_support::PlatformScope scope{[this] {
     core::Platform p;

@@ -25,6 +25,19 @@ std::vector<std::string> lines(const std::vector<progress::PackProblem>& problem
 
 std::string rule(int n) { return "rule " + std::to_string(n) + " (" + progress::ruleTitle(n) + ")"; }
 
+// Bytes seen through a view that ends exactly where they end, as a file's bytes or a fuzzer's
+// input are. What follows in memory is continuation bytes, not the terminating NUL a std::string
+// keeps: a decoder that reads past its input finds a sequence to complete there, and says so.
+class ExactView {
+ public:
+  explicit ExactView(std::string_view bytes) : buf_(std::string(bytes) + "\x80\x80\x80"), size_(bytes.size()) {}
+  std::string_view view() const { return {buf_.data(), size_}; }
+
+ private:
+  std::string buf_;
+  std::size_t size_;
+};
+
 TEST(RosterRules, DemoRosterKeepsTheRulesWithThreeRepeatedNames) {
   const core::ContentFile file = core::readContentFile((assetsDir() / "roster.tsv").string(), core::kMaxRosterBytes);
   ASSERT_TRUE(file.ok()) << file.why;
@@ -55,7 +68,7 @@ TEST(RosterRules, StrictUtf8) {
       {"\xF0\x9F\x98\x80", U"\U0001F600"},
       {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
   };
-  for (const auto& [bytes, chars] : good) EXPECT_EQ(progress::decodeUtf8(bytes), chars) << bytes;
+  for (const auto& [bytes, chars] : good) EXPECT_EQ(progress::decodeUtf8(ExactView(bytes).view()), chars) << bytes;
   const std::vector<std::pair<const char*, std::string>> bad{
       {"overlong NUL", "\xC0\x80"},         {"overlong /", "\xC1\xAF"},
       {"overlong 3-byte", "\xE0\x80\xAF"},  {"overlong U+07FF", "\xE0\x9F\xBF"},
@@ -63,10 +76,12 @@ TEST(RosterRules, StrictUtf8) {
       {"surrogate DFFF", "\xED\xBF\xBF"},   {"above U+10FFFF", "\xF4\x90\x80\x80"},
       {"F5 lead", "\xF5\x80\x80\x80"},      {"FF", "\xFF"},
       {"stray continuation", "A\x80"},      {"cut 2-byte", "Ann \xC3"},
-      {"cut 3-byte", "\xE2\x82"},           {"ASCII after lead", "\xC3("},
+      {"cut 3-byte after 1", "\xE2"},        {"cut 3-byte after 2", "\xE2\x82"},
+      {"cut 4-byte after 1", "Ab\xF0"},      {"cut 4-byte after 2", "\xF0\x9F"},
+      {"cut 4-byte after 3", "\xF0\x9F\x98"}, {"ASCII after lead", "\xC3("},
       {"Latin-1 text", "Jos\xE9"},
   };
-  for (const auto& [what, bytes] : bad) EXPECT_FALSE(progress::decodeUtf8(bytes)) << what;
+  for (const auto& [what, bytes] : bad) EXPECT_FALSE(progress::decodeUtf8(ExactView(bytes).view())) << what;
 }
 
 TEST(RosterRules, DesignedFormCountsCharactersAndTakesLettersOfManyScripts) {
@@ -139,10 +154,26 @@ TEST(RosterRules, EveryFaultIsReportedUnderItsOwnRuleWithItsLines) {
   for (const Case& c : cases) {
     auto roster = rosterLines();
     c.change(roster);
-    const auto check = progress::checkRoster(joinLines(roster));
+    const ExactView text(joinLines(roster));
+    const auto check = progress::checkRoster(text.view());
     EXPECT_EQ(lines(check.problems), c.problems) << c.what;
     EXPECT_EQ(lines(check.warnings), c.warnings) << c.what;
     EXPECT_EQ(check.ok(), c.problems.empty()) << c.what;
+  }
+}
+
+// The last name of a file with no final line end is cut off inside a character: the file's last
+// byte starts or continues a sequence that never ends.
+TEST(RosterRules, ANameCutOffAtTheEndOfTheFileIsRefused) {
+  const std::string r5 = rule(5);
+  for (const char* cut : {"\xC3", "\xE2\x82", "\xF0\x9F\x98"}) {
+    auto roster = rosterLines();
+    roster[999] = "1000\tAnn Bee" + std::string(cut);
+    std::string text = joinLines(roster);
+    text.pop_back();  // no line end after the last name
+    const ExactView bytes(text);
+    const auto check = progress::checkRoster(bytes.view());
+    EXPECT_THAT(lines(check.problems), ElementsAre(r5 + ": line 1000")) << ::testing::PrintToString(cut);
   }
 }
 

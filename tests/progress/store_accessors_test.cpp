@@ -93,17 +93,18 @@ TEST_F(StoreAccessors, RateEventGoesToAnalyticsUnlessAHookIsSet) {
   utilityEngine::setShowedRate(true);
   EXPECT_TRUE(utilityEngine::showRate());
 
-  FakeAnalytics analytics;
+  testing_support::FakeAnalytics analytics;
   core::platform().analytics = &analytics;
   utilityEngine::setShowedRate(false);
-  EXPECT_THAT(analytics.events, ElementsAre("eventRateShow"));
+  ASSERT_THAT(analytics.names(), ElementsAre("eventRateShow"));
+  EXPECT_EQ(analytics.sent[0].params, std::nullopt) << "sent by its name alone";
   EXPECT_FALSE(utilityEngine::showRate());
 
   int hooked = 0;
   progress::setRateShowEventSender([&] { ++hooked; });
   utilityEngine::setShowedRate(true);
   EXPECT_EQ(hooked, 1);
-  EXPECT_EQ(analytics.events.size(), 1u) << "the hook replaces the direct call";
+  EXPECT_EQ(analytics.sent.size(), 1u) << "the hook replaces the direct call";
 }
 
 }  // namespace

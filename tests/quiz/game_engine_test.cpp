@@ -1,6 +1,7 @@
 // The controller's rules that a whole run cannot reach: scripted draws, guards while leaving,
 // and the hint on questions no ordinary flow produces.
 #include <algorithm>
+#include <thread>
 
 #include "tests/quiz/quiz_fixture.h"
 
@@ -33,26 +34,54 @@ TEST_F(QuizTest, AnInterstitialIsAskedForFromTheFiftyFirstQuestionOn) {
   }
 }
 
+// A window sleeps while the engine has nothing due. The advertisement's events come from the
+// SDK's thread as work posted to the main queue: the post is what wakes the window, and the
+// frame it wakes for runs the handlers and then the reward poll.
+TEST_F(QuizTest, ARewardPostedFromAnotherThreadWakesTheIdleGameScreenAndIsPaid) {
+  gameEngine& g = enterGame();
+  seconds(1.1);
+  ASSERT_TRUE(Access::canAnswer(g));
+  call("actionHint");
+  ASSERT_TRUE(adManager::isHint);
+  seconds(1);
+  ASSERT_EQ(engine_->nextWake(), std::nullopt) << "the question on screen, nothing due: the window sleeps";
+  std::atomic<int> woken{0};
+  queue_.setWaker([&] { ++woken; });
+  std::thread sdk([this] {
+    queue_.post([] { adManager::HandleUserEarnedReward(nullptr, {}); });
+    queue_.post([] { adManager::HandleRewardBasedVideoClosed(nullptr, {}); });
+  });
+  sdk.join();
+  queue_.setWaker({});
+  EXPECT_EQ(woken, 2);
+  EXPECT_FALSE(adManager::isRewarded) << "nothing runs on the SDK's thread";
+  ASSERT_EQ(engine_->nextWake(), clock_.now()) << "posted work is due at once";
+  frames(1);
+  EXPECT_EQ(Access::countHint(g), 1) << "the hint is paid in the frame the post woke";
+  EXPECT_FALSE(Access::canAnswer(g)) << "the hint sequence runs";
+  EXPECT_FALSE(adManager::isRewarded || adManager::isClosed || adManager::isHint);
+}
+
 TEST_F(QuizTest, WhileLeavingEveryGuardedControlDoesNothing) {
   gameEngine& g = enterGame(3);
   seconds(1.1);
   call("actionHome");  // by its operation, so the menu load waits for the end of the frame
   ASSERT_TRUE(Access::paused(g));
   EXPECT_TRUE(object("PanelLoading").isShown());
-  audio_.shots.clear();
+  audio_.played.clear();
   journal_.clear();
   call("actionHome");
   call("actionHomeGameOver");
   call("actionContinue");
   call("actionPlayAgain");
   call("actionRate");
-  EXPECT_TRUE(audio_.shots.empty()) << "no second click";
+  EXPECT_TRUE(audio_.played.empty()) << "no second click";
   EXPECT_EQ(journalCount("rewarded1 show"), 0);
   EXPECT_TRUE(device_.opened.empty());
   EXPECT_FALSE(g.hasSequences()) << "no reveal started";
   // The hint control still clicks, as it always does, but shows nothing.
   call("actionHint");
-  EXPECT_EQ(audio_.shots, std::vector<std::string>{"menu"});
+  EXPECT_EQ(audio_.played, std::vector<std::string>{"shot menu"});
   EXPECT_FALSE(adManager::isHint);
   frames(1);
   EXPECT_EQ(engine_->currentScene(), 1);
@@ -65,12 +94,12 @@ TEST_F(QuizTest, AHintWithNoButtonToFlashOrRemoveSkipsThoseStepsAndStillEndsAnsw
   call("aHint");
   seconds(1.8);
   EXPECT_TRUE(Access::canAnswer(g));
-  EXPECT_EQ(std::count(audio_.shots.begin(), audio_.shots.end(), "hint"), 0);
-  EXPECT_EQ(std::count(audio_.shots.begin(), audio_.shots.end(), "coin"), 0);
+  EXPECT_EQ(std::count(audio_.played.begin(), audio_.played.end(), "shot hint"), 0);
+  EXPECT_EQ(std::count(audio_.played.begin(), audio_.played.end(), "shot coin"), 0);
   EXPECT_FALSE(g.hasSequences());
   // One button of the first three left: the first flash lights it, the others are skipped.
   for (int i = 0; i < 4; ++i) g.buttons[i]->owner().setActive(i == 1 || i == 3);
-  audio_.shots.clear();
+  audio_.played.clear();
   call("aHint");
   seconds(1.8);
   EXPECT_TRUE(Access::canAnswer(g));

@@ -18,6 +18,7 @@
 #include "runtime/engine.h"
 #include "services/ad_manager.h"
 #include "services/leaderboard_manager.h"
+#include "testing/fake_device.h"
 #include "testing/fakes.h"
 #include "testing/temp_dir.h"
 #include "tests/services/services_fixture.h"
@@ -32,34 +33,6 @@ struct gameEngineTestAccess {
 };
 
 namespace quiz_test {
-
-class QuizAudio final : public core::Audio {
- public:
-  std::vector<std::string> shots;
-  void playOneShot(const core::Clip& c, float) override { shots.push_back(c.name); }
-  void playMusic(const core::Clip&, bool, float) override {}
-  void setMasterVolume(float v) override { volume_ = v; }
-  float masterVolume() const override { return volume_; }
-  void setMusicOn(bool) override {}
-  void setEffectsOn(bool) override {}
-
- private:
-  float volume_ = 1;
-};
-
-class QuizDevice final : public core::Device {
- public:
-  std::vector<std::string> opened;
-  int systemLanguage() const override { return kLanguageEnglish; }
-  std::string appVersion() const override { return "1.3"; }
-  std::string packageId() const override { return "org.pitchquiz.game"; }
-  bool openUrl(const std::string& url) override {
-    opened.push_back(url);
-    return true;
-  }
-  bool copyToClipboard(const std::string&) override { return true; }
-  void showNotice(const std::string&, double) override {}
-};
 
 class QuizTest : public ::testing::Test {
  protected:
@@ -130,14 +103,14 @@ class QuizTest : public ::testing::Test {
   core::ManualClock clock_;
   testing_support::MemoryStore store_;
   testing_support::ScriptedRandom random_;
-  testing_support::FolderResources resources_{build_settings::assetsDir};  // the demo roster
-  QuizAudio audio_;
-  QuizDevice device_;
+  testing_support::FakeResources resources_{build_settings::assetsDir};  // the demo roster
+  testing_support::FakeAudio audio_;
+  testing_support::FakeDevice device_;
   core::MainQueue queue_;
   services_test::Journal journal_;
   services_test::FakeSdk ads_{journal_};
   services_test::FakeGameServices services_{journal_};
-  services_test::FakeAnalytics analytics_;
+  testing_support::FakeAnalytics analytics_;
   core::Platform saved_ = core::platform();
   core::Platform platform_{.store = &store_, .random = &random_, .clock = &clock_, .resources = &resources_,
                            .audio = &audio_, .device = &device_, .mainQueue = &queue_, .ads = &ads_,

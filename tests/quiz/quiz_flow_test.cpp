@@ -118,6 +118,7 @@ TEST(AnswerReveal, WrongVerdictThenGameOverAtTwoPointSevenWithNothingSaved) {
 // Six flashes among the first three buttons, then one wrong answer removed.
 struct HintTrace {
   std::vector<std::pair<long long, int>> flashes;  // (ms from the start, button)
+  std::vector<std::pair<long long, int>> darks;    // each flash's end: back to the normal look
   int removed = -1;
   long long removedAt = -1, answeringAt = -1;
   int hintSounds = 0, coinSounds = 0;
@@ -132,6 +133,9 @@ HintTrace readHint(const RunResult& r, int from, long long start) {
     if (l.kind == "sprite" && l.text.size() > 7 && l.text.rfind("Answer", 0) == 0 &&
         l.text.substr(8) == "button_highlight")
       h.flashes.push_back({t, l.text[6] - '0'});
+    if (l.kind == "sprite" && l.text.size() > 7 && l.text.rfind("Answer", 0) == 0 &&
+        l.text.substr(8) == "button_normal")
+      h.darks.push_back({t, l.text[6] - '0'});
     if (l.kind == "active" && l.text.rfind("Answer", 0) == 0 && l.text.back() == '0') {
       h.removed = l.text[6] - '0';
       h.removedAt = t;
@@ -156,8 +160,12 @@ TEST(Hint, SixFlashesAmongTheFirstThreeThenAWrongAnswerGoesAtOnePointSixFive) {
   EXPECT_EQ(start, ms(r.trace[indexOf(r, "ads", "rewarded event closed")].time) + 17);
   const HintTrace h = readHint(r, frame, start);
   ASSERT_EQ(h.flashes.size(), 7u);  // six flashes and the highlight of the removed answer
+  ASSERT_EQ(h.darks.size(), 6u);
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(h.flashes[i].first, i * 250) << i;
+    // Lit 0.15 s, then dark 0.1 s before the next.
+    EXPECT_EQ(h.darks[i].first, i * 250 + 150) << i;
+    EXPECT_EQ(h.darks[i].second, h.flashes[i].second) << i;
     EXPECT_LT(h.flashes[i].second, 3) << "the fourth button never flashes";
     if (i) {
       EXPECT_NE(h.flashes[i].second, h.flashes[i - 1].second) << i;
@@ -201,6 +209,42 @@ TEST(Hint, TheSecondHintLeavesTheRightAnswerAndOneWrongAndHidesTheHintButton) {
   const int second = indexOf(r, "sprite", "QuizFrame frame_hint", indexOf(r, "sprite", "QuizFrame frame_hint") + 1);
   EXPECT_EQ(timeOf(r, "active", "ButtonHint 0", second), ms(hints[1].time) + 1750);
   EXPECT_EQ(r.of("tap").back().rfind("Answer", 0), 0u);
+}
+
+// The reward is paid only once the advertisement is both earned and closed: frames that run
+// between the two (the viewer looks at "Reward earned") pay nothing, for a hint or a continue.
+TEST(Reward, NothingIsPaidBetweenTheEarnAndTheClose) {
+  struct Case {
+    const char* what;
+    std::string before;         // up to the tap that shows the advertisement
+    const char* kind;           // the trace line a payout makes
+    const char* paid;
+    const char* hintsLeft;      // once paid
+  };
+  const Case cases[] = {
+      {"hint", kFirstQuestion + "tap ButtonHint\n", "sprite", "QuizFrame frame_hint", "1"},
+      {"continue", kFirstQuestion + "answer wrong\nadvance 3\ntap ButtonContinue\n", "active", "PanelGameOver 0", "2"},
+  };
+  auto check = [](const Case& c) {  // each case checked whole, whatever the other does
+    SCOPED_TRACE(c.what);
+    TempDir data;
+    RunResult r = play(data, c.before + "ad earn\nadvance 2\nfield gameEngine.countHint\nad close\nadvance 0.1\n"
+                                        "field gameEngine.countHint\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto values = r.of("value");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], "gameEngine.countHint=2") << "two seconds after the earn, before the close";
+    EXPECT_EQ(values[1], std::string("gameEngine.countHint=") + c.hintsLeft);
+    const int closed = indexOf(r, "ads", "rewarded event closed");
+    ASSERT_GE(closed, 0) << "no close: the advertisement was replaced while on screen (paid at the earn)";
+    const int shown = indexOf(r, "ads", "rewarded show");
+    ASSERT_GE(shown, 0);
+    const int paid = indexOf(r, c.kind, c.paid, shown);
+    ASSERT_GE(paid, 0) << "paid once closed";
+    EXPECT_GT(paid, closed) << "paid before the close";
+    EXPECT_EQ(ms(r.trace[paid].time), ms(r.trace[closed].time) + 17) << "in the first frame after the close";
+  };
+  for (const Case& c : cases) check(c);
 }
 
 TEST(GameOver, ContinueAfterARewardShowsTheSameQuestionWithTwoHints) {

@@ -2,6 +2,7 @@
 // world puts them, and their contacts delivered to the components of both objects.
 #include "runtime/scene_loader.h"
 #include "runtime/world_canvas.h"
+#include "testing/case_name.h"
 #include "testing/physics_fixture.h"
 
 namespace runtime_test {
@@ -62,7 +63,9 @@ TEST_P(BodyFileTest, AFaultyBodyStopsTheLoadNamingFileObjectAndField) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, BodyFileTest, ::testing::ValuesIn(kBadBodies));
+INSTANTIATE_TEST_SUITE_P(Faults, BodyFileTest, ::testing::ValuesIn(kBadBodies), [](const auto& info) {
+  return testing_support::caseName(std::string(info.param.field) + " " + info.param.problem);
+});
 
 // A ball of diameter 1 (90 px) whose centre is at world (0, 3); a ground whose top is at y = 0.
 const char* kDropScene = R"j({"objects": [

@@ -2,6 +2,7 @@
 // field in one message.
 #include "testing/runtime_fixture.h"
 #include "runtime/scene_loader.h"
+#include "testing/case_name.h"
 
 namespace runtime_test {
 namespace {
@@ -91,7 +92,8 @@ TEST_P(SceneFileTest, AFaultStopsTheLoadWithOneMessageNamingFileObjectAndField) 
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SceneFileTest, ::testing::ValuesIn(kBadScenes));
+INSTANTIATE_TEST_SUITE_P(Faults, SceneFileTest, ::testing::ValuesIn(kBadScenes),
+                         [](const auto& info) { return testing_support::caseName(info.param.what); });
 
 TEST_F(RuntimeTest, AFailedLoadLeavesTheCurrentSceneAsItWas) {
   writeScene(0, R"j({"objects": [{"name": "Keep", "text": "still here"}]})j");

@@ -121,7 +121,7 @@ class ScreensTest : public runtime_test::RuntimeTest {
   testing_support::FakeDevice device_;
   services_test::FakeSdk sdk_;
   services_test::FakeGameServices services_;
-  services_test::FakeAnalytics analytics_;
+  testing_support::FakeAnalytics analytics_;
   testing_support::TraceRecorder trace_;
 };
 

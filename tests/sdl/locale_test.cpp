@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <map>
 
 #include "core/types.h"
@@ -35,7 +36,9 @@ TEST(Locale, EnvironmentNamesTheMessagesLocaleInPrecedence) {
       {{{"LC_CTYPE", "tr_TR"}}, ""},
       {{}, ""},
   };
-  for (const auto& [env, expected] : cases) {
+  for (const auto& c : cases) {
+    const Env& env = c.first;
+    const char* expected = c.second;
     const auto get = [&env](const char* name) -> const char* {
       auto it = env.find(name);
       return it == env.end() ? nullptr : it->second.c_str();
@@ -65,6 +68,35 @@ TEST(SdlDevice, SystemLanguageComesFromThePreferredLocaleUnlessChosen) {
     EXPECT_EQ(device.systemLanguage(), c.expected) << c.preferred << " / " << (c.choice ? c.choice : "-");
   }
   SDL_SetHint(SDL_HINT_PREFERRED_LOCALES, nullptr);
+}
+
+// What a desktop session sets: the POSIX order decides, not SDL's own look (which reads LANG
+// first).
+TEST(SdlDevice, LcAllAndLcMessagesWinOverLang) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    int expected;
+  };
+  const Case cases[] = {
+      {"tr_TR.UTF-8", nullptr, "en_US.UTF-8", kLanguageTurkish},
+      {nullptr, "tr_TR.UTF-8", "en_US.UTF-8", kLanguageTurkish},
+      {"en_US.UTF-8", "tr_TR.UTF-8", "tr_TR.UTF-8", kLanguageEnglish},
+      {nullptr, nullptr, "tr_TR.UTF-8", kLanguageTurkish},
+  };
+  const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+  std::map<std::string, std::string> saved;
+  for (const char* n : names)
+    if (const char* v = std::getenv(n)) saved[n] = v;
+  for (const Case& c : cases) {
+    const char* values[] = {c.lcAll, c.lcMessages, c.lang, nullptr};
+    for (int i = 0; i < 4; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    SdlDevice device(/*headless=*/true);
+    EXPECT_EQ(device.systemLanguage(), c.expected)
+        << (c.lcAll ? c.lcAll : "-") << " / " << (c.lcMessages ? c.lcMessages : "-") << " / " << c.lang;
+  }
+  for (const char* n : names) saved.count(n) ? setenv(n, saved[n].c_str(), 1) : unsetenv(n);
 }
 
 TEST(SdlDevice, HeadlessOpenUrlOnlyReportsTheLink) {

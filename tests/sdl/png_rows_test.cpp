@@ -4,6 +4,7 @@
 #include "platform/sdl/png_rows.h"
 
 #include <gtest/gtest.h>
+#include <SDL_image.h>
 #include <png.h>
 
 #include <cstdint>
@@ -97,10 +98,14 @@ TEST(PngRows, EveryKindOfPngGivesThePixelsOfAWholeDecodeAveragedDown) {
     const std::string bytes = makePng(k, 74, 46);
     ASSERT_FALSE(bytes.empty());
     std::string why;
-    SurfacePtr whole = platform_sdl::decodePicture(bytes, &why);
-    ASSERT_TRUE(whole) << why;
+    // SDL_image's decoder is the reference: the game's own decodes every picture.
+    SurfacePtr whole(IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, "PNG"));
+    ASSERT_TRUE(whole) << IMG_GetError();
+    SurfacePtr own = platform_sdl::decodePicture(bytes, &why);
+    ASSERT_TRUE(own) << why;
     for (const auto& size : sizes) {
       SurfacePtr expected = platform_sdl::downscale(whole.get(), size.w, size.h);
+      if (size.w == 74) expected.reset(SDL_ConvertSurfaceFormat(whole.get(), SDL_PIXELFORMAT_ARGB8888, 0));
       SurfacePtr got = platform_sdl::decodePngScaled(bytes, size.w, size.h, &why);
       ASSERT_TRUE(expected);
       ASSERT_TRUE(got) << why;
@@ -110,6 +115,12 @@ TEST(PngRows, EveryKindOfPngGivesThePixelsOfAWholeDecodeAveragedDown) {
       for (int y = 0; y < size.h; ++y)
         for (int x = 0; x < size.w; ++x) differing += pixel(got.get(), x, y) != pixel(expected.get(), x, y);
       EXPECT_EQ(differing, 0) << size.w << "x" << size.h;
+      if (size.w == 74) {
+        int ownDiffering = 0;
+        for (int y = 0; y < size.h; ++y)
+          for (int x = 0; x < size.w; ++x) ownDiffering += pixel(own.get(), x, y) != pixel(expected.get(), x, y);
+        EXPECT_EQ(ownDiffering, 0) << "the whole picture";
+      }
     }
   }
 }

@@ -220,21 +220,6 @@ class FakeGameServices final : public core::GameServices {
   Journal& j_;
 };
 
-// --- analytics -----------------------------------------------------------------------------------
-
-class FakeAnalytics final : public core::Analytics {
- public:
-  struct Sent {
-    std::string name;
-    std::optional<std::map<std::string, std::string>> params;  // nullopt: sent by name alone
-  };
-  std::vector<Sent> sent;
-  void customEvent(const std::string& name) override { sent.push_back({name, std::nullopt}); }
-  void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override {
-    sent.push_back({name, params});
-  }
-};
-
 // --- fixture -------------------------------------------------------------------------------------
 
 class ServicesTest : public ::testing::Test {
@@ -268,7 +253,7 @@ class ServicesTest : public ::testing::Test {
   testing_support::ScriptedRandom random_;
   FakeSdk sdk_;
   FakeGameServices services_;
-  FakeAnalytics analytics_;
+  testing_support::FakeAnalytics analytics_;
   testing_support::TraceRecorder trace_;
   testing_support::PlatformScope scope_;
 };

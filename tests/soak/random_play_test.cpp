@@ -19,6 +19,7 @@
 
 #include "platform/sqlite/sqlite_store.h"
 #include "testing/temp_dir.h"
+#include "testing/test_seed.h"
 
 namespace soak_test {
 namespace {
@@ -189,7 +190,7 @@ std::string tail(const std::string& file, std::size_t lines) {
 
 TEST(Soak, FiveWholeRunsOfRandomPlayEndCleanlyAndNeedNoMoreMemoryThanTheFirst) {
   TempDir data, io;
-  const unsigned seed = std::random_device{}();
+  const unsigned seed = testing_support::testSeed(20261224);
   SCOPED_TRACE("random seed " + std::to_string(seed));
   std::vector<long> peaks;
   for (int run = 0; run < 5; ++run) {

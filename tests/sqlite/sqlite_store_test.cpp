@@ -121,18 +121,24 @@ TEST_F(SqliteStoreTest, MissingFoldersAreMadeAndAnImpossibleOneIsAnError) {
   EXPECT_EQ(SqliteStore::open(nested)->getInt("GAMESCORE", 0), 1);
 
   writeBytes(dir.path() / "plain-file", "x");
-  const std::vector<std::pair<fs::path, std::string>> cases{
-      {dir.path() / "plain-file" / "sub" / "progress.db", "cannot create the folder " + (dir.path() / "plain-file" / "sub").string()},
-      {dir.path() / "data", (dir.path() / "data").string() + " is a folder"},
-  };
-  for (const auto& [bad, message] : cases) {
-    try {
-      SqliteStore::open(bad);
-      ADD_FAILURE() << bad << " opened";
-    } catch (const std::runtime_error& e) {
-      EXPECT_THAT(e.what(), StartsWith("store: " + message)) << bad;
-    }
+  const fs::path bad = dir.path() / "plain-file" / "sub" / "progress.db";
+  try {
+    SqliteStore::open(bad);
+    ADD_FAILURE() << bad << " opened";
+  } catch (const std::runtime_error& e) {
+    EXPECT_THAT(e.what(), StartsWith("store: cannot create the folder " + (dir.path() / "plain-file" / "sub").string()));
   }
+
+  // A folder in the store's place is no store: it goes aside whole, with what it holds, and a
+  // fresh store starts.
+  testing_support::TraceRecorder trace;
+  SqliteStore::open(dir.path() / "data")->setInt("GAMESCORE", 2);
+  ASSERT_EQ(trace.logs().size(), 1u);
+  EXPECT_THAT(trace.logs()[0], StartsWith("store: " + (dir.path() / "data").string() + " is a folder, not a store file; moved it to "));
+  EXPECT_EQ(SqliteStore::open(dir.path() / "data")->getInt("GAMESCORE", 0), 2);
+  const auto aside = damagedCopies(dir.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(SqliteStore::open(aside[0] / "pitchquiz" / "progress.db")->getInt("GAMESCORE", 0), 1);
 }
 
 TEST_F(SqliteStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
@@ -280,9 +286,11 @@ TEST_F(SqliteStoreTest, AReadOnlyFileKeepsItsValuesAndLogsWrites) {
 
 }  // namespace
 
-// Two copies of the game started together on one data dir: whichever makes (or mends) the store
-// first, the other takes the store as it finds it and never moves a good one aside. Each round
-// both copies write a key; both keys must be there afterwards.
+// Two processes opening one store file at once. The game itself never does (a second copy stops
+// at the data directory's lock before it opens anything: tests/app/two_copies_test.cpp), but the
+// store must not count on it: whichever makes (or mends) the store first, the other takes the
+// store as it finds it and never moves a good one aside. Each round both write a key; both keys
+// must be there afterwards.
 void raceTwoCopies(const std::function<void(const fs::path&)>& prepare, std::size_t damagedExpected) {
   for (int round = 0; round < 60; ++round) {
     TempDir dir;

@@ -1,7 +1,8 @@
-// The rewarded advertisement's events arrive on another thread while the main thread polls
-// adManager's reward flags once per "frame", as the quiz controller does. Built and run under
-// ThreadSanitizer too: the flags, the SDK objects and the trace must be clean, and every cycle
-// that earns its reward must pay exactly once.
+// The rewarded advertisement's events are raised on another thread; each SDK posts the handler
+// calls to the main queue, and the main thread runs "frames": the queue, then the real quiz
+// controller's reward poll (gameEngine::onUpdate), then its due sequence steps. Built and run
+// under ThreadSanitizer too: the flags are plain booleans of the main thread, so a handler run
+// on the SDK's thread would be reported; every cycle that earns its reward must pay exactly once.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,11 +14,17 @@
 #include <mutex>
 #include <thread>
 
+#include "core/main_queue.h"
 #include "core/platform.h"
 #include "core/trace.h"
 #include "platform/local/local_ad_network.h"
+#include "quiz/game_engine.h"
 #include "services/ad_manager.h"
 #include "testing/fakes.h"
+
+struct gameEngineTestAccess {
+  static int countHint(const gameEngine& g) { return g.countHint; }
+};
 
 namespace {
 
@@ -26,22 +33,37 @@ using Clock = std::chrono::steady_clock;
 // A guard against a hang, not a measure: a cycle that has not finished by then has failed.
 constexpr auto kPatience = std::chrono::seconds(30);
 
-// The quiz controller's every-frame reward poll, counting what it pays.
-struct Payouts {
+// The quiz controller on an object of its own, its game-over panel the only scene reference, and
+// what its reward poll pays counted: a hint lowers countHint, a continue hides the panel (shown
+// again at once to count the next).
+class Payouts {
+ public:
+  Payouts(core::MainQueue& queue, core::ManualClock& clock) : queue_(queue), clock_(clock) {
+    quiz_.panelGameOver = &gameOver_;
+  }
   int hints = 0;
   int continues = 0;
   int total() const { return hints + continues; }
 
-  void poll() {
-    if (!adManager::isRewarded) return;
-    if (!adManager::isClosed) return;
-    const bool hint = adManager::isHint;
-    adManager::isRewarded = false;
-    adManager::isClosed = false;
-    adManager::isHint = false;
-    (hint ? hints : continues) += 1;
-    adManager::RequestRewardedVideo();
+  // One frame as the runtime runs it: posted work, every-frame callbacks, due sequence steps.
+  void frame() {
+    clock_.advance(16'667);
+    queue_.drain();
+    quiz_.onUpdate();
+    host_.resumeSequences(clock_.now());
+    hints = -gameEngineTestAccess::countHint(quiz_);
+    if (!gameOver_.activeSelf()) {
+      ++continues;
+      gameOver_.setActive(true);
+    }
   }
+
+ private:
+  core::MainQueue& queue_;
+  core::ManualClock& clock_;
+  testing_support::FakeObject host_{"GameEngine"};
+  testing_support::FakeObject gameOver_{"PanelGameOver"};
+  gameEngine& quiz_ = host_.add<gameEngine>();
 };
 
 // Runs `frame` until `done` holds; false when patience runs out.
@@ -83,7 +105,7 @@ class ThreadedSdk final : public core::ads::Sdk {
     core::ads::Handler onLoaded, onOpening, onEarned, onClosed;  // set before the first load
   };
 
-  ThreadedSdk() : thread_([this] { loop(); }) {}
+  explicit ThreadedSdk(core::MainQueue& queue) : queue_(queue), thread_([this] { loop(); }) {}
   ~ThreadedSdk() override {
     {
       std::lock_guard lock(mutex_);
@@ -121,9 +143,9 @@ class ThreadedSdk final : public core::ads::Sdk {
     void onUserEarnedReward(core::ads::Handler h) override { ad_->onEarned = std::move(h); }
     void onClosed(core::ads::Handler h) override { ad_->onClosed = std::move(h); }
     void load(const core::ads::Request&) override {
-      sdk_.post([ad = ad_] {
+      sdk_.post([sdk = &sdk_, ad = ad_] {
         ad->loaded = true;
-        ad->onLoaded(nullptr, {});
+        sdk->deliver(ad->onLoaded);
       });
     }
     bool isLoaded() const override { return ad_->loaded; }
@@ -134,19 +156,19 @@ class ThreadedSdk final : public core::ads::Sdk {
         std::lock_guard lock(sdk_.mutex_);
         v = sdk_.viewer_;
       }
-      sdk_.post([ad = ad_, v] {
-        ad->onOpening(nullptr, {});
+      sdk_.post([sdk = &sdk_, ad = ad_, v] {
+        sdk->deliver(ad->onOpening);
         switch (v) {
           case Viewer::earnsThenCloses:
-            ad->onEarned(nullptr, {});
-            ad->onClosed(nullptr, {});
+            sdk->deliver(ad->onEarned);
+            sdk->deliver(ad->onClosed);
             break;
           case Viewer::closesThenEarns:
-            ad->onClosed(nullptr, {});
-            ad->onEarned(nullptr, {});
+            sdk->deliver(ad->onClosed);
+            sdk->deliver(ad->onEarned);
             break;
           case Viewer::closesEarly:
-            ad->onClosed(nullptr, {});
+            sdk->deliver(ad->onClosed);
             break;
         }
       });
@@ -156,6 +178,11 @@ class ThreadedSdk final : public core::ads::Sdk {
     ThreadedSdk& sdk_;
     std::shared_ptr<Ad> ad_;  // the event thread may still hold it when the facade lets go
   };
+
+  // Event thread: the handlers run on the main thread, so each call is posted to its queue.
+  void deliver(const core::ads::Handler& h) {
+    queue_.post([h] { h(nullptr, {}); });
+  }
 
   void post(std::function<void()> fn) {
     {
@@ -182,6 +209,7 @@ class ThreadedSdk final : public core::ads::Sdk {
     }
   }
 
+  core::MainQueue& queue_;
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<std::function<void()>> work_;
@@ -197,58 +225,58 @@ class RewardFlagsAcrossThreads : public ::testing::Test {
   ~RewardFlagsAcrossThreads() override { adManager::resetForTests(); }
 
   testing_support::ScriptedRandom random_;
+  core::ManualClock clock_;
+  core::MainQueue queue_;
 };
 
 TEST_F(RewardFlagsAcrossThreads, EveryEarnedRewardPaysOnceWhateverTheOrderOfItsEvents) {
-  ThreadedSdk sdk;
-  testing_support::PlatformScope scope(core::Platform{.random = &random_, .ads = &sdk});
+  ThreadedSdk sdk(queue_);
+  testing_support::PlatformScope scope(core::Platform{.random = &random_, .clock = &clock_, .mainQueue = &queue_, .ads = &sdk});
   constexpr int kCycles = 300;
-  Payouts paid;
+  Payouts paid(queue_, clock_);
   int expectedHints = 0, expectedContinues = 0;
   adManager::RequestRewardedVideo();
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     const Viewer viewer = cycle % 3 == 0 ? Viewer::earnsThenCloses : cycle % 3 == 1 ? Viewer::closesThenEarns : Viewer::closesEarly;
     const bool hint = cycle % 2 == 0;
-    ASSERT_TRUE(frameUntil([&] { paid.poll(); }, [] { return adManager::isLoadedReward(); })) << "cycle " << cycle;
+    ASSERT_TRUE(frameUntil([&] { paid.frame(); }, [] { return adManager::isLoadedReward(); })) << "cycle " << cycle;
     const int before = paid.total();
     sdk.nextViewer(viewer);
     adManager::isHint = hint;
     adManager::showReward();
     if (viewer == Viewer::closesEarly) {
-      ASSERT_TRUE(frameUntil([&] { paid.poll(); }, [] { return adManager::isClosed.load(); })) << "cycle " << cycle;
+      ASSERT_TRUE(frameUntil([&] { paid.frame(); }, [] { return adManager::isClosed; })) << "cycle " << cycle;
       sdk.waitIdle();
-      for (int frame = 0; frame < 20; ++frame) paid.poll();
+      for (int frame = 0; frame < 20; ++frame) paid.frame();
       EXPECT_EQ(paid.total(), before) << "cycle " << cycle << ": closed early, nothing is paid";
       adManager::isHint = false;
       adManager::showReward();  // the next tap finds nothing loaded and asks for a new one
       continue;
     }
-    ASSERT_TRUE(frameUntil([&] { paid.poll(); }, [&] { return paid.total() > before; })) << "cycle " << cycle;
+    ASSERT_TRUE(frameUntil([&] { paid.frame(); }, [&] { return paid.total() > before; })) << "cycle " << cycle;
     (hint ? expectedHints : expectedContinues) += 1;
     EXPECT_EQ(paid.total(), before + 1) << "cycle " << cycle;
   }
   sdk.waitIdle();
-  for (int frame = 0; frame < 20; ++frame) paid.poll();
+  for (int frame = 0; frame < 20; ++frame) paid.frame();
   EXPECT_EQ(paid.hints, expectedHints);
   EXPECT_EQ(paid.continues, expectedContinues);
   EXPECT_EQ(paid.total(), kCycles - kCycles / 3);
 }
 
 TEST_F(RewardFlagsAcrossThreads, TheLocalNetworksWorkerEventsPayOncePerCycle) {
-  core::ManualClock clock;
   platform_local::LocalAdNetwork::Settings settings;
   settings.minLoadDelay = settings.maxLoadDelay = std::chrono::milliseconds(0);
-  platform_local::LocalAdNetwork net(clock, settings);
-  testing_support::PlatformScope scope(core::Platform{.random = &random_, .ads = &net});
+  platform_local::LocalAdNetwork net(clock_, queue_, settings);
+  testing_support::PlatformScope scope(core::Platform{.random = &random_, .clock = &clock_, .mainQueue = &queue_, .ads = &net});
   MainThreadTrace trace;
   const core::Rect close = platform_local::LocalAdNetwork::kCloseButton;
 
   constexpr int kCycles = 100;
-  Payouts paid;
+  Payouts paid(queue_, clock_);
   auto frame = [&] {
-    clock.advance(16'667);
     net.tick();
-    paid.poll();
+    paid.frame();
   };
   adManager::RequestRewardedVideo();
   for (int cycle = 0; cycle < kCycles; ++cycle) {
@@ -257,7 +285,7 @@ TEST_F(RewardFlagsAcrossThreads, TheLocalNetworksWorkerEventsPayOncePerCycle) {
     adManager::isHint = cycle % 2 == 0;
     adManager::showReward();
     ASSERT_TRUE(net.rewardedOnScreen()) << "cycle " << cycle;
-    clock.advance(settings.rewardedCountdown);
+    clock_.advance(settings.rewardedCountdown);
     frame();  // the countdown ends: earned, from the worker
     EXPECT_TRUE(net.fullScreenOverlay().press(close.x + close.w / 2, close.y + close.h / 2));  // closed, from the worker
     ASSERT_TRUE(frameUntil(frame, [&] { return paid.total() > before; })) << "cycle " << cycle;

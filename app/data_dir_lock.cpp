@@ -1,0 +1,68 @@
+#include "app/data_dir_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace app {
+
+DataDirLock DataDirLock::take(const std::string& dataDir) {
+  DataDirLock lock;
+  const std::string path = dataDir + "/" + kLockFileName;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A folder the game may only read: an existing lock file can still be locked for reading,
+  // which is all flock needs.
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    lock.why_ = path + ": " + std::strerror(errno);
+    return lock;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    if (err == EWOULDBLOCK) {
+      lock.outcome_ = Outcome::taken;
+      char buf[32] = {};
+      const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+      for (ssize_t i = 0; i < n && buf[i] >= '0' && buf[i] <= '9'; ++i) lock.holder_ += buf[i];
+    } else {
+      lock.why_ = path + ": " + std::strerror(err);
+    }
+    ::close(fd);
+    return lock;
+  }
+  lock.fd_ = fd;
+  lock.outcome_ = Outcome::held;
+  // Who holds it, for the other copy's message; a file that cannot take it is still a lock.
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+    // Nothing to do: the lock holds without the note.
+  }
+  return lock;
+}
+
+DataDirLock::DataDirLock(DataDirLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      outcome_(other.outcome_),
+      holder_(std::move(other.holder_)),
+      why_(std::move(other.why_)) {}
+
+DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    outcome_ = other.outcome_;
+    holder_ = std::move(other.holder_);
+    why_ = std::move(other.why_);
+  }
+  return *this;
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets go of the lock
+}
+
+}  // namespace app

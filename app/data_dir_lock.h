@@ -1,0 +1,45 @@
+#pragma once
+// One data directory is played by one copy of the game at a time. The copy that plays it holds
+// an advisory lock (flock) on DIR/lock for its whole life; the kernel lets go of it when the
+// process ends in any way, so a copy that was killed never keeps the next one out. A second copy
+// finds the lock taken and must leave the directory's files alone.
+#include <optional>
+#include <string>
+
+namespace app {
+
+class DataDirLock {
+ public:
+  enum class Outcome {
+    held,      // ours until this object goes
+    taken,     // another copy plays this directory
+    unlocked,  // no lock can be had here (a folder that cannot be written): played without one
+  };
+
+  // Tries once, never waits. `other` gets what the holder wrote in the file (its process id)
+  // when the lock is taken.
+  static DataDirLock take(const std::string& dataDir);
+
+  DataDirLock(DataDirLock&& other) noexcept;
+  DataDirLock& operator=(DataDirLock&& other) noexcept;
+  DataDirLock(const DataDirLock&) = delete;
+  DataDirLock& operator=(const DataDirLock&) = delete;
+  ~DataDirLock();
+
+  Outcome outcome() const { return outcome_; }
+  // The holder's process id as it wrote it, when the lock is taken ("" when unknown).
+  const std::string& holder() const { return holder_; }
+  // Why there is no lock, for `unlocked`.
+  const std::string& why() const { return why_; }
+
+ private:
+  DataDirLock() = default;
+  int fd_ = -1;
+  Outcome outcome_ = Outcome::unlocked;
+  std::string holder_, why_;
+};
+
+// The file name of the lock inside the data directory.
+inline constexpr const char* kLockFileName = "lock";
+
+}  // namespace app
