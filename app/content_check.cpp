@@ -5,6 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/data_paths.h"
 #include "app/game.h"
 #include "build_settings.h"
 #include "core/types.h"
@@ -45,7 +46,7 @@ void findLabels(const json& objects, std::vector<progress::AnswerLabel>& out, in
 }
 
 std::string gameSceneFile(const std::string& sceneDir) {
-  const std::string dir = sceneDir.empty() ? std::string(build_settings::assetsDir) + "/scenes" : sceneDir;
+  const std::string dir = sceneDir.empty() ? gameData().scenes : sceneDir;
   const auto files = findSceneFiles(dir);
   const auto it = files.find(scenes::game);
   return it == files.end() ? dir + "/2-<name>.json" : it->second;

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <regex>
 
+#include "app/data_paths.h"
 #include "app/notice_overlay.h"
 #include "app/register_components.h"
 #include "core/types.h"
 #include "build_settings.h"
 #include "core/trace.h"
+#include "localization/service_texts.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_game_services.h"
@@ -19,8 +21,12 @@
 #include "platform/sdl/device.h"
 #include "platform/sdl/resources.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "core/content_file.h"
+#include "progress/pack_id.h"
+#include "progress/roster_pack.h"
 #include "progress/utility_engine.h"
 #include "runtime/scene_loader.h"
+#include "services/achievement_manager.h"
 #include "services/event_manager.h"
 
 namespace app {
@@ -73,7 +79,7 @@ Game::Game(const Options& options, bool headless) {
   progress::setRateShowEventSender(&eventManager::eventRateShow);
 
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
-  const std::string packDir = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+  const std::string packDir = options.contentDir.empty() ? gameData().content : options.contentDir;
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) throw StartupError(1, "pitchquiz: cannot create the data directory " + dataDir + ": " + ec.message());
@@ -95,7 +101,7 @@ Game::Game(const Options& options, bool headless) {
   } catch (const std::exception& e) {
     throw StartupError(1, std::string("pitchquiz: ") + e.what());
   }
-  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, build_settings::contentDir);
+  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, gameData().content);
   if (headless) {
     audio_ = std::make_unique<platform_sdl::NullAudio>();
   } else {
@@ -116,12 +122,18 @@ Game::Game(const Options& options, bool headless) {
   ads_ = std::make_unique<platform_local::LocalAdNetwork>(*clock_, *queue_, headless);
   services_ = std::make_unique<platform_local::LocalGameServices>((fs::path(dataDir) / "services.db").string(), *queue_,
                                                                   options.offline);
+  wireProviderTexts();
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
+  // Every event says which version and which pack it came from (the start has already checked
+  // the roster; a pack that cannot be read here has no id).
+  const core::ContentFile roster = core::readContentFile((fs::path(packDir) / "roster.tsv").string(), core::kMaxRosterBytes);
+  const std::string pack = roster.ok() ? progress::packId(progress::checkRoster(roster.bytes).players) : "";
+  analytics_->setContext({build_settings::appVersion, pack});
   // The notice goes on top: it tells about the tap just made, whatever covers the screen.
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
 
   const std::string sceneDir =
-      options.sceneDir.empty() ? std::string(build_settings::assetsDir) + "/scenes" : options.sceneDir;
+      options.sceneDir.empty() ? gameData().scenes : options.sceneDir;
   auto sceneFiles = findSceneFiles(sceneDir);
   // The game moves between these three; one that is missing must stop it now, not at the switch.
   const std::pair<int, const char*> needed[] = {{scenes::splash, "splash"}, {scenes::menu, "menu"}, {scenes::game, "game"}};
@@ -153,6 +165,32 @@ Game::Game(const Options& options, bool headless) {
   }
 }
 
+// The providers draw their own screens; their words come from the game's tables, in the player's
+// language at the moment a screen opens.
+void Game::wireProviderTexts() {
+  using localization::serviceText;
+  services_->setDisplaySource([] {
+    platform_local::LocalGameServices::Display d;
+    d.title = serviceText("lbtitle");
+    d.signedOut = serviceText("lbsignedout");
+    d.best = serviceText("lbbest");
+    d.noScore = serviceText("lbnoscore");
+    d.achievementsTitle = serviceText("lbachievements");
+    d.unlocked = serviceText("lbunlocked");
+    d.close = serviceText("lbclose");
+    for (const services::AchievementMilestone& m : services::achievementMilestones())
+      d.achievements.push_back({m.id, localization::achievementName(m.number)});
+    return d;
+  });
+  ads_->setTextSource([] {
+    platform_local::LocalAdNetwork::Texts t;
+    t.ad = serviceText("ad");
+    t.rewardEarned = serviceText("rewardearned");
+    t.watchToEarn = serviceText("rewardwatch");
+    return t;
+  });
+}
+
 Game::~Game() {
   engine_.reset();
   core::platform() = {};
@@ -173,7 +211,17 @@ void Game::openAudio() {
 
 void Game::frame() {
   ads_->tick();
+  // The scene waits under the leaderboard display; work posted from other threads still runs.
+  if (scenePaused()) {
+    queue_->drain();
+    return;
+  }
   engine_->frame();
+  // A notice is about the screen it was shown on: a full-screen advertisement that opens over it
+  // takes it away, so it never hides that advertisement's close control.
+  const bool adUp = ads_->fullScreenOnScreen();
+  if (adUp && !adWasUp_) notices_->dismiss();
+  adWasUp_ = adUp;
 }
 
 core::DrawList Game::drawList() {
@@ -205,8 +253,8 @@ void Game::handleInput(const core::InputEvent& e) {
         engine_->flush();
         return;
       }
-  // A full-screen ad takes the input; keys must not reach the buttons beneath it.
-  if ((overlayAnimating() || ads_->fullScreenOnScreen()) && e.type != T::pointerUp) return;
+  // A full-screen ad or the leaderboard takes the input; keys must not reach the buttons beneath.
+  if ((overlayAnimating() || overlayCovers()) && e.type != T::pointerUp) return;
   engine_->handleInput(e);
 }
 
@@ -214,6 +262,16 @@ bool Game::overlayAnimating() const {
   for (core::Overlay* o : overlays_)
     if (o->animating()) return true;
   return false;
+}
+
+bool Game::overlayCovers() const { return ads_->fullScreenOnScreen() || services_->leaderboardOpen(); }
+
+bool Game::scenePaused() const { return services_->leaderboardOpen() && !ads_->fullScreenOnScreen(); }
+
+std::optional<core::Micros> Game::nextWake() const {
+  if (!scenePaused()) return engine_->nextWake();
+  if (!queue_->empty()) return clock_->now();
+  return std::nullopt;
 }
 
 bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }

@@ -56,7 +56,8 @@ class Game {
   void start();
   // Starts the sound device of a windowed game; call once its first frame is shown.
   void openAudio();
-  // One frame at the clock's current time: providers, then the runtime.
+  // One frame at the clock's current time: providers, then the runtime (only the work posted
+  // from other threads while the scene is paused).
   void frame();
   // What the screen shows now: the scene, then the overlays on top.
   core::DrawList drawList();
@@ -67,6 +68,15 @@ class Game {
   // screen.
   void handleInput(const core::InputEvent& e);
   bool overlayAnimating() const;
+  // A full-screen advertisement or the leaderboard display covers the scene: keys must not reach
+  // the buttons beneath.
+  bool overlayCovers() const;
+  // The leaderboard display is up: it is still, and the scene beneath waits for it to close (as a
+  // phone pauses a game under a service's own screen), so the window sleeps until input.
+  bool scenePaused() const;
+  // When the game next has work due: the engine's next wake, or while the scene is paused only
+  // work posted from other threads.
+  std::optional<core::Micros> nextWake() const;
   // When the notice on screen ends, so an idle window wakes to take it away.
   std::optional<core::Micros> noticeEndsAt() const;
 
@@ -88,6 +98,8 @@ class Game {
 
  private:
   std::unique_ptr<DataDirLock> lock_;  // first in, last out: held while anything here uses the folder
+  void wireProviderTexts();
+
   std::unique_ptr<core::Clock> clock_;
   core::ManualClock* manualClock_ = nullptr;
   std::unique_ptr<platform_sqlite::SqliteStore> store_;
@@ -105,6 +117,7 @@ class Game {
   std::unique_ptr<core::Physics> physics_;  // before the engine: its bodies leave first
   std::unique_ptr<runtime::Engine> engine_;
   std::vector<core::Overlay*> overlays_;
+  bool adWasUp_ = false;
 };
 
 // The scene files of assets/scenes/<index>-<name>.json.

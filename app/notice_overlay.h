@@ -18,6 +18,8 @@ class NoticeOverlay final : public core::Overlay {
   // Replaces any notice on screen.
   void show(std::string text, double seconds);
   bool shown() const;
+  // Takes the notice on screen away now.
+  void dismiss() { text_.clear(); }
   // When the notice on screen goes (a window must wake then to take it away); none when none.
   std::optional<core::Micros> endsAt() const;
 

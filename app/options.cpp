@@ -48,6 +48,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
       ->check(CLI::IsMember({"tr", "en"}).description(""))
       ->type_name("tr|en");
+  cli.add_option("--report", out.report, "Make an HTML report (on standard output) of exported event files")
+      ->type_name("FILE...")
+      ->expected(1, -1);
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
   auto* verbose = cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
   cli.add_flag("--quiet", out.quiet, "The window logs errors only")->excludes(verbose);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -14,6 +15,7 @@ struct Options {
   std::string sceneDir;      // empty: the game's own scene files
   std::string checkContent;  // --check-content DIR
   bool exportEvents = false;
+  std::vector<std::string> report;  // --report FILE...: exported event files
   std::optional<std::uint64_t> seed;
   std::string lang;          // "", "tr" or "en"
   bool offline = false;

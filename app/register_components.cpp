@@ -8,6 +8,7 @@
 #include "core/reflect.h"
 #include "localization/base_screen_lang.h"
 #include "localization/language_manager.h"
+#include "localization/service_texts.h"
 #include "localization/screen_lang.h"
 #include "progress/utility_engine.h"
 #include "quiz/game_engine.h"
@@ -37,6 +38,7 @@ void registerComponents() {
   r.add(gameScreenLang::describe());
   r.add(winnerScreenLang::describe());
   r.add(goScreenLang::describe());
+  r.add(serviceScreenLang::describe());
   r.add(leaderboardManager::describe());
 }
 

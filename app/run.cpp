@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/data_paths.h"
+#include "app/event_report.h"
 #include "app/content_check.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
@@ -51,7 +53,7 @@ int runHeadless(const Options& options) {
 // notice on screen (-1: until input comes), never while an overlay animates.
 int idleWaitMs(Game& game) {
   if (game.overlayAnimating()) return 0;
-  std::optional<core::Micros> wake = game.engine().nextWake();
+  std::optional<core::Micros> wake = game.nextWake();
   if (const auto notice = game.noticeEndsAt()) wake = wake ? std::min(*wake, *notice) : *notice;
   if (!wake) return -1;
   const core::Micros left = *wake - game.clock().now();
@@ -116,6 +118,7 @@ int runWindow(const Options& options) {
   platform_sdl::prefetchImages(game.drawList());
   platform_sdl::Window window;
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+  window.setIcon(gameData().content + "/icons/64.png");
   bool audioOpened = false;
   for (;;) {
     for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
@@ -149,7 +152,8 @@ int run(int argc, char** argv) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
-    const std::string pack = options.contentDir.empty() ? build_settings::contentDir : options.contentDir;
+    if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
+    const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
     if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {

@@ -39,7 +39,7 @@ constexpr Row kTexts[] = {
     {"langen", "ENGLISH", "ENGLISH"},
     {"langtr", "TURKCE", "TURKCE"},
     {"close", "CLOSE", "KAPAT"},
-    {"question", "QUESTION", "SORU"},
+    {"question", "QUESTION", "SORU"},  // the game over's number, and the menu's place label
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include "audio/sounds_engine.h"
 #include "core/platform.h"
 #include "core/trace.h"
+#include "localization/service_texts.h"
 #include "progress/utility_engine.h"
 #include "screens/navigation_engine.h"
 #include "services/ad_manager.h"
+#include "services/event_manager.h"
 #include "services/game_service_ids.h"
 #include "services/leaderboard_manager.h"
 
@@ -17,6 +19,7 @@ void gameEngine::onStart() {
   adManager::RequestBanner(core::ads::Position::bottom);
   adManager::RequestInterstitial();
   adManager::RequestRewardedVideo();
+  wasClosed = adManager::isClosed;  // a close left from an earlier visit is not this screen's
   rank = utilityEngine::getCheckPoint();
   // A checkpoint past the last question is stored when the last answer was right and the game
   // was left before the next control: it leads to the winner just as that control would have.
@@ -26,12 +29,14 @@ void gameEngine::onStart() {
     return;  // no question behind it: the panel and the next button stay hidden as authored
   }
   if (rank < 0) rank = 0;
+  noteShown("start");
   startSequence(quizAnimation());
 }
 
 // The reward poll: a rewarded advertisement that was both earned and closed pays for a hint or a
 // continue, whichever asked for it.
 void gameEngine::onUpdate() {
+  watchUnpaidClose();
   if (!adManager::isRewarded) return;
   if (!adManager::isClosed) return;
   const bool hint = adManager::isHint;
@@ -42,8 +47,27 @@ void gameEngine::onUpdate() {
     countHint = countHint - 1;
     startSequence(hintAnimation());
   } else {
+    revealFor_ = "continue";
     aContiune();
   }
+  adManager::RequestRewardedVideo();
+}
+
+// A rewarded advertisement closed before its reward pays nothing. The player is told why, and the
+// next one starts loading at once so that the next tap shows it. Some networks report the reward
+// a moment after the close: the close counts as unpaid only when no reward came within
+// kUnpaidCloseGrace.
+void gameEngine::watchUnpaidClose() {
+  const bool closed = adManager::isClosed;
+  const bool justClosed = closed && !wasClosed;
+  wasClosed = closed;
+  if (justClosed && !adManager::isRewarded) startSequence(unpaidCloseCheck());
+}
+
+core::Sequence gameEngine::unpaidCloseCheck() {
+  co_await core::wait(kUnpaidCloseGrace);
+  if (!adManager::isClosed || adManager::isRewarded) co_return;
+  localization::showServiceNotice("rewardlost");
   adManager::RequestRewardedVideo();
 }
 
@@ -56,6 +80,7 @@ void gameEngine::setQuiz() {
     return;
   }
   const footballPlayer& player = utility->getPlayer(rank);
+  shownPlayerId_ = player.id;
   // A player without a picture leaves the photo blank; the question goes on.
   if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
   currentPlayerName = player.name;
@@ -69,6 +94,7 @@ void gameEngine::setQuiz() {
   frameLook(looks::frame::normal);
   countHint = kHintsPerQuestion;
   canAnswer = true;
+  shownAt_ = core::clock().now();
 }
 
 void gameEngine::updateHint() {
@@ -90,6 +116,9 @@ void gameEngine::actionAnswer(int i) {
   if (!canAnswer) return;
   answeri = i;
   canAnswer = false;
+  // The label's text is the verdict, and it stays as it is until the reveal shows it.
+  eventManager::eventQuestionAnswered({shownPlayerId_, rank + 1, isCorrectAnswer(), 2 - countHint,
+                                       static_cast<double>(core::clock().now() - shownAt_) / 1e6, shownBy_});
   startSequence(answerAnimation());
 }
 
@@ -126,6 +155,7 @@ void gameEngine::actionGameNext() {
     rank = maxQuizCount;
     showWinner();
   } else {
+    noteShown("next");
     startSequence(quizAnimation());
   }
   if (!adManager::isLoadedInterstitial()) adManager::RequestInterstitial();
@@ -139,6 +169,8 @@ void gameEngine::showWinner() {
 
 void gameEngine::actionGameCurrent() {
   playClickSound();
+  noteShown(revealFor_ ? revealFor_ : "again");
+  revealFor_ = nullptr;
   startSequence(quizAnimation());
 }
 
@@ -156,7 +188,9 @@ void gameEngine::actionContinue() {
 }
 
 void gameEngine::actionPlayAgain() {
-  if (!paused) aContiune();
+  if (paused) return;
+  revealFor_ = "retry";
+  aContiune();
 }
 
 void gameEngine::actionHome() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/component.h"
 #include "core/object.h"
 #include "core/reflect.h"
@@ -101,6 +102,15 @@ class gameEngine : public core::Component {
   int getRandomActiveButton(int old);
   int getRandomHintAnswer();
 
+  // How the question on screen came there, for its answer's analytics event. A caller that
+  // reveals the question again for a reason of its own sets `revealFor_` before it calls
+  // actionGameCurrent; a scene control that calls it directly shows the question "again".
+  void noteShown(const char* by) { shownBy_ = by; }
+  const char* revealFor_ = nullptr;
+  const char* shownBy_ = "start";
+  int shownPlayerId_ = 0;
+  core::Micros shownAt_ = 0;  // when answering was enabled
+
   int countHint = 0;
   bool paused = false;
   bool canAnswer = false;
@@ -108,4 +118,10 @@ class gameEngine : public core::Component {
   int maxQuizCount = 0;
   std::string currentPlayerName;
   int answeri = 0;
+
+  // A rewarded advertisement closed before its reward (see watchUnpaidClose).
+  static constexpr double kUnpaidCloseGrace = 0.5;
+  void watchUnpaidClose();
+  core::Sequence unpaidCloseCheck();
+  bool wasClosed = false;
 };

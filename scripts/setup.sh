@@ -10,6 +10,9 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   xvfb xdotool  # these two: the tests that close the game's window from outside
   clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
 
+# The Debian package: built, checked and its files validated; xprop reads the window's icon.
+packages+=(dpkg-dev lintian desktop-file-utils appstream x11-utils)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,12 +7,9 @@
 
 namespace {
 
-struct Milestone {
-  std::int32_t number;
-  const char* id;
-};
+using services::AchievementMilestone;
 
-constexpr std::array<Milestone, 45> kMilestones{{
+constexpr std::array<AchievementMilestone, 45> kMilestones{{
     {1, gameServiceIds::achievement_level_1},
     {10, gameServiceIds::achievement_level_10},
     {20, gameServiceIds::achievement_level_20},
@@ -62,6 +59,8 @@ constexpr std::array<Milestone, 45> kMilestones{{
 
 }  // namespace
 
+std::span<const services::AchievementMilestone> services::achievementMilestones() { return kMilestones; }
+
 void achievementManager::ReportAchievement(std::int32_t rank) {
   const std::string id = getAchievement(rank);
   if (id.empty()) return;
@@ -69,7 +68,7 @@ void achievementManager::ReportAchievement(std::int32_t rank) {
 }
 
 std::string achievementManager::getAchievement(std::int32_t rank) {
-  for (const Milestone& m : kMilestones)
+  for (const AchievementMilestone& m : kMilestones)
     if (m.number == rank) return m.id;
   return {};
 }

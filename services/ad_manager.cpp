@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "core/platform.h"
+#include "localization/service_texts.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ void adManager::showReward() {
     rewardBasedVideo->show();
   } else {
     RequestRewardedVideo();
+    // The tap is spent; the player learns why nothing showed.
+    localization::showServiceNotice("rewardloading");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "services/event_manager.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "core/platform.h"
@@ -32,3 +34,13 @@ void eventManager::eventRateShow() { send("eventRateShow"); }
 void eventManager::eventRateYes() { send("eventRateYes"); }
 
 void eventManager::eventRateNo() { send("eventRateNo"); }
+
+void eventManager::eventQuestionAnswered(const QuestionAnswer& answer) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", std::isfinite(answer.seconds) && answer.seconds > 0 ? answer.seconds : 0.0);
+  const std::map<std::string, std::string> params{
+      {"player", std::to_string(answer.playerId)},  {"question", std::to_string(answer.question)},
+      {"correct", answer.correct ? "true" : "false"}, {"hints", std::to_string(answer.hintsUsed)},
+      {"seconds", seconds},                          {"shown_by", answer.shownBy}};
+  core::analytics().customEvent("question_answered", params);
+}

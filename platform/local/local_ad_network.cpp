@@ -59,6 +59,9 @@ constexpr core::Color kButtonBack{255, 255, 255, 230};
 constexpr core::Color kButtonDim{255, 255, 255, 110};
 constexpr core::Color kInk{20, 20, 20, 255};
 constexpr core::Color kWhite{255, 255, 255, 255};
+constexpr core::Color kGold{255, 214, 90, 255};
+constexpr core::Color kLabelBack{0, 0, 0, 130};
+constexpr core::Color kCaptionBack{0, 0, 0, 150};
 
 }  // namespace
 
@@ -177,7 +180,10 @@ struct LocalAdNetwork::Impl {
     core::Micros shownAt = 0;
     bool earned = false;
     const char* sprite = nullptr;
+    Texts texts;
   };
+
+  Texts currentTexts() const { return textSource ? textSource() : Texts{}; }
 
   void showInterstitial(const std::shared_ptr<AdState>& ad) {
     trace(Format::interstitial, "show");
@@ -185,14 +191,14 @@ struct LocalAdNetwork::Impl {
     ad->loaded = false;  // shown once: a new request makes the next one
     const char* sprite = kInterstitialSprites[interstitialShows++ % 2];
     if (settings.deterministic) return;  // closes by itself as it is shown
-    screen = OnScreen{ad, clock.now(), false, sprite};
+    screen = OnScreen{ad, clock.now(), false, sprite, currentTexts()};
   }
 
   void showRewarded(const std::shared_ptr<AdState>& ad) {
     trace(Format::rewarded, "show");
     if (!ad->loaded || screen) return;
     ad->loaded = false;
-    screen = OnScreen{ad, clock.now(), false, kRewardedSprite};
+    screen = OnScreen{ad, clock.now(), false, kRewardedSprite, currentTexts()};
     raiseFromWorker(ad, Event::opening);
   }
 
@@ -288,17 +294,26 @@ struct LocalAdNetwork::Impl {
       const core::Rect whole{0, 0, core::kCanvasWidth, core::kCanvasHeight};
       out.push_back(draw::fill(whole, kShade));
       out.push_back(draw::image(whole, s.sprite));
+      // The "AD" label, as wide as its word.
+      const float labelW = 44 + 22 * static_cast<float>(s.texts.ad.size());
+      const core::Rect label{24, 24, labelW, 64};
+      out.push_back(draw::fill(label, kLabelBack));
+      out.push_back(draw::text(label, kWhite, s.texts.ad, 32));
       const bool rewarded = s.ad->format == Format::rewarded;
       const bool closeReady = !rewarded || s.earned;
       out.push_back(draw::fill(kCloseButton, closeReady ? kButtonBack : kButtonDim));
-      out.push_back(draw::text(kCloseButton, kInk, "X", 64));
+      out.push_back(draw::text(kCloseButton, kInk, "X", 76));
       if (!rewarded) return;
-      if (s.earned) {
-        out.push_back(draw::text({0, 1790, core::kCanvasWidth, 110}, kWhite, "Reward earned", 56));
-      } else {
-        const core::Rect badge{40, 40, 110, 110};
-        out.push_back(draw::fill(badge, kButtonBack));
-        out.push_back(draw::text(badge, kInk, std::to_string(impl_.secondsLeft()), 64));
+      // What the reward needs, then that it is in.
+      const core::Rect caption{0, 1790, core::kCanvasWidth, 110};
+      out.push_back(draw::fill(caption, kCaptionBack));
+      core::DrawItem words = draw::text({30, caption.y, caption.w - 60, caption.h}, s.earned ? kGold : kWhite,
+                                        s.earned ? s.texts.rewardEarned : s.texts.watchToEarn, s.earned ? 56 : 44);
+      words.minFontSize = 30;
+      out.push_back(std::move(words));
+      if (!s.earned) {
+        out.push_back(draw::fill(kCountdown, kLabelBack));
+        out.push_back(draw::text(kCountdown, kWhite, std::to_string(impl_.secondsLeft()), 72));
       }
     }
     bool press(float x, float y) override {
@@ -342,6 +357,7 @@ struct LocalAdNetwork::Impl {
   std::vector<std::string> raisedEvents;  // worker writes, main thread writes out
   BannerOverlay bannerOverlay{*this};
   FullScreenOverlay fullScreenOverlay{*this};
+  std::function<Texts()> textSource;  // main thread
   Worker worker;  // last: stopped and joined first, while everything its work touches still exists
 };
 
@@ -461,6 +477,8 @@ LocalAdNetwork::LocalAdNetwork(core::Clock& clock, core::MainQueue& queue, const
     : impl_(std::make_shared<Impl>(clock, queue, settings)) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
+
+void LocalAdNetwork::setTextSource(std::function<Texts()> source) { impl_->textSource = std::move(source); }
 
 core::ads::Size LocalAdNetwork::anchoredAdaptiveBannerSize(int width) {
   const int w = (width == core::ads::kFullWidth || width <= 0 || width > core::kCanvasWidth) ? core::kCanvasWidth : width;

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/ads.h"
 #include "core/clock.h"
@@ -50,8 +51,17 @@ class LocalAdNetwork final : public core::ads::Sdk {
     bool fill = true;
   };
 
-  // The close button of the full-screen formats, in canvas coordinates.
-  static constexpr core::Rect kCloseButton{940, 40, 110, 110};
+  // The close button of the full-screen formats, in canvas coordinates; the rewarded
+  // countdown sits to its left, clear of the "AD" label in the top left corner.
+  static constexpr core::Rect kCloseButton{908, 40, 132, 132};
+  static constexpr core::Rect kCountdown{756, 40, 132, 132};
+
+  // The words the full-screen formats show, in the player's language.
+  struct Texts {
+    std::string ad = "AD";
+    std::string rewardEarned = "Reward earned";
+    std::string watchToEarn = "Watch to the end to earn the reward";
+  };
 
   // `clock` times the rewarded countdown in window mode; it is read on the main thread only.
   // `queue` takes the rewarded handlers' calls from the worker; it must outlive the network.
@@ -67,6 +77,10 @@ class LocalAdNetwork final : public core::ads::Sdk {
                                                   core::ads::Position position) override;
   std::unique_ptr<core::ads::Interstitial> createInterstitial(const std::string& unitId) override;
   std::unique_ptr<core::ads::Rewarded> createRewarded(const std::string& unitId) override;
+
+  // Asked each time a full-screen advertisement shows (one on screen keeps its words); until it
+  // is set the words are English.
+  void setTextSource(std::function<Texts()> source);
 
   // Once per frame, before the scene's frame: completes due loads (deterministic mode), ends the
   // rewarded countdown (window mode) and writes out the events the worker raised.

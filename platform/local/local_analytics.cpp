@@ -1,7 +1,9 @@
 #include "platform/local/local_analytics.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "core/trace.h"
 #include "platform/local/iso_time.h"
@@ -10,22 +12,53 @@
 namespace platform_local {
 namespace {
 
+// A file of an older game has `events` without version and pack: those are added on open.
 constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS events(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     time TEXT NOT NULL,
     name TEXT NOT NULL,
-    params TEXT);
+    params TEXT,
+    version TEXT,
+    pack TEXT);
+  CREATE TABLE IF NOT EXISTS install(id TEXT NOT NULL);
 )sql";
+constexpr const char* kHasContext = "SELECT version, pack FROM events LIMIT 0";
+constexpr const char* kAddContext = "ALTER TABLE events ADD COLUMN version TEXT; ALTER TABLE events ADD COLUMN pack TEXT;";
 
-constexpr const char* kInsert = "INSERT INTO events(time, name, params) VALUES(?1, ?2, ?3)";
-constexpr const char* kSelect = "SELECT time, name, params FROM events ORDER BY id";
+constexpr const char* kInsert = "INSERT INTO events(time, name, params, version, pack) VALUES(?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kSelect = "SELECT time, name, params, version, pack FROM events ORDER BY id";
+constexpr const char* kSelectOld = "SELECT time, name, params, NULL, NULL FROM events ORDER BY id";
+constexpr const char* kSelectInstall = "SELECT id FROM install ORDER BY rowid LIMIT 1";
+constexpr const char* kInsertInstall = "INSERT INTO install(id) VALUES(?1)";
+
+std::string randomInstallId() {
+  std::random_device device;
+  std::uint64_t hi = (std::uint64_t{device()} << 32) | device(), lo = (std::uint64_t{device()} << 32) | device();
+  hi = (hi & ~std::uint64_t{0xF000}) | 0x4000;                                // version 4
+  lo = (lo & ~(std::uint64_t{0xC} << 60)) | (std::uint64_t{0x8} << 60);       // RFC 4122 variant
+  char text[40];
+  std::snprintf(text, sizeof text, "%08llx-%04llx-%04llx-%04llx-%012llx", static_cast<unsigned long long>(hi >> 32),
+                static_cast<unsigned long long>((hi >> 16) & 0xFFFF), static_cast<unsigned long long>(hi & 0xFFFF),
+                static_cast<unsigned long long>(lo >> 48), static_cast<unsigned long long>(lo & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+// The file's install id, or nothing when it has none (or no install table).
+std::optional<std::string> storedInstallId(const sql::Db& db) {
+  sql::Stmt st(db, kSelectInstall);
+  if (st.ok() && st.next() && !st.isNull(0)) return st.text(0);
+  return std::nullopt;
+}
 
 }  // namespace
 
 struct LocalAnalytics::Store {
   explicit Store(const std::string& path) {
     db = sql::Db::openWithSchema(path, kSchema, "analytics", "events");
+    std::string error;
+    if (!sql::Stmt(db, kHasContext).ok() && !db.exec(kAddContext, error))
+      core::logInfo("analytics: cannot add the version and pack columns to " + path + " (" + error + ")");
     insert = std::make_unique<sql::Stmt>(db, kInsert);
   }
   sql::Db db;
@@ -37,7 +70,16 @@ LocalAnalytics::LocalAnalytics(const std::string& dbPath, core::Clock& clock,
     : clock_(clock),
       startTime_(startTime.value_or(std::chrono::system_clock::now())),
       startMicros_(clock.now()),
-      store_(std::make_unique<Store>(dbPath)) {}
+      store_(std::make_unique<Store>(dbPath)) {
+  if (auto stored = storedInstallId(store_->db)) {
+    installId_ = *stored;
+    return;
+  }
+  installId_ = randomInstallId();
+  sql::Stmt st(store_->db, kInsertInstall);
+  if (!st.bind(1, std::string_view(installId_)).run())
+    core::logInfo("analytics: cannot store the install id (" + store_->db.lastError() + ")");
+}
 
 LocalAnalytics::~LocalAnalytics() = default;
 
@@ -54,6 +96,13 @@ void LocalAnalytics::record(const std::string& name, const std::map<std::string,
 
   const auto when = startTime_ + std::chrono::microseconds(clock_.now() - startMicros_);
   sql::Stmt& st = *store_->insert;
+  for (const auto& [index, value] : {std::pair{4, &context_.version}, std::pair{5, &context_.pack}}) {
+    if (value->empty()) {
+      st.bindNull(index);
+    } else {
+      st.bind(index, std::string_view(*value));
+    }
+  }
   st.bind(1, std::string_view(isoUtc(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when), true)))
       .bind(2, std::string_view(name));
   if (params) {
@@ -75,13 +124,20 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     errors << "pitchquiz: cannot open " << dbPath << ": " << error << "\n";
     return false;
   }
-  sql::Stmt st(db, kSelect);
+  const bool hasContext = sql::Stmt(db, kHasContext).ok();
+  const std::optional<std::string> install = storedInstallId(db);
+  sql::Stmt st(db, hasContext ? kSelect : kSelectOld);
   if (!st.ok()) {
     errors << "pitchquiz: " << dbPath << " is not an analytics database: " << db.lastError() << "\n";
     return false;
   }
   while (st.next()) {
+    auto orNull = [&](int column) { return st.isNull(column) ? nlohmann::ordered_json() : nlohmann::ordered_json(st.text(column)); };
     nlohmann::ordered_json line;
+    line["schema"] = kExportSchema;
+    line["install"] = install ? nlohmann::ordered_json(*install) : nlohmann::ordered_json();
+    line["version"] = orNull(3);
+    line["pack"] = orNull(4);
     line["time"] = st.text(0);
     line["name"] = st.text(1);
     nlohmann::ordered_json params = nlohmann::ordered_json::object();

@@ -3,6 +3,11 @@
 // (ISO 8601, UTC, milliseconds) and its parameters as JSON, and traced ("event" kind) as
 // "NAME" or "NAME {JSON}" (compact JSON of the parameters). A file that cannot be opened or
 // written is logged and the game goes on; the events of this session are then kept in memory.
+//
+// Every event is stored with the app's version and the content pack's id, and the file holds one
+// install id: random, made when the file is first opened, kept for as long as the file lives.
+// A file written before these existed gets the columns on its first open (its old events keep
+// no version and no pack) and an install id from then on.
 #include <chrono>
 #include <iostream>
 #include <map>
@@ -15,6 +20,15 @@
 #include "core/clock.h"
 
 namespace platform_local {
+
+// What each event is stored with besides its name and parameters.
+struct EventContext {
+  std::string version;  // the app's version
+  std::string pack;     // the content pack's id
+};
+
+// The version of the export's line format (EXPORT_SCHEMA in the README).
+inline constexpr int kExportSchema = 1;
 
 class LocalAnalytics final : public core::Analytics {
  public:
@@ -29,6 +43,12 @@ class LocalAnalytics final : public core::Analytics {
   void customEvent(const std::string& name) override;
   void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override;
 
+  // The version and pack every event from now on is stored with (none until this is called).
+  void setContext(EventContext context) { context_ = std::move(context); }
+
+  // This install's id: 32 hex digits in the 8-4-4-4-12 form of a random (version 4) UUID.
+  const std::string& installId() const { return installId_; }
+
   struct Store;
 
  private:
@@ -37,13 +57,18 @@ class LocalAnalytics final : public core::Analytics {
   core::Clock& clock_;
   std::chrono::system_clock::time_point startTime_;
   core::Micros startMicros_;
+  EventContext context_;
   std::unique_ptr<Store> store_;
+  std::string installId_;
 };
 
-// Prints the events stored in `dbPath` as JSON lines, oldest first:
-//   {"time":"2025-03-01T09:05:07.250Z","name":"eventGameFinish","params":{"data":"rank: 37"}}
-// An event sent without parameters prints "params":{}. False, with a line on `errors`, when the
-// file cannot be read as an analytics database.
+// Prints the events stored in `dbPath` as JSON lines, oldest first, one object a line:
+//   {"schema":1,"install":"…","version":"1.3","pack":"…","time":"2025-03-01T09:05:07.250Z",
+//    "name":"eventGameFinish","params":{"data":"rank: 37"}}
+// An event sent without parameters prints "params":{}; what the file does not know (the version
+// and pack of events stored before they were kept, the install id of a file no game of this
+// version has opened) prints null. False, with a line on `errors`, when the file cannot be read
+// as an analytics database. The file is only read.
 bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& errors = std::cerr);
 
 }  // namespace platform_local

@@ -71,47 +71,64 @@ struct LocalGameServices::Store {
   std::unique_ptr<sql::Stmt> upsertScore, upsertAchievement, selectScores, selectAchievements;
 };
 
-// The leaderboard display: best scores with their dates, then the unlocked achievements.
+// The leaderboard display: the best score with its date, then every achievement by name, the
+// unlocked ones lit and ticked, the locked ones dim.
 class LeaderboardOverlay final : public core::Overlay {
  public:
   explicit LeaderboardOverlay(LocalGameServices& s) : s_(s) {}
 
   void draw(core::DrawList& out) override {
     if (!s_.open_) return;
+    const LocalGameServices::Display& d = s_.shownDisplay_;
     out.push_back(draw::fill({0, 0, core::kCanvasWidth, core::kCanvasHeight}, kBack));
-    float y = 80;
-    line(out, "LEADERBOARD", y, 84);
-    y += 130;
-    if (!s_.signedIn_) {
-      line(out, "Not signed in", y, 44);
-      y += 70;
-    }
+    out.push_back(draw::fill({0, 0, core::kCanvasWidth, 190}, kHeader));
+    out.push_back(draw::fill({0, 190, core::kCanvasWidth, 6}, kGold));
+    oneLine(out, {40, 45, core::kCanvasWidth - 80, 110}, kInk, d.title, 84);
+
+    // The best score, on a card of its own.
+    const core::Rect card{60, 236, core::kCanvasWidth - 120, 226};
+    out.push_back(draw::fill(card, kCard));
+    oneLine(out, {card.x, card.y + 14, card.w, 56}, kGold, d.best, 40);
     if (s_.shownScores_.empty()) {
-      line(out, "No scores yet", y, 48);
-      y += 70;
+      oneLine(out, {card.x, card.y + 86, card.w, 90}, kDim, d.noScore, 56);
+    } else {
+      // One leaderboard in this game; should there be more, the highest score stands.
+      const auto best = std::max_element(s_.shownScores_.begin(), s_.shownScores_.end(),
+                                         [](const auto& a, const auto& b) { return a.score < b.score; });
+      oneLine(out, {card.x, card.y + 66, card.w, 120}, kInk, std::to_string(best->score), 110);
+      oneLine(out, {card.x, card.y + 180, card.w - 30, 40}, kDim, best->date.substr(0, 10), 28, core::Align::right);
     }
-    for (const auto& row : s_.shownScores_) {
-      line(out, "Best " + std::to_string(row.score) + "   " + row.date.substr(0, 10), y, 56);
-      y += 80;
+    float y = card.y + card.h + 14;
+    if (!s_.signedIn_) oneLine(out, {40, y, core::kCanvasWidth - 80, 50}, kDim, d.signedOut, 34);
+    y += 56;
+
+    const std::vector<Entry> entries = listed(d);
+    std::size_t unlocked = 0;
+    for (const Entry& e : entries) unlocked += e.unlocked ? 1 : 0;
+    oneLine(out, {40, y, core::kCanvasWidth - 80, 70}, kInk,
+            d.achievementsTitle + "   " + std::to_string(unlocked) + " / " + std::to_string(entries.size()) + " " +
+                d.unlocked,
+            50);
+    y += 80;
+
+    // Two columns, filled down then across, as many rows as fit above the close button.
+    constexpr float kPitch = 46, kCellH = 40, kColW = 490, kGap = 20;
+    const std::size_t perColumn = static_cast<std::size_t>(std::max(0.f, (kCloseButton.y - 12 - y) / kPitch));
+    const std::size_t shown = std::min(entries.size(), perColumn * 2);
+    const std::size_t rows = (shown + 1) / 2;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const Entry& e = entries[i];
+      const float x = i < rows ? 40.f : 40.f + kColW + kGap;
+      const core::Rect cell{x, y + static_cast<float>(i % rows) * kPitch, kColW, kCellH};
+      out.push_back(draw::fill(cell, e.unlocked ? kGold : kLockedBack));
+      core::DrawItem t = draw::text({cell.x + 16, cell.y, cell.w - 32, cell.h}, e.unlocked ? kBack : kDim,
+                                    (e.unlocked ? "\xE2\x9C\x93  " : "") + e.name, 28, core::Align::left);
+      t.minFontSize = 18;
+      out.push_back(std::move(t));
     }
-    y += 40;
-    std::vector<const LocalGameServices::AchievementRow*> unlocked;
-    for (const auto& a : s_.shownAchievements_)
-      if (!a.unlocked.empty()) unlocked.push_back(&a);
-    line(out, "ACHIEVEMENTS: " + std::to_string(unlocked.size()) + " unlocked", y, 56);
-    y += 90;
-    // Two columns of the most recent ones, as many as fit above the close button.
-    constexpr float kRow = 52;
-    const int perColumn = std::max(0, static_cast<int>((kCloseButton.y - 40 - y) / kRow));
-    const std::size_t room = static_cast<std::size_t>(perColumn) * 2;
-    const std::size_t skip = unlocked.size() > room ? unlocked.size() - room : 0;
-    for (std::size_t i = skip; i < unlocked.size(); ++i) {
-      const std::size_t k = i - skip;
-      const core::Rect r{k % 2 == 0 ? 40.f : 560.f, y + static_cast<float>(k / 2) * kRow, 480, kRow};
-      out.push_back(draw::text(r, kInk, unlocked[i]->id + "  " + unlocked[i]->unlocked.substr(0, 10), 30, core::Align::left));
-    }
+
     out.push_back(draw::fill(kCloseButton, kInk));
-    out.push_back(draw::text(kCloseButton, kBack, "CLOSE", 64));
+    oneLine(out, kCloseButton, kBack, d.close, 64);
   }
 
   bool press(float x, float y) override {
@@ -119,8 +136,6 @@ class LeaderboardOverlay final : public core::Overlay {
     if (kCloseButton.contains(x, y)) s_.open_ = false;
     return true;
   }
-
-  bool animating() const override { return s_.open_; }
 
   // While open it takes every key; Esc, and Enter (its one control, the close button), close it.
   bool key(const core::InputEvent& e) override {
@@ -134,10 +149,41 @@ class LeaderboardOverlay final : public core::Overlay {
   static constexpr core::Rect kCloseButton = LocalGameServices::kCloseButton;
 
   static constexpr core::Color kBack{11, 61, 30, 255};
+  static constexpr core::Color kHeader{6, 40, 19, 255};
+  static constexpr core::Color kCard{255, 255, 255, 26};
+  static constexpr core::Color kLockedBack{255, 255, 255, 18};
+  static constexpr core::Color kGold{255, 201, 60, 255};
   static constexpr core::Color kInk{255, 255, 255, 255};
+  static constexpr core::Color kDim{255, 255, 255, 140};
 
-  static void line(core::DrawList& out, std::string text, float y, float size) {
-    out.push_back(draw::text({40, y, core::kCanvasWidth - 80, size * 1.4f}, kInk, std::move(text), size));
+  struct Entry {
+    std::string name;
+    bool unlocked = false;
+  };
+
+  // The console's achievements in their order, then stored ones it does not name, by id.
+  std::vector<Entry> listed(const LocalGameServices::Display& d) const {
+    std::vector<Entry> out;
+    std::vector<bool> named(s_.shownAchievements_.size(), false);
+    for (const auto& a : d.achievements) {
+      Entry e{a.name, false};
+      for (std::size_t i = 0; i < s_.shownAchievements_.size(); ++i)
+        if (s_.shownAchievements_[i].id == a.id) {
+          named[i] = true;
+          e.unlocked = !s_.shownAchievements_[i].unlocked.empty();
+        }
+      out.push_back(std::move(e));
+    }
+    for (std::size_t i = 0; i < s_.shownAchievements_.size(); ++i)
+      if (!named[i]) out.push_back({s_.shownAchievements_[i].id, !s_.shownAchievements_[i].unlocked.empty()});
+    return out;
+  }
+
+  static void oneLine(core::DrawList& out, const core::Rect& r, core::Color c, std::string text, float size,
+                      core::Align align = core::Align::center) {
+    core::DrawItem t = draw::text(r, c, std::move(text), size, align);
+    t.minFontSize = size * 0.6f;
+    out.push_back(std::move(t));
   }
 
   LocalGameServices& s_;
@@ -224,6 +270,7 @@ void LocalGameServices::showLeaderboardUI() {
   core::trace("services", "leaderboard");
   shownScores_ = bestScores();
   shownAchievements_ = achievements();
+  shownDisplay_ = displaySource_ ? displaySource_() : Display{};
   open_ = true;
 }
 
@@ -244,6 +291,8 @@ std::vector<LocalGameServices::AchievementRow> LocalGameServices::achievements()
   st.reset();
   return rows;
 }
+
+void LocalGameServices::setDisplaySource(std::function<Display()> source) { displaySource_ = std::move(source); }
 
 core::Overlay& LocalGameServices::overlay() { return *overlay_; }
 

@@ -45,7 +45,25 @@ class LocalGameServices final : public core::GameServices {
   };
 
   // The close button of the leaderboard display, in canvas coordinates.
-  static constexpr core::Rect kCloseButton{290, 1700, 500, 140};
+  static constexpr core::Rect kCloseButton{290, 1730, 500, 140};
+
+  // What the display says, in the player's language, and the achievements it lists.
+  struct Display {
+    std::string title = "LEADERBOARD";
+    std::string signedOut = "Not signed in";
+    std::string best = "BEST SCORE";
+    std::string noScore = "No score yet";
+    std::string achievementsTitle = "ACHIEVEMENTS";
+    std::string unlocked = "unlocked";
+    std::string close = "CLOSE";
+    // The console's achievements in the order they are listed: id and display name. The stored
+    // achievements that are not among them follow by id; without any, only stored ones show.
+    struct Achievement {
+      std::string id;
+      std::string name;
+    };
+    std::vector<Achievement> achievements;
+  };
 
   // `dbPath`: the file of results (created when missing). `wallClock` dates the results.
   LocalGameServices(const std::string& dbPath, core::MainQueue& queue, bool offline,
@@ -76,7 +94,12 @@ class LocalGameServices final : public core::GameServices {
   std::vector<ScoreRow> bestScores() const;
   std::vector<AchievementRow> achievements() const;
 
-  // The leaderboard display; while open it takes every press, and its close button closes it.
+  // Asked each time the display opens (a display already open keeps its words); until it is set
+  // the display speaks English and lists the stored achievements by id.
+  void setDisplaySource(std::function<Display()> source);
+
+  // The leaderboard display; while open it takes every press, and its close button closes it. It
+  // is still: it asks for no frames of its own.
   core::Overlay& overlay();
 
   struct Store;
@@ -98,6 +121,8 @@ class LocalGameServices final : public core::GameServices {
   bool open_ = false;
   std::vector<ScoreRow> shownScores_;
   std::vector<AchievementRow> shownAchievements_;
+  std::function<Display()> displaySource_;
+  Display shownDisplay_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for completions still in the queue
 
   friend class LeaderboardOverlay;

@@ -8,6 +8,8 @@
 #include <malloc.h>
 #endif
 
+#include <SDL_image.h>
+
 #include "core/trace.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/video_drivers.h"
@@ -163,6 +165,16 @@ void Window::wake() {
   SDL_Event e{};
   e.type = SDL_USEREVENT;  // translates to no input; it only ends the wait
   SDL_PushEvent(&e);
+}
+
+void Window::setIcon(const std::string& pngPath) {
+  SDL_Surface* icon = IMG_Load(pngPath.c_str());
+  if (!icon) {
+    core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");
+    return;
+  }
+  SDL_SetWindowIcon(window_.get(), icon);
+  SDL_FreeSurface(icon);
 }
 
 void Window::present(const core::DrawList& list) {

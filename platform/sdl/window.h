@@ -39,6 +39,10 @@ class Window {
   // rest of a display frame, as vsync would, so a loop that presents every turn never spins.
   void present(const core::DrawList& list);
 
+  // The window's own icon (title bar, task switcher) from a PNG; a file that cannot be read is
+  // logged and the window keeps the desktop's default.
+  void setIcon(const std::string& pngPath);
+
   SDL_Window* sdlWindow() const { return window_.get(); }
   bool softwareRendering() const { return software_; }
 

@@ -320,6 +320,39 @@ TEST_F(AdNetworkTest, WhatTheWorkerFinishesWakesTheMainLoopThroughTheQueue) {
   queue_.setWaker({});
 }
 
+// The words come from the text source when an advertisement shows (one on screen keeps its own),
+// the close control is a thumb's size, and the countdown sits clear of the label and the close.
+TEST_F(AdNetworkTest, TheFullScreenWordsFollowTheTextSourceAndNothingCoversTheLabel) {
+  LocalAdNetwork net(clock_, queue_, window());
+  std::string label = "REKLAM";
+  net.setTextSource([&] { return LocalAdNetwork::Texts{label, "Odul kazanildi", "Sonuna kadar izleyin"}; });
+  auto ad = net.createRewarded("r");
+  ad->load({});
+  net.waitForWorker();
+  ad->show();
+  label = "changed";
+  const core::DrawList list = drawn(net.fullScreenOverlay());
+  EXPECT_THAT(texts(list), ElementsAre("REKLAM", "X", "Sonuna kadar izleyin", "5"));
+  auto rectOf = [&](const std::string& text) {
+    for (const core::DrawItem& d : list)
+      if (d.kind == core::DrawItem::Kind::text && d.text == text) return d.rect;
+    ADD_FAILURE() << "no text " << text;
+    return core::Rect{};
+  };
+  auto overlap = [](const core::Rect& a, const core::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  const core::Rect labelRect = rectOf("REKLAM"), countdown = rectOf("5"), close = rectOf("X");
+  EXPECT_GE(close.w, 126);
+  EXPECT_GE(close.h, 126);
+  EXPECT_GE(labelRect.w, 6 * 20) << "the label is as wide as its word";
+  EXPECT_FALSE(overlap(countdown, labelRect));
+  EXPECT_FALSE(overlap(countdown, close));
+  EXPECT_FALSE(overlap(labelRect, close));
+  pressClose(net.fullScreenOverlay());
+  EXPECT_FALSE(net.rewardedOnScreen());
+}
+
 TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {
   LocalAdNetwork net(clock_, queue_, window());
   auto ad = net.createRewarded("r");
@@ -331,11 +364,11 @@ TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {
   EXPECT_TRUE(net.fullScreenOverlay().animating());
   core::DrawList list = drawn(net.fullScreenOverlay());
   EXPECT_TRUE(hasSprite(list, "house_rewarded"));
-  EXPECT_THAT(texts(list), ElementsAre("X", "5"));
+  EXPECT_THAT(texts(list), ElementsAre("AD", "X", "Watch to the end to earn the reward", "5"));
 
   advance(4 * kSecond + 500'000);
   net.tick();
-  EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("X", "1"));
+  EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("AD", "X", "Watch to the end to earn the reward", "1"));
   advance(499'999);
   net.tick();
   settle(net);
@@ -347,7 +380,7 @@ TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {
   net.tick();
   settle(net);
   EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "earned"}));
-  EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("X", "Reward earned"));
+  EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("AD", "X", "Reward earned"));
   advance(10 * kSecond);
   net.tick();
   settle(net);

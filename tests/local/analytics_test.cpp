@@ -22,8 +22,10 @@ const auto kStart = std::chrono::sys_days{std::chrono::year{2025} / 3 / 1} + std
 
 class AnalyticsTest : public ::testing::Test {
  protected:
-  std::unique_ptr<LocalAnalytics> open(const std::string& path) {
-    return std::make_unique<LocalAnalytics>(path, clock_, kStart);
+  std::unique_ptr<LocalAnalytics> open(const std::string& path, platform_local::EventContext context = {"1.3", "00ff"}) {
+    auto a = std::make_unique<LocalAnalytics>(path, clock_, kStart);
+    a->setContext(std::move(context));
+    return a;
   }
   std::vector<std::string> exported(const std::string& path, bool expectOk = true) {
     std::ostringstream out, err;
@@ -43,6 +45,7 @@ TEST_F(AnalyticsTest, EventsAreTracedStoredAndExportedInOrder) {
   const std::string db = dir_.file("analytics.db");
   clock_.set(40'000'000);  // the clock need not start at zero
   auto a = open(db);
+  const std::string head = R"({"schema":1,"install":")" + a->installId() + R"(","version":"1.3","pack":"00ff",)";
   a->customEvent("eventRateShow");
   clock_.advance(1'250'000);
   a->customEvent("eventGameFinish", {{"data", "rank: 37"}});
@@ -53,10 +56,10 @@ TEST_F(AnalyticsTest, EventsAreTracedStoredAndExportedInOrder) {
               ElementsAre("eventRateShow", R"(eventGameFinish {"data":"rank: 37"})",
                           R"(eventOpenGame {"data":"version: ","other":"q\"uote"})", "eventEmpty {}"));
   EXPECT_THAT(exported(db),
-              ElementsAre(R"({"time":"2025-03-01T09:00:00.000Z","name":"eventRateShow","params":{}})",
-                          R"({"time":"2025-03-01T09:00:01.250Z","name":"eventGameFinish","params":{"data":"rank: 37"}})",
-                          R"({"time":"2025-03-01T10:00:01.250Z","name":"eventOpenGame","params":{"data":"version: ","other":"q\"uote"}})",
-                          R"({"time":"2025-03-01T10:00:01.250Z","name":"eventEmpty","params":{}})"));
+              ElementsAre(head + R"("time":"2025-03-01T09:00:00.000Z","name":"eventRateShow","params":{}})",
+                          head + R"("time":"2025-03-01T09:00:01.250Z","name":"eventGameFinish","params":{"data":"rank: 37"}})",
+                          head + R"("time":"2025-03-01T10:00:01.250Z","name":"eventOpenGame","params":{"data":"version: ","other":"q\"uote"}})",
+                          head + R"("time":"2025-03-01T10:00:01.250Z","name":"eventEmpty","params":{}})"));
 }
 
 TEST_F(AnalyticsTest, ALaterSessionAddsToTheSameFile) {
@@ -67,6 +70,41 @@ TEST_F(AnalyticsTest, ALaterSessionAddsToTheSameFile) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_THAT(lines[0], HasSubstr(R"("name":"eventRateYes")"));
   EXPECT_THAT(lines[1], HasSubstr(R"("name":"eventRateNo")"));
+}
+
+TEST_F(AnalyticsTest, TheInstallIdIsRandomMadeOnceAndKeptInTheFile) {
+  const std::string first = dir_.file("a.db"), second = dir_.file("b.db");
+  const std::string id = open(first)->installId();
+  EXPECT_THAT(id, ::testing::MatchesRegex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+  EXPECT_EQ(open(first, {"1.4", "beef"})->installId(), id) << "a later session, a newer version";
+  EXPECT_NE(open(second)->installId(), id) << "another install";
+  // One id however many sessions added to the file.
+  open(first)->customEvent("eventRateNo");
+  for (const std::string& line : exported(first)) EXPECT_THAT(line, HasSubstr(R"("install":")" + id + R"(")"));
+}
+
+// A file of the game before version, pack and install ids were kept: it still exports, read
+// only, with nulls for what it does not know; the first open adds the columns and the id, and
+// the old events keep their nulls while the new ones carry their context.
+TEST_F(AnalyticsTest, AnOlderFileExportsAndIsCarriedForward) {
+  const std::string db = dir_.file("analytics.db");
+  {
+    std::string error;
+    auto old = platform_local::sql::Db::open(db, false, error);
+    ASSERT_TRUE(old.exec("CREATE TABLE events(id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, name TEXT NOT NULL, params TEXT);"
+                         "INSERT INTO events(time, name, params) VALUES('2024-11-02T10:00:00.000Z', 'eventRateYes', NULL);",
+                         error))
+        << error;
+  }
+  EXPECT_THAT(exported(db), ElementsAre(R"({"schema":1,"install":null,"version":null,"pack":null,)"
+                                        R"("time":"2024-11-02T10:00:00.000Z","name":"eventRateYes","params":{}})"));
+  auto a = open(db, {"1.3", "12ab"});
+  a->customEvent("eventRateNo");
+  EXPECT_TRUE(trace_.logs().empty());
+  const std::string install = R"({"schema":1,"install":")" + a->installId() + R"(",)";
+  EXPECT_THAT(exported(db),
+              ElementsAre(install + R"("version":null,"pack":null,"time":"2024-11-02T10:00:00.000Z","name":"eventRateYes","params":{}})",
+                          install + R"("version":"1.3","pack":"12ab","time":"2025-03-01T09:00:00.000Z","name":"eventRateNo","params":{}})"));
 }
 
 TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsLoggedAndEventsStillFlow) {

@@ -163,10 +163,13 @@ TEST_F(GameServicesTest, TheBestScoreAndUnlockedAchievementsSurviveAReopen) {
   EXPECT_FALSE(s->signedIn()) << "a new session signs in again";
 }
 
-TEST_F(GameServicesTest, TheDisplayListsScoresAndUnlockedAchievementsUntilClosed) {
+// Without a display source the stored achievements show by id, the unlocked ones ticked. The
+// display is still: it asks for no frames, however long it stays open.
+TEST_F(GameServicesTest, TheDisplayListsScoresAndAchievementsUntilClosed) {
   auto s = open();
   signIn(*s);
   score(*s, 42);
+  score(*s, 7, "OTHER");
   progress(*s, "A10", 100);
   progress(*s, "A20", 60);
   core::Overlay& o = s->overlay();
@@ -174,22 +177,71 @@ TEST_F(GameServicesTest, TheDisplayListsScoresAndUnlockedAchievementsUntilClosed
   EXPECT_FALSE(o.press(10, 10));
   s->showLeaderboardUI();
   EXPECT_TRUE(s->leaderboardOpen());
-  EXPECT_TRUE(o.animating());
-  EXPECT_THAT(texts(o), ElementsAre("LEADERBOARD", "Best 42   2025-03-01", "ACHIEVEMENTS: 1 unlocked", "A10  2025-03-01",
-                                    "CLOSE"));
+  EXPECT_FALSE(o.animating());
+  EXPECT_THAT(texts(o), ElementsAre("LEADERBOARD", "BEST SCORE", "42", "2025-03-01", "ACHIEVEMENTS   1 / 2 unlocked",
+                                    "\xE2\x9C\x93  A10", "A20", "CLOSE"));
   EXPECT_TRUE(o.press(10, 10)) << "a press beside the button is taken";
   EXPECT_TRUE(s->leaderboardOpen());
   const core::Rect& r = LocalGameServices::kCloseButton;
   EXPECT_TRUE(o.press(r.x + 1, r.y + 1));
   EXPECT_FALSE(s->leaderboardOpen());
-  EXPECT_FALSE(o.animating());
 }
 
 TEST_F(GameServicesTest, TheDisplayWhileSignedOutSaysSo) {
   auto s = open();
   s->showLeaderboardUI();
-  EXPECT_THAT(texts(s->overlay()), ElementsAre("LEADERBOARD", "Not signed in", "No scores yet", "ACHIEVEMENTS: 0 unlocked",
-                                               "CLOSE"));
+  EXPECT_THAT(texts(s->overlay()), ElementsAre("LEADERBOARD", "BEST SCORE", "No score yet", "Not signed in",
+                                               "ACHIEVEMENTS   0 / 0 unlocked", "CLOSE"));
+}
+
+// The source names every achievement in its order, locked ones too; a stored achievement it does
+// not name follows by id. Its words are taken when the display opens and kept while it is open.
+TEST_F(GameServicesTest, TheDisplaySourceNamesEveryAchievementInItsOrder) {
+  auto s = open();
+  signIn(*s);
+  progress(*s, "A10", 100);
+  progress(*s, "ZZ", 100);
+  progress(*s, "A1", 100);
+  std::string title = "SKOR TABLOSU";
+  s->setDisplaySource([&] {
+    LocalGameServices::Display d;
+    d.title = title;
+    d.best = "EN IYI SKOR";
+    d.noScore = "Henuz skor yok";
+    d.achievementsTitle = "BASARIMLAR";
+    d.unlocked = "acildi";
+    d.close = "KAPAT";
+    d.achievements = {{"A1", "1. soruya ulasildi"}, {"A10", "10. soruya ulasildi"}, {"A20", "20. soruya ulasildi"}};
+    return d;
+  });
+  s->showLeaderboardUI();
+  title = "changed";
+  EXPECT_THAT(texts(s->overlay()),
+              ElementsAre("SKOR TABLOSU", "EN IYI SKOR", "Henuz skor yok", "BASARIMLAR   3 / 4 acildi",
+                          "\xE2\x9C\x93  1. soruya ulasildi", "\xE2\x9C\x93  10. soruya ulasildi",
+                          "20. soruya ulasildi", "\xE2\x9C\x93  ZZ", "KAPAT"));
+}
+
+// 45 achievements all fit above the close button, in two columns that stay on the canvas.
+TEST_F(GameServicesTest, FortyFiveAchievementsAllFitAboveTheCloseButton) {
+  auto s = open();
+  s->setDisplaySource([] {
+    LocalGameServices::Display d;
+    for (int i = 0; i < 45; ++i) d.achievements.push_back({"A" + std::to_string(i), "Question " + std::to_string(i) + " reached"});
+    return d;
+  });
+  s->showLeaderboardUI();
+  core::DrawList list;
+  s->overlay().draw(list);
+  int cells = 0;
+  for (const core::DrawItem& d : list) {
+    if (d.kind != core::DrawItem::Kind::text || d.text.find("reached") == std::string::npos) continue;
+    ++cells;
+    EXPECT_LE(d.rect.y + d.rect.h, LocalGameServices::kCloseButton.y) << d.text;
+    EXPECT_GE(d.rect.x, 0);
+    EXPECT_LE(d.rect.x + d.rect.w, core::kCanvasWidth) << d.text;
+  }
+  EXPECT_EQ(cells, 45);
 }
 
 TEST_F(GameServicesTest, AFileThatCannotBeOpenedIsLoggedAndTheSessionGoesOn) {

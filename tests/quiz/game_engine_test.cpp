@@ -34,6 +34,73 @@ TEST_F(QuizTest, AnInterstitialIsAskedForFromTheFiftyFirstQuestionOn) {
   }
 }
 
+// A rewarded advertisement closed before its reward: half a second later the player is told why,
+// in their language, and the next one is asked for, so that the next tap shows it. A reward the
+// SDK reports just after the close still pays, and nothing is said.
+TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForTheNext) {
+  using Event = services_test::FakeRewarded::Event;
+  struct Case {
+    int language;
+    bool rewardAfterClose;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {kLanguageEnglish, false, "No reward: the reward needs the whole advertisement."},
+      {kLanguageTurkish, false, "Odul yok: odul icin reklamin tamami izlenmeli."},
+      {kLanguageEnglish, true, ""},
+  };
+  auto shows = [&] {
+    return std::count_if(journal_.begin(), journal_.end(),
+                         [](const std::string& l) { return l.starts_with("rewarded") && l.ends_with(" show"); });
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    device_.language = c.language;
+    device_.notices.clear();
+    gameEngine& g = enterGame(0);
+    seconds(1.1);
+    journal_.clear();
+    call("actionHint");
+    services_test::FakeRewarded* first = ads_.lastRewarded;
+    ASSERT_EQ(shows(), 1);
+    first->raise(Event::opening);
+    first->raise(Event::closed);
+    seconds(0.4);
+    EXPECT_TRUE(device_.notices.empty()) << "nothing said while a late reward may still come";
+    EXPECT_EQ(ads_.lastRewarded, first);
+    if (c.rewardAfterClose) first->raise(Event::earned);
+    seconds(0.2);
+    if (c.rewardAfterClose) {
+      EXPECT_TRUE(device_.notices.empty());
+      EXPECT_EQ(Access::countHint(g), 1) << "the late reward paid for the hint";
+      continue;
+    }
+    ASSERT_EQ(device_.notices.size(), 1u);
+    EXPECT_EQ(device_.notices[0].substr(0, c.notice.size()), c.notice);
+    EXPECT_EQ(Access::countHint(g), 2) << "nothing paid";
+    ASSERT_NE(ads_.lastRewarded, first) << "the next one is asked for at once";
+    EXPECT_TRUE(ads_.lastRewarded->loaded);
+    ads_.lastRewarded->raise(Event::loaded);
+    journal_.clear();
+    call("actionHint");
+    EXPECT_EQ(shows(), 1) << "the next tap shows it";
+    seconds(1);
+    EXPECT_EQ(device_.notices.size(), 1u) << "said once";
+  }
+}
+
+// A tap that finds no advertisement loaded asks for one and tells the player to try again.
+TEST_F(QuizTest, ATapWithNoAdvertisementLoadedSaysSoAndAsksForOne) {
+  ads_.fills = false;
+  enterGame(0);
+  seconds(1.1);
+  journal_.clear();
+  call("actionHint");
+  EXPECT_EQ(journalCount("rewarded2 create " + std::string(build_settings::ad_units::production_rewarded)), 1);
+  ASSERT_EQ(device_.notices.size(), 1u);
+  EXPECT_EQ(device_.notices[0], "The advertisement is still loading.\nTry again in a moment.");
+}
+
 // A window sleeps while the engine has nothing due. The advertisement's events come from the
 // SDK's thread as work posted to the main queue: the post is what wakes the window, and the
 // frame it wakes for runs the handlers and then the reward poll.
@@ -158,6 +225,81 @@ TEST_F(QuizTest, SetCPointStoresTheLastMultipleOfTenAtOrBelowTheRank) {
     Access::setCPoint(g);
     EXPECT_EQ(store_.ints["GAMECHECKPOINT"], stored) << rank;
   }
+}
+
+namespace answer_event {
+
+// The params of the question_answered events sent so far.
+std::vector<std::map<std::string, std::string>> answers(const testing_support::FakeAnalytics& analytics) {
+  std::vector<std::map<std::string, std::string>> out;
+  for (const auto& s : analytics.sent)
+    if (s.name == "question_answered" && s.params) out.push_back(*s.params);
+  return out;
+}
+
+}  // namespace answer_event
+
+// Each tap on an answer sends one event: the player's roster id, the question number, the
+// verdict, the hints paid for on this showing, the seconds since answering was enabled (on the
+// game's clock), and how the question came on screen.
+TEST_F(QuizTest, EachAnswerSendsWhoWasAskedTheVerdictHintsTimeAndHowItCame) {
+  using answer_event::answers;
+  gameEngine& g = enterGame(4);
+  seconds(1.1);
+  const int fifth = utilityEngine::Instance()->getPlayer(4).id;
+  seconds(2.5);
+  g.actionAnswer(answerIndex(true));
+  g.actionAnswer(answerIndex(false));  // ignored, and sends nothing
+  seconds(1.5);
+  auto sent = answers(analytics_);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].at("player"), std::to_string(fifth));
+  EXPECT_EQ(sent[0].at("question"), "5");
+  EXPECT_EQ(sent[0].at("correct"), "true");
+  EXPECT_EQ(sent[0].at("hints"), "0");
+  // Answering began 1.0 s into the reveal, 2.6 s before the tap.
+  EXPECT_NEAR(std::stod(sent[0].at("seconds")), 2.6, 0.02);
+  EXPECT_EQ(sent[0].at("shown_by"), "start");
+
+  // The next question: one hint paid for by a rewarded advertisement, then a wrong answer.
+  call("actionGameNext");
+  seconds(1.1);
+  adManager::isHint = true;
+  adManager::isRewarded = true;
+  adManager::isClosed = true;
+  seconds(2);
+  ASSERT_EQ(Access::countHint(g), 1);
+  g.actionAnswer(answerIndex(false));
+  seconds(3);
+  sent = answers(analytics_);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].at("question"), "6");
+  EXPECT_EQ(sent[1].at("correct"), "false");
+  EXPECT_EQ(sent[1].at("hints"), "1");
+  EXPECT_NEAR(std::stod(sent[1].at("seconds")), 2.1, 0.02) << "the hint's own time counts";
+  EXPECT_EQ(sent[1].at("shown_by"), "next");
+
+  // Game over, left by a retry, then by a continue after a rewarded advertisement.
+  call("actionPlayAgain");
+  seconds(1.1);
+  g.actionAnswer(answerIndex(false));
+  seconds(3);
+  adManager::isRewarded = true;
+  adManager::isClosed = true;
+  seconds(1.1);
+  g.actionAnswer(answerIndex(true));
+  sent = answers(analytics_);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[2].at("shown_by"), "retry");
+  EXPECT_EQ(sent[2].at("hints"), "0") << "a new showing has its two hints again";
+  EXPECT_EQ(sent[3].at("shown_by"), "continue");
+  EXPECT_EQ(sent[3].at("question"), "6");
+  // A scene control that shows the question again names it so.
+  seconds(1.5);
+  call("actionGameCurrent");
+  seconds(1.1);
+  g.actionAnswer(answerIndex(true));
+  EXPECT_EQ(answers(analytics_).back().at("shown_by"), "again");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ TEST(GameTextsRun, GameOverAndTheLoadingCoverSpeakTheSystemLanguage) {
   };
   const Case cases[] = {
       {"tr", {"TextGameOver OYUN BITTI", "TextButtonWatch Devam et", "ButtonRateGameOverText BIZI OYLA",
-              "TextLoading YUKLENIYOR."}},
+              "TextGameOverQuestion SORU", "TextWatchAd \u25B6 REKLAM", "TextLoading YUKLENIYOR."}},
       {"en", {}},  // the scene's own texts are the English ones: nothing to change
   };
   for (const Case& c : cases) {

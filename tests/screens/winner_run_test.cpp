@@ -2,6 +2,8 @@
 // three buttons, and its texts in both languages.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/sqlite/sqlite_store.h"
 #include "tests/app/headless_run.h"
 
@@ -53,6 +55,28 @@ TEST(WinnerRun, PlayAgainStartsTheNewOrderAtItsFirstQuestion) {
   EXPECT_EQ(r.trace[again + 1].text, "0");
   EXPECT_GT(r.find("text", "QuizRank 1/1000"), again);
   EXPECT_EQ(count(r, "event", "eventWinGame"), 1);  // the new game scene's panel waits again
+}
+
+// The celebration rains confetti and balls onto the floor in the physics world, and they settle:
+// a still winner panel asks the window for no more frames.
+TEST(WinnerRun, TheConfettiFallsOntoTheFloorAndSettles) {
+  TempDir data;
+  seedWinner(data);
+  RunResult r = runGame("--headless --data-dir " + data.str(), kToWinner + "advance 20\nstore GAMECHECKPOINT\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const int shown = r.find("active", "PanelWinner 1");
+  ASSERT_GE(shown, 0);
+  const long long end = std::llround(std::stod(r.trace.back().time) * 1000);
+  int onFloor = 0;
+  long long last = -1;
+  for (std::size_t i = shown; i < r.trace.size(); ++i) {
+    if (r.trace[i].kind != "contact") continue;
+    onFloor += r.trace[i].text.find("WinnerFloor") != std::string::npos;
+    last = std::llround(std::stod(r.trace[i].time) * 1000);
+  }
+  EXPECT_GE(onFloor, 10) << "the pieces reach the floor";
+  EXPECT_GE(last, 0);
+  EXPECT_LT(last, end - 5000) << "still bumping 15 s after the win";
 }
 
 TEST(WinnerRun, TheWinnerPanelSpeaksTurkish) {

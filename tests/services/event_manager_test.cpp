@@ -29,6 +29,14 @@ TEST_F(EventManagerTest, EachOperationSendsItsOneEvent) {
       {"rate show", [] { eventManager::eventRateShow(); }, "eventRateShow", std::nullopt},
       {"rate yes", [] { eventManager::eventRateYes(); }, "eventRateYes", std::nullopt},
       {"rate no", [] { eventManager::eventRateNo(); }, "eventRateNo", std::nullopt},
+      {"question answered", [] { eventManager::eventQuestionAnswered({17, 240, false, 2, 3.456, "continue"}); },
+       "question_answered",
+       Params{{"player", "17"}, {"question", "240"}, {"correct", "false"}, {"hints", "2"}, {"seconds", "3.46"},
+              {"shown_by", "continue"}}},
+      {"question answered, right, at once", [] { eventManager::eventQuestionAnswered({1, 1, true, 0, 0, "start"}); },
+       "question_answered",
+       Params{{"player", "1"}, {"question", "1"}, {"correct", "true"}, {"hints", "0"}, {"seconds", "0.00"},
+              {"shown_by", "start"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -102,9 +102,17 @@ class PlayScript {
         --hints_;
         --wrongLeft_;
       } else {
-        add("ad close");  // closed early: no hint, and no advertisement waits for the next tap
+        // Closed early: no hint. Half a second later the game asks for the next advertisement;
+        // a tap before that finds none loaded and asks for it itself.
+        add("ad close");
         add("advance 0.1");
-        rewardedLoaded_ = false;
+        if (pick(1, 1)) {
+          add("tap @actionHint");
+          add("advance 0.1");
+        } else {
+          add("advance 0.6");
+        }
+        rewardedLoaded_ = true;
       }
     } else if (roll < 94) {
       goHome("tap @actionHome");

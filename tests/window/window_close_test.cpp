@@ -157,6 +157,11 @@ TEST(WindowClose, TheWindowTakenAwayFromOutsideEndsTheGameWithExitCodeZero) {
         x.stop();
       } else {
         const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+        // The window shows the game's own icon (the logo at 64 px), not the desktop's default.
+        if (c.how == std::string("windowkill") && have("xprop")) {
+          std::system((env + "xprop -id " + wid + " _NET_WM_ICON >" + (io / "icon.txt")).c_str());
+          EXPECT_NE(readFile(io / "icon.txt").find("Icon (64 x 64)"), std::string::npos) << readFile(io / "icon.txt");
+        }
         ASSERT_EQ(std::system((env + "xdotool " + c.how + " " + wid).c_str()), 0) << c.how;
       }
       const int code = waitFor(game, 30);

@@ -22,11 +22,6 @@ void callToAction(Canvas& c, const Font& font, Box b, Color top, Color bottom, c
   drawText(c, font, label, ctr, {.size = size, .outline = 4, .outlineColor = kInk, .shadow = 4});
 }
 
-void adBadge(Canvas& c, const Font& font) {
-  c.roundRect({24, 24, 104, 70}, 12, solid(Color{0, 0, 0, 0.45f}));
-  drawText(c, font, "AD", {64, 47}, {.size = 26, .fill = rgb(0xFFFFFF, 0.9f), .bottomFill = rgb(0xFFFFFF, 0.9f)});
-}
-
 void title(Canvas& c, const Font& font, const std::string& text, float y, Color top, Color bottom) {
   drawText(c, font, text, {kW / 2.0f, y},
            {.size = 150, .fill = top, .bottomFill = bottom, .outline = 10, .outlineColor = kInk, .shadow = 10, .maxWidth = kW - 90});
@@ -104,7 +99,6 @@ Canvas goalRush(const Font& font) {
            linear(from, Color{1, 1, 1, 0}, to, Color{1, 1, 1, 0.8f}));
   }
   drawBall(c, ball, 115);
-  adBadge(c, font);
   title(c, font, "GOAL RUSH", 300, rgb(0xFFF07A), rgb(0xFF8F1F));
   drawText(c, font, "Score from anywhere!", {540, 450}, {.size = 62, .outline = 5, .outlineColor = kInk, .shadow = 5});
   for (int i = 0; i < 3; ++i) drawStar(c, {400.0f + i * 140, 1380}, 52, rgb(0xFFD54F), 6);
@@ -144,7 +138,6 @@ Canvas keeperHero(const Font& font) {
     return std::max(glove(p), std::fabs(q.y - (palm.y + 115)) - 14);
   }, solid(rgb(0x141A26, 0.85f)));  // the strap
   drawBall(c, ball, 140);
-  adBadge(c, font);
   title(c, font, "KEEPER HERO", 300, rgb(0x9DF3FF), rgb(0x2A8CFF));
   drawText(c, font, "Save every shot!", {540, 450}, {.size = 62, .outline = 5, .outlineColor = kInk, .shadow = 5});
   drawText(c, font, "Dive, catch and become a legend", {540, 1530}, {.size = 44, .outline = 4, .outlineColor = kInk});
@@ -184,7 +177,6 @@ Canvas penaltyKings(const Font& font) {
     c.fill(around(at, 30), [=](Vec2 p) { return std::fabs(sdCircle(p, at, 26)) - 3; }, solid(rgb(0xB87900, 0.7f)));
   }
   drawTrophy(c, {540, 1330}, 230);
-  adBadge(c, font);
   title(c, font, "PENALTY KINGS", 300, rgb(0xFFF3A0), rgb(0xFFB300));
   drawText(c, font, "Shoot. Score. Rule.", {540, 450}, {.size = 62, .outline = 5, .outlineColor = kInk, .shadow = 5});
   drawText(c, font, "Win the crown in every shootout", {540, 1530}, {.size = 44, .outline = 4, .outlineColor = kInk});

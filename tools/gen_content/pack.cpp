@@ -16,6 +16,8 @@ std::vector<Job> contentJobs(const std::filesystem::path& out, const Font& font)
     jobs.push_back({"ads", out / "ui" / look.file, [&font, draw = look.draw] { return encodePng(draw(font)); }});
   for (const Look& look : uiLooks())
     jobs.push_back({"ui", out / "ui" / look.file, [&font, draw = look.draw] { return encodePng(draw(font)); }});
+  for (const Look& look : appIcons())
+    jobs.push_back({"icons", out / "icons" / look.file, [&font, draw = look.draw] { return encodePng(draw(font)); }});
   for (int id = 1; id <= kPlayerCount; ++id)
     jobs.push_back({"players", out / "players" / (std::to_string(id) + ".png"),
                     [&font, id] { return encodePng(drawPortrait(id, font)); }});

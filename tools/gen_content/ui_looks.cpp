@@ -1,5 +1,7 @@
 #include "tools/gen_content/ui_looks.h"
 
+#include <cmath>
+
 #include "tools/gen_content/glyphs.h"
 
 namespace gen {
@@ -40,13 +42,14 @@ enum class Mark { None, Tick, Cross };
 Canvas answerButton(const Scheme& s, Mark mark) {
   Canvas c(900, 150);
   drawButtonBody(c, s, 38);
-  Vec2 at{78, 66};
+  // The badge keeps clear of the label, which starts 128 px in: a long name shrinks to fill it.
+  Vec2 at{62, 66};
   if (mark == Mark::Tick) {
-    drawBadge(c, at, 44, rgb(0xFFFFFF));
-    drawTick(c, at, 56, rgb(0x2E7D32), 12);
+    drawBadge(c, at, 35, rgb(0xFFFFFF));
+    drawTick(c, at, 44, rgb(0x2E7D32), 10);
   } else if (mark == Mark::Cross) {
-    drawBadge(c, at, 44, rgb(0xFFFFFF));
-    drawCross(c, at, 56, rgb(0xC62828), 12);
+    drawBadge(c, at, 35, rgb(0xFFFFFF));
+    drawCross(c, at, 44, rgb(0xC62828), 10);
   }
   return c;
 }
@@ -84,7 +87,7 @@ Canvas panel() {
   Canvas c(1000, 1200);
   const Vec2 ctr{500, 600}, half{496, 596};
   c.fill({0, 0, 1000, 1200}, [=](Vec2 p) { return sdRoundRect(p, ctr, half, 48); },
-         linear({0, 0}, rgb(0x1A2638, 0.82f), {0, 1200}, rgb(0x0A111C, 0.88f)));
+         linear({0, 0}, rgb(0x1A2638), {0, 1200}, rgb(0x0A111C)));  // opaque: nothing shows through a card
   c.fill({0, 0, 1000, 1200}, [=](Vec2 p) { return std::fabs(sdRoundRect(p, ctr, half, 48) + 3) - 2; },
          linear({0, 0}, rgb(0xFFFFFF, 0.35f), {0, 1200}, rgb(0xFFFFFF, 0.12f)));
   c.fill({0, 0, 1000, 240}, [=](Vec2 p) { return std::max(sdRoundRect(p, ctr, half - Vec2{10, 10}, 40), p.y - 200); },
@@ -112,6 +115,30 @@ Canvas halfSize(const Canvas& full) {
       half.blend(x, y, Color{sum[0] / 1020.0f, sum[1] / 1020.0f, sum[2] / 1020.0f, 1.0f}, sum[3] / 1020.0f);
     }
   return half;
+}
+
+// An area average down to size x size: each target pixel takes the source pixels whose centres
+// fall in it, their colours weighted by their alpha (the pixels hold straight alpha).
+Canvas shrink(const Canvas& full, int size) {
+  Canvas out(size, size);
+  const auto& px = full.pixels();
+  const double sx = double(full.width()) / size, sy = double(full.height()) / size;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      double sum[4] = {};
+      int n = 0;
+      for (int v = int(std::ceil(y * sy - 0.5)); v < int(std::ceil((y + 1) * sy - 0.5)); ++v)
+        for (int u = int(std::ceil(x * sx - 0.5)); u < int(std::ceil((x + 1) * sx - 0.5)); ++u, ++n) {
+          const std::size_t at = (static_cast<std::size_t>(v) * full.width() + u) * 4;
+          const double a = px[at + 3];
+          for (int k = 0; k < 3; ++k) sum[k] += px[at + k] * a;
+          sum[3] += a;
+        }
+      if (n == 0 || sum[3] <= 0) continue;
+      out.blend(x, y, Color{float(sum[0] / sum[3] / 255), float(sum[1] / sum[3] / 255), float(sum[2] / sum[3] / 255), 1.0f},
+                float(sum[3] / (255.0 * n)));
+    }
+  return out;
 }
 
 Canvas background() {
@@ -187,6 +214,49 @@ Canvas logo() {
   return c;
 }
 
+// The menu's moving bumper: a glossy amber pill with dark chevrons, 80x40 on the canvas.
+Canvas mover() {
+  Canvas c(160, 80);
+  const Vec2 ctr{80, 38}, half{74, 30};
+  c.fill({0, 0, 160, 80}, [=](Vec2 p) { return sdRoundRect(p, ctr + Vec2{0, 4}, half, 30); }, solid(Color{0, 0, 0, 0.35f}), 6);
+  c.fill({0, 0, 160, 80}, [=](Vec2 p) { return sdRoundRect(p, ctr, half, 30); }, solid(rgb(0x5A3A00)));
+  auto face = [=](Vec2 p) { return sdRoundRect(p, ctr, half - Vec2{5, 5}, 25); };
+  c.fill({0, 0, 160, 80}, face, vertical({0, 8, 0, 68}, rgb(0xFFE27A), rgb(0xF29A0E)));
+  for (int i = 0; i < 4; ++i) {  // chevrons, the way it moves
+    const float x = 38.0f + i * 28;
+    c.fill({0, 0, 160, 80}, [=](Vec2 p) { return std::max(face(p), std::fabs(std::fabs(p.y - ctr.y) * 0.6f + p.x - x) - 5); },
+           solid(rgb(0x5A3A00, 0.55f)));
+  }
+  c.fill({0, 0, 160, 40}, [=](Vec2 p) { return std::max(sdRoundRect(p, ctr, half - Vec2{14, 12}, 18), p.y - ctr.y + 4); },
+         solid(Color{1, 1, 1, 0.35f}));
+  return c;
+}
+
+// Golden rays behind the winner's trophy, fading out from the centre.
+Canvas winnerRays() {
+  Canvas c(1000, 1000);
+  const Vec2 o{500, 500};
+  for (int i = 0; i < 18; ++i) {
+    const float a = i * 0.349f;
+    c.polygon({o, o + Vec2{520 * std::cos(a), 520 * std::sin(a)}, o + Vec2{520 * std::cos(a + 0.17f), 520 * std::sin(a + 0.17f)}},
+              radial(o, 500, rgb(0xFFE27A, 0.55f), rgb(0xFFE27A, 0)));
+  }
+  c.circle(o, 300, radial(o, 300, rgb(0xFFF6C8, 0.5f), rgb(0xFFF6C8, 0)));
+  return c;
+}
+
+// A piece of the winner's confetti: a star or a disc.
+Canvas confetti(Color col, bool star) {
+  Canvas c(64, 64);
+  if (star) {
+    drawStar(c, {32, 34}, 28, col, 3);
+  } else {
+    c.circle({32, 33}, 26, solid(Color{0, 0, 0, 0.3f}), 4);
+    c.circle({32, 32}, 25, radial({24, 22}, 34, shade(col, 1.3f), col));
+  }
+  return c;
+}
+
 template <class F>
 std::function<Canvas(const Font&)> icon(F drawGlyph) {
   return [drawGlyph](const Font&) {
@@ -197,6 +267,16 @@ std::function<Canvas(const Font&)> icon(F drawGlyph) {
 }
 
 }  // namespace
+
+const std::vector<Look>& appIcons() {
+  static const std::vector<Look> all = [] {
+    std::vector<Look> icons;
+    for (int size : {32, 48, 64, 128, 256})
+      icons.push_back({std::to_string(size) + ".png", [size](const Font&) { return shrink(logo(), size); }});
+    return icons;
+  }();
+  return all;
+}
 
 const std::vector<Look>& uiLooks() {
   static const std::vector<Look> all = {
@@ -224,6 +304,17 @@ const std::vector<Look>& uiLooks() {
       {"icon_hint.png", icon([](Canvas& c) { drawBulb(c, {80, 80}, 150); })},
       {"icon_home.png", icon([](Canvas& c) { drawHouse(c, {80, 82}, 140); })},
       {"icon_star.png", icon([](Canvas& c) { drawStar(c, {80, 84}, 68, rgb(0xFFC629), 5); })},
+      {"deco_mover.png", [](const Font&) { return mover(); }},
+      {"winner_rays.png", [](const Font&) { return winnerRays(); }},
+      {"trophy.png", [](const Font&) {
+         Canvas c(400, 400);
+         drawTrophy(c, {200, 200}, 360);
+         return c;
+       }},
+      {"confetti_gold.png", [](const Font&) { return confetti(rgb(0xFFC629), true); }},
+      {"confetti_white.png", [](const Font&) { return confetti(rgb(0xF4F6FA), true); }},
+      {"confetti_red.png", [](const Font&) { return confetti(rgb(0xE53935), false); }},
+      {"confetti_blue.png", [](const Font&) { return confetti(rgb(0x1E88E5), false); }},
   };
   return all;
 }

@@ -18,4 +18,7 @@ struct Look {
 
 const std::vector<Look>& uiLooks();
 
+// The app's icon in the sizes desktops ask for, made from the logo: "icons/<N>.png", N x N.
+const std::vector<Look>& appIcons();
+
 }  // namespace gen

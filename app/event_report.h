@@ -1,0 +1,33 @@
+#pragma once
+// The publisher's report: exported analytics files (JSON lines of --export-events, from one
+// install or many, concatenated or not) made into one self-contained HTML page with inline SVG
+// charts: the players most often answered wrong, where runs end, hint and continue use, answer
+// times, and the counts of every event. No script, no font or picture from elsewhere.
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ReportInput {
+  std::string name;  // for messages: the file's path
+  std::istream* in = nullptr;
+};
+
+// The names of a pack's players by roster id, under the pack's id.
+using PackNames = std::map<std::string, std::map<int, std::string>>;
+
+// A line that repeats one read before (the same install exported twice, its files both given)
+// counts once. Writes the page to `out`; players of a pack in `names` are shown by name beside their id. Lines that are not events of a known schema are left out, counted
+// on the page and named on `errors` (the first few of each file); false when nothing at all
+// could be read.
+bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out, std::ostream& errors,
+                      const PackNames& names = {});
+
+// --report FILE...: opens the files ("-" is standard input) and writes the page to standard
+// output, naming the players of the game's own pack and of `packDir` when given. The exit code: 0, or 1 with a message when a file cannot be opened or holds no event.
+int runEventReport(const std::vector<std::string>& files, const std::string& packDir);
+
+}  // namespace app

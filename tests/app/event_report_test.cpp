@@ -1,0 +1,165 @@
+// The publisher's report from exported event lines: what each chart counts, lines that are not
+// events, text from the files that must not become markup, and the page needing nothing else.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "app/event_report.h"
+#include "tests/app/headless_run.h"
+
+namespace app_test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using app::PackNames;
+using app::ReportInput;
+using app::writeEventReport;
+
+std::string answer(const std::string& install, int player, int question, bool correct, int hints, const std::string& shownBy,
+                   const std::string& seconds = "2.00") {
+  return R"({"schema":1,"install":")" + install + R"(","version":"1.3","pack":"00aa","time":"2026-01-01T00:00:00.000Z",)"
+         R"("name":"question_answered","params":{"player":")" + std::to_string(player) + R"(","question":")" +
+         std::to_string(question) + R"(","correct":")" + (correct ? "true" : "false") + R"(","hints":")" +
+         std::to_string(hints) + R"(","seconds":")" + seconds + R"(","shown_by":")" + shownBy + R"("}})" + "\n";
+}
+
+struct Report {
+  bool ok = false;
+  std::string page, errors;
+};
+
+Report report(const std::vector<std::string>& files, const PackNames& names = {}) {
+  std::vector<std::istringstream> streams;
+  streams.reserve(files.size());
+  std::vector<ReportInput> inputs;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    streams.emplace_back(files[i]);
+    inputs.push_back({"file" + std::to_string(i + 1), &streams.back()});
+  }
+  std::ostringstream out, err;
+  Report r;
+  r.ok = writeEventReport(inputs, out, err, names);
+  r.page = out.str();
+  r.errors = err.str();
+  return r;
+}
+
+// Two installs in two files. Install A: right at 1 and 2, wrong at 3 (continued), wrong at 3 again
+// (retried), right at 3 with two hints, wrong at 4 and left. Install B: wrong at 1 and left; the
+// run of A and B interleave nowhere, but B's file comes first, so order within an install is what
+// counts.
+const std::string kA = answer("A", 10, 1, true, 0, "start") + answer("A", 20, 2, true, 1, "next") +
+                       answer("A", 30, 3, false, 0, "next") + answer("A", 30, 3, false, 1, "continue") +
+                       answer("A", 30, 3, true, 2, "retry") + answer("A", 40, 4, false, 0, "next", "25.50");
+const std::string kB = answer("B", 30, 1, false, 0, "start") +
+                       R"({"time":"2024-05-01T00:00:00.000Z","name":"eventRateYes","params":{}})" "\n";
+
+TEST(EventReport, CountsThePlayersTheEndsTheHintsAndTheContinues) {
+  const Report r = report({kB, kA}, {{"00aa", {{30, "Ana Orvalho"}}}});
+  ASSERT_TRUE(r.ok) << r.errors;
+  EXPECT_EQ(r.errors, "");
+  // Player 30 was asked four times and missed three: first, by name.
+  EXPECT_THAT(r.page, HasSubstr("Ana Orvalho #30</text>"));
+  EXPECT_THAT(r.page, HasSubstr("3 wrong of 4 (75.0%)"));
+  EXPECT_THAT(r.page, HasSubstr("1 wrong of 1 (100.0%)"));  // player 40, unnamed
+  EXPECT_LT(r.page.find("#30</text>"), r.page.find("#40</text>"));
+  EXPECT_THAT(r.page, Not(HasSubstr("#10</text>"))) << "never missed: not among the hard ones";
+  // Four wrong answers: one continued, one retried, two left (B at 1 and A at 4).
+  EXPECT_THAT(r.page, HasSubstr("continued (ad)</text>"));
+  EXPECT_THAT(r.page, HasSubstr(">1 (25.0%)</text>"));
+  EXPECT_THAT(r.page, HasSubstr(">2 (50.0%)</text>"));
+  EXPECT_THAT(r.page, HasSubstr("1: 1 runs ended, 0 resumed"));
+  EXPECT_THAT(r.page, HasSubstr("3: 0 runs ended, 2 resumed"));
+  EXPECT_THAT(r.page, HasSubstr("4: 1 runs ended, 0 resumed"));
+  // Hints per answered question: four with none, two with one, one with two.
+  EXPECT_THAT(r.page, HasSubstr("4 questions (57.1%), 25.0% right"));
+  EXPECT_THAT(r.page, HasSubstr("2 questions (28.6%), 50.0% right"));
+  EXPECT_THAT(r.page, HasSubstr("1 questions (14.3%), 100.0% right"));
+  // Times: a 25.5 s answer lands in the last bin, the rest at 2 s.
+  EXPECT_THAT(r.page, HasSubstr("20+: 1 answers"));
+  EXPECT_THAT(r.page, HasSubstr("2–3: 6 answers"));
+  // The event without a schema (the first exports) counts too, with no install.
+  EXPECT_THAT(r.page, HasSubstr("8 events from 3 installs"));
+  EXPECT_THAT(r.page, HasSubstr("<td>eventRateYes</td><td class=\"n\">1</td>"));
+}
+
+// Each export holds all of an install's events: an earlier export given beside a later one adds
+// nothing, and what the later one adds follows in its order.
+TEST(EventReport, AnInstallExportedTwiceCountsOnce) {
+  const std::string earlier = answer("A", 30, 1, false, 0, "start");
+  const Report r = report({earlier, earlier + answer("A", 30, 1, true, 0, "retry")});
+  ASSERT_TRUE(r.ok) << r.errors;
+  EXPECT_THAT(r.page, HasSubstr("2 events from 1 install (3 lines read, 1 repeated lines counted once)"));
+  EXPECT_THAT(r.page, HasSubstr("1 wrong of 2 (50.0%)"));
+  EXPECT_THAT(r.page, HasSubstr("retried</text>"));
+  EXPECT_THAT(r.page, HasSubstr(">1 (100.0%)</text>")) << "the one game over was retried";
+}
+
+TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
+  const std::string lines = std::string("not json at all\n") + "[1,2]\n" + "\n" +
+                            R"({"schema":2,"name":"question_answered","params":{}})" "\n" +
+                            R"({"schema":"1","name":"x"})" "\n" +
+                            R"({"schema":1,"name":"question_answered","params":{"player":"-3","question":"1","correct":"true","hints":"0"}})" "\n" +
+                            R"({"schema":1,"params":{}})" "\n" + answer("A", 1, 1, true, 0, "start");
+  const Report r = report({lines});
+  ASSERT_TRUE(r.ok);
+  EXPECT_THAT(r.errors, HasSubstr("pitchquiz: file1:1: left out: not JSON\n"));
+  EXPECT_THAT(r.errors, HasSubstr("file1:2: left out: not a JSON object\n"));
+  EXPECT_THAT(r.errors, HasSubstr("file1:4: left out: schema 2 is newer than this report reads (1)\n"));
+  EXPECT_THAT(r.errors, HasSubstr("file1:5: left out: \"schema\" is not a whole number\n"));
+  EXPECT_THAT(r.errors, HasSubstr("file1:6: left out: a question_answered event without"));
+  EXPECT_THAT(r.errors, HasSubstr("file1: 1 more lines left out\n")) << "five named, the rest counted";
+  EXPECT_THAT(r.page, HasSubstr("(7 lines read, 6 left out)"));
+
+  const Report none = report({"garbage\n", ""});
+  EXPECT_FALSE(none.ok);
+  EXPECT_THAT(none.errors, HasSubstr("pitchquiz: no analytics events to report on\n"));
+  EXPECT_EQ(none.page, "");
+}
+
+// Whatever the files say is text on the page, never markup, and the page loads nothing.
+TEST(EventReport, TextFromTheFilesIsEscapedAndThePageIsSelfContained) {
+  const std::string hostile = R"({"schema":1,"install":"<script>alert(1)</script>","version":"1\"><img src=x>","pack":"&lt;",)"
+                              R"("name":"<b>x</b>","params":{}})" "\n";
+  const Report r = report({hostile + answer("A", 5, 1, false, 0, "start")});
+  ASSERT_TRUE(r.ok) << r.errors;
+  EXPECT_THAT(r.page, Not(HasSubstr("<script")));
+  EXPECT_THAT(r.page, Not(HasSubstr("<img")));
+  EXPECT_THAT(r.page, Not(HasSubstr("<b>x")));
+  EXPECT_THAT(r.page, HasSubstr("&lt;b&gt;x&lt;/b&gt;"));
+  EXPECT_THAT(r.page, HasSubstr("pack &amp;lt;"));
+  // No address but the SVG namespace: no script, style sheet, font or picture from elsewhere.
+  const std::regex address(R"(<[^>]*(src|href)\s*=|url\(|@import|https?://(?!www\.w3\.org/2000/svg))");
+  EXPECT_FALSE(std::regex_search(r.page, address));
+}
+
+// The whole way, with the game binary: two installs play, each exports its events, and the report
+// of both files, concatenated, counts both, names the demo pack's players and says who was missed.
+TEST(EventReport, TwoInstallsPlayExportAndReportTogether) {
+  TempDir a, b, io;
+  const std::string play = "advance 3\ntap @actionStartGame\nadvance 2\nanswer right\nadvance 2\ntap @actionGameNext\n"
+                           "advance 2\nanswer wrong\nadvance 3\n";
+  std::string both;
+  for (const TempDir* data : {&a, &b}) {
+    ASSERT_EQ(runGame("--headless --seed 3 --data-dir " + data->str(), play).exitCode, 0);
+    const RunResult exported = runGame("--export-events --data-dir " + data->str());
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    both += exported.out;
+  }
+  std::ofstream(io / "all.jsonl") << both;
+  const RunResult page = runGame("--report " + (io / "all.jsonl"));
+  ASSERT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_THAT(page.out, HasSubstr("4 events from 2 installs"));
+  // The same seed asks the same two players in both installs: the second was missed twice.
+  const std::regex missed(R"(>[^<#]+ #\d+</text><rect[^>]*/><text[^>]*>2 wrong of 2 \(100\.0%\))");
+  EXPECT_TRUE(std::regex_search(page.out, missed)) << page.out;
+  const RunResult missing = runGame("--report " + (io / "absent.jsonl"));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_THAT(missing.err, HasSubstr("pitchquiz: cannot open the events file "));
+}
+
+}  // namespace
+}  // namespace app_test
