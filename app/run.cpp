@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -116,7 +117,8 @@ int runWindow(const Options& options) {
   Game& game = *made;
   game.start();
   platform_sdl::prefetchImages(game.drawList());
-  platform_sdl::Window window;
+  platform_sdl::Window window(
+      (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string());
   core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
   window.setIcon(gameData().content + "/icons/64.png");
   bool audioOpened = false;

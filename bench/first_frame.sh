@@ -15,6 +15,8 @@ while [ ! -s "$work/display" ]; do sleep 0.05; done
 export DISPLAY=:$(cat "$work/display")
 data=$work/data
 LD_PRELOAD=$probe "$game" --data-dir "$data" 2>/dev/null || true  # the data dir's first run makes its files
+# The window at the bare program's size (it would open as large as the display holds).
+printf 'x 0\ny 0\nwidth 540\nheight 960\nfullscreen 0\n' >"$data/window.txt"
 hyperfine -N -w 2 -r "$runs" --export-json "$work/times.json" \
   "env LD_PRELOAD=$probe $bare" "env LD_PRELOAD=$probe $game --data-dir $data" \
   "env SDL_RENDER_DRIVER=software LD_PRELOAD=$probe $bare" \

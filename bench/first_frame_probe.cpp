@@ -6,6 +6,22 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+// The window may show its frame through its surface instead (a software renderer drawing only
+// what changed): the first update of the surface ends the run the same way.
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+  using Update = int (*)(SDL_Window*);
+  static const auto real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface"));
+  real(window);
+  _exit(0);
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+  using Update = int (*)(SDL_Window*, const SDL_Rect*, int);
+  static const auto real = reinterpret_cast<Update>(dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects"));
+  real(window, rects, count);
+  _exit(0);
+}
+
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
   using Present = void (*)(SDL_Renderer*);
   static const auto real = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));

@@ -75,6 +75,14 @@ def prepare_data_dir(game, data):
     db.execute("INSERT OR REPLACE INTO kv(key, ival, tval) VALUES('RATEUS', 1, NULL)")
     db.commit()
     db.close()
+    pin_window(data)
+
+
+def pin_window(data):
+    # The window at the bare program's size (it would open as large as the display holds), so
+    # both draw and keep as many pixels.
+    with open(os.path.join(data, "window.txt"), "w") as f:
+        f.write("x 0\ny 0\nwidth 540\nheight 960\nfullscreen 0\n")
 
 
 def cpu_seconds(pid):

@@ -55,8 +55,13 @@ class SdlAudio final : public core::Audio {
   void setEffectsOn(bool on) override;
 
   bool deviceOpen() const { return open_; }
+  // The music holds while the window is minimised or hidden, or has lost the focus, and goes on
+  // from where it was once the window is back: the audio watches the window's events itself.
+  bool musicHeld() const { return open_ && mix_->PausedMusic() != 0; }
 
  private:
+  static int SDLCALL watchWindow(void* self, SDL_Event* e);
+  void holdMusicIfAway();
   Mix_Chunk* chunk(const std::string& clip);
   std::string fileOf(const std::string& clip) const;
   int freeChannel();
@@ -80,6 +85,8 @@ class SdlAudio final : public core::Audio {
   bool effectsOn_ = true;
   std::map<std::string, ChunkPtr> chunks_;  // a clip that failed to load stays here as null
   MusicPtr music_;
+  bool minimised_ = false, unfocused_ = false;
+  bool watching_ = false;
 };
 
 }  // namespace platform_sdl

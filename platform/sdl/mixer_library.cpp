@@ -51,6 +51,9 @@ Loaded load() {
   all &= resolve(object, "Mix_HaltMusic", f.HaltMusic, l.why);
   all &= resolve(object, "Mix_Playing", f.Playing, l.why);
   all &= resolve(object, "Mix_PlayingMusic", f.PlayingMusic, l.why);
+  all &= resolve(object, "Mix_PauseMusic", f.PauseMusic, l.why);
+  all &= resolve(object, "Mix_ResumeMusic", f.ResumeMusic, l.why);
+  all &= resolve(object, "Mix_PausedMusic", f.PausedMusic, l.why);
   if (!all) {
     l.why = "SDL2_mixer is too old: " + l.why;
     return l;  // stays loaded: SDL_UnloadObject would run its finalisers for nothing

@@ -28,6 +28,9 @@ struct MixerLibrary {
   int(SDLCALL* HaltMusic)();
   int(SDLCALL* Playing)(int channel);
   int(SDLCALL* PlayingMusic)();
+  void(SDLCALL* PauseMusic)();
+  void(SDLCALL* ResumeMusic)();
+  int(SDLCALL* PausedMusic)();
 };
 
 // The library, loaded on the first call (from the main thread); nullptr when it cannot be

@@ -18,7 +18,7 @@ Letterbox Renderer::letterbox() const {
   return Letterbox(w, h);
 }
 
-void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to, bool clear) {
+Letterbox Renderer::takeOutputSize() {
   const Letterbox box = letterbox();
   if (box.outputWidth() != lastW_ || box.outputHeight() != lastH_) {
     texts_.clear();  // texts are rendered at output pixel sizes, which just changed
@@ -30,6 +30,11 @@ void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to
     lastW_ = box.outputWidth();
     lastH_ = box.outputHeight();
   }
+  return box;
+}
+
+void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to, bool clear) {
+  const Letterbox box = takeOutputSize();
   SDL_RenderSetClipRect(target_, nullptr);
   if (clear) {
     SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
@@ -52,6 +57,54 @@ void Renderer::draw(const core::DrawList& list, std::size_t from, std::size_t to
   SDL_RenderSetClipRect(target_, nullptr);
 }
 
+void Renderer::drawWithin(const core::DrawList& list, const SDL_Rect& area) {
+  const Letterbox box = takeOutputSize();
+  const SDL_Rect canvas = box.canvasArea();
+  SDL_Rect clip;
+  if (!SDL_IntersectRect(&area, &canvas, &clip)) return;
+  SDL_RenderSetClipRect(target_, &clip);
+  SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+  SDL_RenderFillRect(target_, &clip);
+  const MediaFiles* files = files_ ? files_ : currentMediaFiles();
+  for (const core::DrawItem& item : list) {
+    switch (item.kind) {
+      case core::DrawItem::Kind::fill: fill(item, box); break;
+      case core::DrawItem::Kind::image: image(item, box, files); break;
+      case core::DrawItem::Kind::text: text(item, box); break;
+    }
+  }
+  SDL_RenderSetClipRect(target_, nullptr);
+}
+
+Renderer::Extent Renderer::extent(const core::DrawItem& item) {
+  const Letterbox box = takeOutputSize();
+  Extent e;
+  switch (item.kind) {
+    case core::DrawItem::Kind::fill:
+      if (item.color.a != 0) e.rect = box.toOutput(item.rect);
+      break;
+    case core::DrawItem::Kind::image: {
+      SDL_Texture* t = nullptr;
+      const SDL_Rect r = placeImage(item, box, files_ ? files_ : currentMediaFiles(), &t);
+      if (!t) break;
+      int w = 0, h = 0;
+      SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+      e.rect = r;
+      e.stretched = w != r.w || h != r.h;
+      break;
+    }
+    case core::DrawItem::Kind::text: {
+      const TextCache::Block* b = nullptr;
+      const SDL_Rect r = placeText(item, box, &b);
+      if (b) e.rect = r;
+      break;
+    }
+  }
+  if (e.rect.w <= 0 || e.rect.h <= 0) e.rect = SDL_Rect{0, 0, 0, 0};
+  return e;
+}
+
 void Renderer::fill(const core::DrawItem& item, const Letterbox& box) {
   if (item.color.a == 0) return;
   const SDL_Rect r = box.toOutput(item.rect);
@@ -60,22 +113,31 @@ void Renderer::fill(const core::DrawItem& item, const Letterbox& box) {
   SDL_RenderFillRect(target_, &r);
 }
 
-void Renderer::image(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files) {
-  if (item.sprite.empty() || item.color.a == 0) return;
+SDL_Rect Renderer::placeImage(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files,
+                              SDL_Texture** texture) {
+  *texture = nullptr;
+  if (item.sprite.empty() || item.color.a == 0) return {};
   const SDL_Rect r = box.toOutput(item.rect);
-  if (r.w <= 0 || r.h <= 0) return;
-  SDL_Texture* t = images_.get(item.sprite, files, r.w, r.h);
+  if (r.w <= 0 || r.h <= 0) return {};
+  *texture = images_.get(item.sprite, files, r.w, r.h);
+  return r;
+}
+
+void Renderer::image(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files) {
+  SDL_Texture* t = nullptr;
+  const SDL_Rect r = placeImage(item, box, files, &t);
   if (!t) return;
   SDL_SetTextureColorMod(t, item.color.r, item.color.g, item.color.b);
   SDL_SetTextureAlphaMod(t, item.color.a);
   SDL_RenderCopy(target_, t, nullptr, &r);
 }
 
-void Renderer::text(const core::DrawItem& item, const Letterbox& box) {
-  if (item.text.empty() || item.color.a == 0) return;
+SDL_Rect Renderer::placeText(const core::DrawItem& item, const Letterbox& box, const TextCache::Block** block) {
+  *block = nullptr;
+  if (item.text.empty() || item.color.a == 0) return {};
   int pixelSize = static_cast<int>(std::lround(item.fontSize * box.scale()));
   int wrap = static_cast<int>(std::lround(item.rect.w * box.scale()));
-  if (pixelSize < 1) return;
+  if (pixelSize < 1) return {};
   if (item.minFontSize > 0) {
     // One line, shrunk until it fits; a text too wide even at the smallest size wraps instead.
     const int smallest = std::max(1, static_cast<int>(std::lround(item.minFontSize * box.scale())));
@@ -87,12 +149,19 @@ void Renderer::text(const core::DrawItem& item, const Letterbox& box) {
     if (width <= wrap) wrap = 0;
   }
   const TextCache::Block* b = texts_.get(item.text, pixelSize, wrap, item.align);
-  if (!b) return;
+  if (!b) return {};
+  *block = b;
   const SDL_Rect r = box.toOutput(item.rect);
   const int x = item.align == core::Align::left    ? r.x
                 : item.align == core::Align::right ? r.x + r.w - b->w
                                                    : r.x + (r.w - b->w) / 2;
-  const SDL_Rect dst{x, r.y + (r.h - b->h) / 2, b->w, b->h};
+  return SDL_Rect{x, r.y + (r.h - b->h) / 2, b->w, b->h};
+}
+
+void Renderer::text(const core::DrawItem& item, const Letterbox& box) {
+  const TextCache::Block* b = nullptr;
+  const SDL_Rect dst = placeText(item, box, &b);
+  if (!b) return;
   SDL_SetTextureColorMod(b->texture.get(), item.color.r, item.color.g, item.color.b);
   SDL_SetTextureAlphaMod(b->texture.get(), item.color.a);
   SDL_RenderCopy(target_, b->texture.get(), nullptr, &dst);

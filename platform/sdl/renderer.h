@@ -35,13 +35,31 @@ class Renderer {
     texts_.nextFrame();
   }
 
+  // Draws the whole list again inside `area` (output pixels) only, over black, clipped to the
+  // canvas: the pixels there come out as a whole draw would make them, as long as no stretched
+  // item (see Extent) reaches across the area's edge.
+  void drawWithin(const core::DrawList& list, const SDL_Rect& area);
+
+  // Where an item paints on the output, before the canvas clips it (empty: it paints nothing),
+  // and whether it is a picture stretched to its place. A stretched picture cut by a clip is
+  // sampled from other source pixels than when drawn whole, so it must be drawn within an area
+  // that holds all of its part of the canvas; anything else paints the same pixels under any clip.
+  struct Extent {
+    SDL_Rect rect{0, 0, 0, 0};
+    bool stretched = false;
+  };
+  Extent extent(const core::DrawItem& item);
+
   // The letterbox of the output as it is now.
   Letterbox letterbox() const;
 
  private:
+  Letterbox takeOutputSize();  // the letterbox, the caches told of a new output size
   void fill(const core::DrawItem& item, const Letterbox& box);
   void image(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files);
   void text(const core::DrawItem& item, const Letterbox& box);
+  SDL_Rect placeImage(const core::DrawItem& item, const Letterbox& box, const MediaFiles* files, SDL_Texture** texture);
+  SDL_Rect placeText(const core::DrawItem& item, const Letterbox& box, const TextCache::Block** block);
 
   SDL_Renderer* target_;
   const MediaFiles* files_;

@@ -56,6 +56,8 @@ void SdlAudio::open() {
     return;
   }
   open_ = true;
+  SDL_AddEventWatch(&SdlAudio::watchWindow, this);
+  watching_ = true;
   channels_ = mix_->AllocateChannels(kFirstChannels);
   mix_->MasterVolume(mixVolume(master_));
   applyMusicVolume();
@@ -67,6 +69,7 @@ void SdlAudio::open() {
 }
 
 SdlAudio::~SdlAudio() {
+  if (watching_) SDL_DelEventWatch(&SdlAudio::watchWindow, this);
   if (!open_) return;
   mix_->HaltChannel(-1);
   mix_->HaltMusic();
@@ -130,6 +133,31 @@ void SdlAudio::startMusic(const std::string& clip, bool loop) {
   applyMusicVolume();
   if (mix_->PlayMusic(music_.get(), loop ? -1 : 1) != 0)
     core::logWarning("AUDIO: cannot play the music '" + clip + "': " + Mix_GetError());
+  holdMusicIfAway();
+}
+
+int SDLCALL SdlAudio::watchWindow(void* self, SDL_Event* e) {
+  if (e->type != SDL_WINDOWEVENT) return 0;
+  auto* audio = static_cast<SdlAudio*>(self);
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN: audio->minimised_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN: audio->minimised_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: audio->unfocused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: audio->unfocused_ = false; break;
+    default: return 0;
+  }
+  audio->holdMusicIfAway();
+  return 0;
+}
+
+void SdlAudio::holdMusicIfAway() {
+  if (!open_ || !music_) return;
+  const bool away = minimised_ || unfocused_;
+  if (away && !mix_->PausedMusic()) mix_->PauseMusic();
+  if (!away && mix_->PausedMusic()) mix_->ResumeMusic();
 }
 
 void SdlAudio::applyMusicVolume() {

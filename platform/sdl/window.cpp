@@ -1,5 +1,7 @@
 #include "platform/sdl/window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>  // defines __GLIBC__ where glibc is the C library
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,9 @@ constexpr Uint64 kMotionGapMs = 3 * kFrameMs;
 // A wait this long means the screen stands still: the backdrop is only memory until it moves.
 constexpr int kStillWaitMs = 100;
 constexpr int kDisplayTries = 8;
+// How long a window manager gets to say how large the frame around the window is.
+constexpr Uint64 kFrameWaitMs = 2000;
+constexpr int kFitPollMs = 50;
 constexpr Uint32 kDisplayRetryMs = 60;
 
 // Before the window sleeps on a still screen: the textures and texts a screen change freed lie
@@ -40,6 +45,30 @@ void releaseFreedMemory() {
 #endif
 }
 
+// Why the renderer SDL chose draws in software (empty: it does not, or the user chose it).
+std::string softwareRendererReason(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
+  const std::string name = info.name ? info.name : "";
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (chosen && *chosen) return {};  // the user named a driver: it is used as it is
+  if (name.rfind("opengl", 0) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
+  const std::string rasteriser = gl ? reinterpret_cast<const char*>(gl) : "";
+  if (!isSoftwareRasteriser(rasteriser)) return {};
+  return "OpenGL draws on the CPU here (" + rasteriser + ")";
+}
+
+// F11, or Alt with either Enter.
+bool fullscreenKey(const SDL_Event& e) {
+  if (e.type != SDL_KEYDOWN) return false;
+  const SDL_Keycode k = e.key.keysym.sym;
+  return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT));
+}
+
 bool same(const core::DrawList& a, const core::DrawList& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -48,6 +77,15 @@ bool same(const core::DrawList& a, const core::DrawList& b) {
 }
 
 }  // namespace
+
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+  std::string lower = glRenderer;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader", "gdi generic",
+                            "apple software renderer", "microsoft basic render"})
+    if (lower.find(known) != std::string::npos) return true;
+  return false;
+}
 
 bool Window::displayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -71,7 +109,7 @@ bool Window::displayAvailable() {
   return true;
 }
 
-Window::Window() {
+Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
   // A click that focuses the window also presses what it lands on.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (probeHeld_) {
@@ -81,20 +119,68 @@ Window::Window() {
     if (SDL_InitSubSystem(kSubsystems) != 0)
       throw std::runtime_error(std::string("SDL: cannot start the video subsystem: ") + SDL_GetError());
   }
-  window_.reset(SDL_CreateWindow("Pitch Quiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kCanvasWidth / 2,
-                                 core::kCanvasHeight / 2, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  const std::vector<SDL_Rect> usable = usableAreas();
+  bool fitted = true;  // placed to fit the display, not where it was saved
+  WindowPlace place = defaultPlace(usable);
+  if (!placeFile_.empty()) {
+    std::string problem;
+    if (const auto saved = readWindowPlace(placeFile_, &problem)) {
+      if (const auto shown = placeOnDisplays(*saved, usable)) {
+        place = *shown;
+        fitted = false;
+      } else {
+        core::logInfo("the window's saved place is on no display now; it opens to fit the display");
+      }
+    } else if (!problem.empty()) {
+      core::logWarning(problem + "; the window opens to fit the display (the file is written anew "
+                    "when the game closes)");
+    }
+  }
+  window_.reset(SDL_CreateWindow("Pitch Quiz", place.x, place.y, place.w, place.h,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                     (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(kSubsystems);
     throw std::runtime_error("SDL: cannot open the window: " + why);
   }
   watchForDisplayLoss();  // from the moment another program can find the window
-  SDL_SetWindowMinimumSize(window_.get(), core::kCanvasWidth / 8, core::kCanvasHeight / 8);
-  target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-  if (!target_) {
-    core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+  SDL_SetWindowMinimumSize(window_.get(), kMinWindowWidth, kMinWindowHeight);
+  // The frame the window manager puts around the window takes room too: once it says how much
+  // (a moment after the window shows), the window is fitted to what is left.
+  if (fitted && !place.fullscreen && !usable.empty()) {
+    fitArea_ = usable.front();
+    fitSize_ = {place.w, place.h};  // x: width, y: height
+    fitUntil_ = SDL_GetTicks64() + kFrameWaitMs;
+  }
+  place_ = place;  // a window opened fullscreen goes back to this
+  place_.fullscreen = false;
+  takePlace();
+  // SDL_RENDER_DRIVER=software asks for the software renderer: no GL is started to find out.
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  software_ = chosen && SDL_strcasecmp(chosen, "software") == 0;
+  if (!software_) {
+    target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!target_) {
+      core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+      software_ = true;
+    } else if (const std::string why = softwareRendererReason(target_.get()); !why.empty()) {
+      // A GL that rasterises on the CPU redraws and uploads the whole window every frame; SDL's
+      // own software renderer on the window's surface draws and sends only what changed.
+      core::logInfo("SDL: " + why + ": drawing in software on the window's surface");
+      target_.reset();
+      software_ = true;
+    }
+  }
+  if (software_) {
+    // The window's surface as the display's own pixels, not a texture of a GL renderer again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    software_ = true;
+    if (!target_ && !chosen) {  // no surface to draw on: the GL on the CPU is still a way to draw
+      core::logInfo(std::string("SDL: no surface to draw on (") + SDL_GetError() + "), drawing through OpenGL");
+      target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+      software_ = false;
+    }
   }
   if (!target_) {
     const std::string why = SDL_GetError();
@@ -109,6 +195,7 @@ Window::Window() {
 }
 
 Window::~Window() {
+  savePlace();
   if (windowLost()) {
     // The display has let the window go: asking it to destroy what is gone only draws errors.
     (void)renderer_.release();
@@ -122,6 +209,73 @@ Window::~Window() {
   window_.reset();
   SDL_QuitSubSystem(kSubsystems);
 }
+
+std::vector<SDL_Rect> Window::usableAreas() {
+  std::vector<SDL_Rect> out;
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) out.push_back(r);
+  }
+  return out;
+}
+
+WindowPlace Window::defaultPlace(const std::vector<SDL_Rect>& usable) {
+  // No display to measure: half the canvas, as before there were displays to fit.
+  const SDL_Rect fit = usable.empty() ? SDL_Rect{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kCanvasWidth / 2,
+                                                 core::kCanvasHeight / 2}
+                                      : portraitFit(usable.front());
+  return {fit.x, fit.y, fit.w, fit.h, false};
+}
+
+void Window::takePlace() {
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  SDL_GetWindowPosition(window_.get(), &place_.x, &place_.y);
+  SDL_GetWindowSize(window_.get(), &place_.w, &place_.h);
+  // Kept as where its frame is: a window manager puts a new window's frame where it is asked
+  // to, so the next launch opens exactly here instead of a title bar lower each time.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) == 0) {
+    place_.x -= left;
+    place_.y -= top;
+  }
+}
+
+void Window::savePlace() {
+  if (placeFile_.empty() || !window_ || windowLost() || place_.w <= 0) return;
+  WindowPlace p = place_;
+  p.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  std::string why;
+  if (!writeWindowPlace(placeFile_, p, &why)) core::logWarning("the window's place is not kept: " + why);
+}
+
+void Window::fitToFrame() {
+  int w = 0, h = 0, top = 0, left = 0, bottom = 0, right = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  const bool moved = w != fitSize_.x || h != fitSize_.y || fullscreen();  // the user's now
+  if (moved || SDL_GetTicks64() > fitUntil_) {
+    fitUntil_ = 0;
+    return;
+  }
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0 || top + bottom + left + right == 0)
+    return;
+  fitUntil_ = 0;
+  const SDL_Rect fit = portraitFit({fitArea_.x + left, fitArea_.y + top, fitArea_.w - left - right,
+                                    fitArea_.h - top - bottom});
+  if (fit.w == w && fit.h == h) return;
+  SDL_SetWindowSize(window_.get(), fit.w, fit.h);
+  SDL_SetWindowPosition(window_.get(), fit.x, fit.y);
+}
+
+void Window::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    core::logWarning(std::string("SDL: cannot switch fullscreen: ") + SDL_GetError());
+  stale_ = true;
+}
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void Window::takeWindowSize() {
   int w = 0, h = 0;
@@ -142,6 +296,7 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
     releaseFreedMemory();
     drawnSinceStill_ = false;  // an idle window wakes once a minute: nothing new to hand back
   }
+  if (fitUntil_) waitMs = waitMs < 0 ? kFitPollMs : std::min(waitMs, kFitPollMs);
   bool got = waitMs > 0    ? SDL_WaitEventTimeout(&e, waitMs) != 0
              : waitMs < 0 ? SDL_WaitEvent(&e) != 0
                           : SDL_PollEvent(&e) != 0;
@@ -151,13 +306,19 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
       stale_ = true;
       backdrop_.forget();
     }
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+      takePlace();
+    if (fullscreenKey(e)) {
+      if (!e.key.repeat) toggleFullscreen();  // the window's own keys: the game never sees them
+    } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       takeWindowSize();
     } else if (auto in = input_.translate(e)) {
       out.push_back(*in);
     }
     got = SDL_PollEvent(&e) != 0;
   }
+  if (fitUntil_) fitToFrame();
   return out;
 }
 
@@ -179,7 +340,19 @@ void Window::setIcon(const std::string& pngPath) {
 
 void Window::present(const core::DrawList& list) {
   if (windowLost()) return;
-  if (stale_ || !same(list, shown_)) {
+  if (software_ && (stale_ || !same(list, shown_))) {
+    renderer_->beginFrame();
+    if (stale_) repaint_.forget();
+    const std::vector<SDL_Rect> changed = repaint_.draw(*renderer_, list);
+    SDL_RenderFlush(target_.get());
+    if (repaint_.wasWhole())
+      SDL_UpdateWindowSurface(window_.get());
+    else if (!changed.empty())
+      SDL_UpdateWindowSurfaceRects(window_.get(), changed.data(), static_cast<int>(changed.size()));
+    drawnSinceStill_ = true;
+    shown_ = list;
+    stale_ = false;
+  } else if (stale_ || !same(list, shown_)) {
     const Uint64 now = SDL_GetTicks64();
     renderer_->beginFrame();
     if (now - lastDrawn_ <= kMotionGapMs) {

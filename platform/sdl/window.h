@@ -2,6 +2,7 @@
 // The game's window: portrait, resizable, with the canvas letterboxed into it. It turns SDL's
 // events into the game's input and shows each frame's DrawList.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/draw.h"
@@ -9,14 +10,22 @@
 #include "platform/sdl/backdrop.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/renderer.h"
+#include "platform/sdl/repaint.h"
 #include "platform/sdl/sdl_handles.h"
+#include "platform/sdl/window_place.h"
 
 namespace platform_sdl {
+
+// Whether an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
+bool isSoftwareRasteriser(const std::string& glRenderer);
 
 class Window {
  public:
   // Opens the window; throws std::runtime_error when SDL cannot (check displayAvailable first).
-  Window();
+  // It opens as large as the display's usable area holds, in the canvas's shape; with a
+  // placeFile (window.txt in the data directory), where it was, as large, and fullscreen or not,
+  // when the game last closed, and it keeps that there when it closes (platform/sdl/window_place.h).
+  explicit Window(std::string placeFile = {});
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -44,20 +53,39 @@ class Window {
   void setIcon(const std::string& pngPath);
 
   SDL_Window* sdlWindow() const { return window_.get(); }
+  // F11 and Alt+Enter switch between the window and the whole screen.
+  void toggleFullscreen();
+  bool fullscreen() const;
+  // Its place and size as a window (while fullscreen, the ones it goes back to).
+  const WindowPlace& place() const { return place_; }
+  // Drawing with SDL's software renderer on the window's surface, only where a frame changed:
+  // where there is no accelerated renderer, where OpenGL itself draws on the CPU (Mesa's
+  // llvmpipe: virtual machines, a display with no GPU), or where SDL_RENDER_DRIVER=software.
   bool softwareRendering() const { return software_; }
 
  private:
   void takeWindowSize();
+  static std::vector<SDL_Rect> usableAreas();
+  static WindowPlace defaultPlace(const std::vector<SDL_Rect>& usable);
+  void takePlace();
+  void savePlace();
+  void fitToFrame();
 
   static bool probeHeld_;
   static inline std::string displayProblem_;  // displayAvailable() started the subsystems for the next window
 
+  std::string placeFile_;
+  WindowPlace place_;
+  SDL_Rect fitArea_{};               // the usable area the window was fitted to
+  SDL_Point fitSize_{};              // the size it was given there
+  Uint64 fitUntil_ = 0;              // until then, waiting to hear of the frame (0: done)
   WindowPtr window_;
   RendererPtr target_;
   std::unique_ptr<Renderer> renderer_;
   InputMapper input_;
   bool software_ = false;
-  Backdrop backdrop_;     // the still first items of a moving screen
+  Backdrop backdrop_;     // the still first items of a moving screen (accelerated drawing)
+  Repaint repaint_;       // what changed, drawn alone (software drawing)
   core::DrawList shown_;  // what is on screen
   bool stale_ = true;     // the screen may not show shown_ any more
   Uint64 lastPresent_ = 0;

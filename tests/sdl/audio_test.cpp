@@ -151,6 +151,49 @@ TEST_F(SdlAudioTest, ThePlayersMusicAndEffectsChoicesSitBeneathTheMaster) {
   EXPECT_EQ(trace.of("volume"), (std::vector<std::string>{"music 0", "0", "1", "music 1", "effects 0", "effects 1"}));
 }
 
+TEST_F(SdlAudioTest, MusicHoldsWhileTheWindowIsMinimisedOrUnfocusedAndGoesOnAfter) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();  // the window's events
+  {
+    SdlAudio audio(&res);
+    ASSERT_TRUE(audio.deviceOpen());
+    audio.playMusic(core::Clip{"music"}, true, 1);
+    const auto window = [](Uint8 event) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = event;
+      SDL_PushEvent(&e);
+    };
+    const struct {
+      Uint8 event;
+      bool held;
+    } steps[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_RESTORED, false},
+        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},  {SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {SDL_WINDOWEVENT_RESTORED, true},  // back on screen, but another window has the keys
+        {SDL_WINDOWEVENT_MOVED, true},      {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_HIDDEN, true},     {SDL_WINDOWEVENT_SHOWN, false},
+    };
+    for (const auto& s : steps) {
+      window(s.event);
+      EXPECT_EQ(audio.musicHeld(), s.held) << "after window event " << int(s.event);
+      EXPECT_TRUE(platform_sdl::mixerLibrary()->PlayingMusic());  // held, never stopped
+    }
+    // Music that starts while the window is away waits for it.
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    audio.playMusic(core::Clip{"music"}, false, 1);
+    EXPECT_TRUE(audio.musicHeld());
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(audio.musicHeld());
+  }
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);  // no audio left to hear it: nothing happens
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST_F(SdlAudioTest, MissingClipsAreLoggedOnceAndPlayNothing) {
   SdlAudio audio(&res);
   ASSERT_TRUE(audio.deviceOpen());

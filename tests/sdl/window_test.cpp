@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/sdl/video_drivers.h"
 #include "sdl_fixtures.h"
 
@@ -27,13 +29,17 @@ SDL_Event mouseDown(int x, int y) {
   return e;
 }
 
-TEST_F(WindowTest, OpensPortraitAndTurnsEventsIntoCanvasInput) {
+TEST_F(WindowTest, OpensAsLargeAsTheDisplayHoldsAndTurnsEventsIntoCanvasInput) {
   ASSERT_TRUE(Window::displayAvailable());
   Window window;
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+  const SDL_Rect fit = platform_sdl::portraitFit(usable);
   int w = 0, h = 0;
   SDL_GetWindowSize(window.sdlWindow(), &w, &h);
-  EXPECT_EQ(w, 540);
-  EXPECT_EQ(h, 960);
+  EXPECT_EQ(w, fit.w);
+  EXPECT_EQ(h, fit.h);
+  EXPECT_EQ(h, usable.h);  // the dummy display is landscape: the window is as tall as it
   EXPECT_STREQ(SDL_GetWindowTitle(window.sdlWindow()), "Pitch Quiz");
   EXPECT_TRUE(SDL_GetWindowFlags(window.sdlWindow()) & SDL_WINDOW_RESIZABLE);
 
@@ -42,7 +48,7 @@ TEST_F(WindowTest, OpensPortraitAndTurnsEventsIntoCanvasInput) {
   tab.type = SDL_KEYDOWN;
   tab.key.keysym.sym = SDLK_TAB;
   push(tab);
-  push(mouseDown(270, 480));
+  push(mouseDown(w / 2, h / 2));
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   push(quit);
@@ -50,8 +56,8 @@ TEST_F(WindowTest, OpensPortraitAndTurnsEventsIntoCanvasInput) {
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0].type, T::keyNext);
   EXPECT_EQ(events[1].type, T::pointerDown);
-  EXPECT_FLOAT_EQ(events[1].x, 540);
-  EXPECT_FLOAT_EQ(events[1].y, 960);
+  EXPECT_NEAR(events[1].x, 540, 3);
+  EXPECT_NEAR(events[1].y, 960, 3);
   EXPECT_EQ(events[2].type, T::quit);
   EXPECT_TRUE(window.pollEvents(0).empty());
 }
@@ -134,9 +140,95 @@ TEST_F(WindowTest, AnUnchangedFrameIsDrawnAgainOnlyWhenTheWindowNeedsIt) {
   }
 }
 
+SDL_Event key(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+TEST_F(WindowTest, F11AndAltEnterSwitchFullscreenAndTheGameNeverSeesThem) {
+  Window window;
+  window.pollEvents(0);
+  const struct {
+    SDL_Event e;
+    bool fullscreen;
+    std::size_t inputs;
+  } steps[] = {
+      {key(SDLK_F11), true, 0},
+      {key(SDLK_F11, KMOD_NONE, true), true, 0},  // held: it does not flicker
+      {key(SDLK_RETURN, KMOD_LALT), false, 0},
+      {key(SDLK_KP_ENTER, KMOD_RALT), true, 0},
+      {key(SDLK_RETURN), true, 1},  // Enter alone is the game's
+      {key(SDLK_RETURN, KMOD_LALT), false, 0},
+  };
+  for (const auto& s : steps) {
+    push(s.e);
+    EXPECT_EQ(window.pollEvents(0).size(), s.inputs);
+    EXPECT_EQ(window.fullscreen(), s.fullscreen);
+  }
+}
+
+TEST_F(WindowTest, ItsPlaceSizeAndFullscreenAreKeptAcrossLaunches) {
+  sdl_test::TempDir dir;
+  const std::string file = dir / "window.txt";
+  {
+    Window first(file);
+    SDL_SetWindowPosition(first.sdlWindow(), 40, 30);
+    SDL_SetWindowSize(first.sdlWindow(), 300, 500);
+    first.pollEvents(0);
+    push(key(SDLK_F11));
+    first.pollEvents(0);
+    ASSERT_TRUE(first.fullscreen());
+  }
+  const auto saved = platform_sdl::readWindowPlace(file, nullptr);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (platform_sdl::WindowPlace{40, 30, 300, 500, true}));
+  {
+    Window second(file);
+    EXPECT_TRUE(second.fullscreen());
+    EXPECT_EQ(second.place(), (platform_sdl::WindowPlace{40, 30, 300, 500, false}));
+    push(key(SDLK_F11));
+    second.pollEvents(0);
+    EXPECT_FALSE(second.fullscreen());
+  }
+  EXPECT_FALSE(platform_sdl::readWindowPlace(file, nullptr)->fullscreen);
+
+  // A damaged file: the window fits the display, says why, and the file is written anew.
+  std::ofstream(file, std::ios::trunc) << "x 0\ny 0\nwidth 99999\nheight 768\nfullscreen 0\n";
+  sdl_test::TraceRecorder trace;
+  {
+    Window third(file);
+    SDL_Rect usable;
+    SDL_GetDisplayUsableBounds(0, &usable);
+    EXPECT_EQ(third.place().h, platform_sdl::portraitFit(usable).h);
+    EXPECT_FALSE(third.fullscreen());
+  }
+  std::vector<std::string> logs;
+  for (const std::string& line : trace.of("log"))
+    if (line.find("window") != std::string::npos) logs.push_back(line);
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].find(file + " has a width of '99999'"), 0u) << logs[0];
+  EXPECT_NE(logs[0].find(file + " has a width of '99999'"), std::string::npos) << logs[0];
+  EXPECT_TRUE(platform_sdl::readWindowPlace(file, nullptr));
+}
+
 }  // namespace
 
 namespace {
+
+TEST(SoftwareRasteriser, GlRenderersThatDrawOnTheCpuAreKnown) {
+  using platform_sdl::isSoftwareRasteriser;
+  for (const char* cpu : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Gallium 0.4 on softpipe",
+                          "Mesa DRI swrast", "Software Rasterizer", "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device))",
+                          "GDI Generic", "Apple Software Renderer"})
+    EXPECT_TRUE(isSoftwareRasteriser(cpu)) << cpu;
+  for (const char* gpu : {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+                          "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", "virgl", "Apple M1", ""})
+    EXPECT_FALSE(isSoftwareRasteriser(gpu)) << gpu;
+}
 
 TEST(VideoDrivers, OnlyDriversThatShowAWindowAreTried) {
   using platform_sdl::visibleVideoDrivers;
