@@ -35,9 +35,6 @@ constexpr Row kTexts[] = {
     {"on", "ON", "ACIK"},
     {"off", "OFF", "KAPALI"},
     {"langsystem", "SYSTEM", "SISTEM"},
-    // Each language by its own name in both tables, so a player finds theirs whatever is shown.
-    {"langen", "ENGLISH", "ENGLISH"},
-    {"langtr", "TURKCE", "TURKCE"},
     {"close", "CLOSE", "KAPAT"},
     {"question", "QUESTION", "SORU"},  // the game over's number, and the menu's place label
 };

@@ -33,13 +33,15 @@ void setText(core::Text* text, const std::string& value) {
 
 std::string row(const char* key, bool on) { return word(key) + ": " + word(on ? "on" : "off"); }
 
-const char* languageKey(progress::LanguageChoice c) {
+// A language goes by its own name in either language, so a player finds theirs whatever the
+// screen speaks now; "the system's" is a word of the tables.
+std::string languageName(progress::LanguageChoice c) {
   switch (c) {
-    case progress::LanguageChoice::english: return "langen";
-    case progress::LanguageChoice::turkish: return "langtr";
+    case progress::LanguageChoice::english: return "ENGLISH";
+    case progress::LanguageChoice::turkish: return "TURKCE";
     case progress::LanguageChoice::system: break;
   }
-  return "langsystem";
+  return word("langsystem");
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ void settingsEngine::writeTexts() {
   setText(textTitle, word("settings"));
   setText(textMusic, row("music", progress::musicOn()));
   setText(textEffects, row("effects", progress::effectsOn()));
-  setText(textLanguage, word("language") + ": " + word(languageKey(progress::languageChoice())));
+  setText(textLanguage, word("language") + ": " + languageName(progress::languageChoice()));
   setText(textMotion, row("motion", progress::reducedMotion()));
   setText(textClose, word("close"));
 }
