@@ -130,13 +130,7 @@ int runWindow(const Options& options) {
         core::setTraceSink({});
         return 0;
       }
-      if (e.type == T::pointerUp && game.overlayPress(e.x, e.y)) {
-        game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
-        continue;
-      }
-      // A full-screen ad or the leaderboard takes the input; keys must not reach the buttons beneath.
-      if ((game.overlayAnimating() || game.overlayCovers()) && e.type != T::pointerUp) continue;
-      game.engine().handleInput(e);
+      game.handleInput(e);
     }
     game.frame();
     window.present(game.drawList());

@@ -63,22 +63,23 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   if (depth == 16) png_set_strip_16(png);
   if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!(color & PNG_COLOR_MASK_ALPHA) && !tRNS) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  const bool atOwnSize = width == static_cast<int>(w) && height == static_cast<int>(h);
+  // At its own size the rows come out as the ARGB8888 the averaged pictures have.
+  if (atOwnSize) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    png_set_bgr(png);
+#else
+    png_set_swap_alpha(png);
+#endif
+  }
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected row layout");
-  if (width == static_cast<int>(w) && height == static_cast<int>(h) && (whole || interlace == PNG_INTERLACE_NONE)) {
+  if (atOwnSize) {
     direct.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!direct) png_error(png, "cannot make the picture");
     auto* pixels = static_cast<std::uint8_t*>(direct->pixels);
     for (int pass = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1; pass > 0; --pass)
       for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels + static_cast<std::size_t>(y) * direct->pitch, nullptr);
-    // R, G, B, A bytes as the ARGB8888 the averaged pictures have.
-    for (png_uint_32 y = 0; y < h; ++y) {
-      std::uint8_t* p = pixels + static_cast<std::size_t>(y) * direct->pitch;
-      for (png_uint_32 x = 0; x < w; ++x, p += 4) {
-        const std::uint32_t v = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-        std::memcpy(p, &v, 4);
-      }
-    }
     return Outcome::ok;
   }
   row.resize(static_cast<std::size_t>(w) * 4);
