@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The pack builder and the content check, timed (build first: cmake --build build).
-#   bench/make_pack.sh [RUNS]
+#   bench/make_pack.sh [RUNS]          BUILD=DIR for another build folder; bench/run.sh runs it too
 # 1. 1000 mixed photos (JPEG 6 in 10, some EXIF-turned; PNG 2 in 10; WebP 2 in 10; 180x240 to
 #    5000x6000), made once into $PQ_BENCH_CACHE (default ~/.cache/pitchquiz-bench) and reused.
 # 2. pitchquiz --make-pack on them, against ImageMagick's convert doing the same job (turn by
@@ -10,8 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
-bin=$PWD/build/pitchquiz
-gen=$PWD/build/bench/bench_photos
+build=$(realpath "${BUILD:-build}")
+bin=$build/pitchquiz
+gen=$build/bench/bench_photos
 cache=${PQ_BENCH_CACHE:-$HOME/.cache/pitchquiz-bench}
 jobs=$(nproc)
 # The real ImageMagick: a wrapper in /usr/local/bin would add its own start-up to every call.
@@ -87,7 +88,7 @@ for ((i = 1; i <= runs; i++)); do
   t0=$(now)
   "$bin" --check-content "$big" >"$work/big.out" || true
   t1=$(now)
-  "$bin" --check-content build/content >"$work/demo.out" || true
+  "$bin" --check-content "$build/content" >"$work/demo.out" || true
   t2=$(now)
   check_times+=("$(echo "$t1 - $t0" | bc)")
   demo_times+=("$(echo "$t2 - $t1" | bc)")
