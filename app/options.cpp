@@ -49,7 +49,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--make-pack", out.makePack,
                  "Make a content pack in OUT from a roster (CSV or TSV) and a folder of JPEG, PNG or WebP photos")
       ->expected(3)
-      ->type_name("ROSTER PHOTOS OUT");
+      ->option_text("ROSTER PHOTOS OUT");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
   cli.add_option("--seed", seed, "Seed every random source, so a run repeats exactly (0 to 2^64 - 1)")->type_name("N");
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
