@@ -44,6 +44,13 @@ DataDirLock DataDirLock::take(const std::string& dataDir) {
   return lock;
 }
 
+bool DataDirLock::retake(const std::string& dataDir) {
+  DataDirLock fresh = take(dataDir);
+  if (fresh.outcome() != Outcome::held) return false;
+  *this = std::move(fresh);
+  return true;
+}
+
 DataDirLock::DataDirLock(DataDirLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       outcome_(other.outcome_),

@@ -26,6 +26,10 @@ class DataDirLock {
   DataDirLock& operator=(const DataDirLock&) = delete;
   ~DataDirLock();
 
+  // The folder was made again after it was removed: the lock is taken anew in it, so a copy
+  // started there meanwhile is kept out as well. True when it is held again.
+  bool retake(const std::string& dataDir);
+
   Outcome outcome() const { return outcome_; }
   // The holder's process id as it wrote it, when the lock is taken ("" when unknown).
   const std::string& holder() const { return holder_; }

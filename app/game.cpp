@@ -99,6 +99,7 @@ Game::Game(const Options& options, bool headless) {
   queue_ = std::make_unique<core::MainQueue>();
   try {
     store_ = platform_sqlite::SqliteStore::open((fs::path(dataDir) / "progress.db").string());
+    store_->setOnFolderMadeAgain([this, dataDir] { lock_->retake(dataDir); });
   } catch (const std::exception& e) {
     throw StartupError(1, std::string("pitchquiz: ") + e.what());
   }
@@ -238,6 +239,25 @@ bool Game::overlayPress(float x, float y) {
       return true;
     }
   return false;
+}
+
+void Game::handleInput(const core::InputEvent& e) {
+  using T = core::InputEvent::Type;
+  if (e.type == T::pointerUp && overlayPress(e.x, e.y)) {
+    engine_->handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
+    return;
+  }
+  const bool isKey = e.type == T::keyNext || e.type == T::keyPrevious || e.type == T::keyActivate ||
+                     e.type == T::keyBack || e.type == T::shortcut;
+  if (isKey)
+    for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+      if ((*it)->key(e)) {
+        engine_->flush();
+        return;
+      }
+  // A full-screen ad or the leaderboard takes the input; keys must not reach the buttons beneath.
+  if ((overlayAnimating() || overlayCovers()) && e.type != T::pointerUp) return;
+  engine_->handleInput(e);
 }
 
 bool Game::overlayAnimating() const {

@@ -63,6 +63,10 @@ class Game {
   core::DrawList drawList();
   // A pointer press for the overlays first; false when none took it.
   bool overlayPress(float x, float y);
+  // The player's input, as the window and the driver's `key` give it: the overlays first (the
+  // topmost one that takes it), then the scene, which sees nothing while an overlay covers the
+  // screen.
+  void handleInput(const core::InputEvent& e);
   bool overlayAnimating() const;
   // A full-screen advertisement or the leaderboard display covers the scene: keys must not reach
   // the buttons beneath.

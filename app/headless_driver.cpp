@@ -1,5 +1,8 @@
 #include "app/headless_driver.h"
 
+#include <SDL.h>
+
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -9,11 +12,40 @@
 #include "core/trace.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
+#include "platform/sdl/input.h"
 #include "platform/sdl/renderer.h"
 #include "quiz/game_engine.h"
 
 namespace app {
 namespace {
+
+// `key NAME`: the key as the window's keyboard would send it, so the same translation
+// (platform_sdl::InputMapper) and the same routing (Game::handleInput) take it. NAME is a key
+// of the table, a letter or a digit, with "shift+" in front for a held Shift.
+SDL_Event keyDown(const std::string& arg) {
+  std::string name = arg;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  if (name.rfind("shift+", 0) == 0) {
+    e.key.keysym.mod = KMOD_LSHIFT;
+    name = name.substr(6);
+  }
+  static const std::pair<const char*, SDL_Keycode> kNames[] = {
+      {"enter", SDLK_RETURN}, {"return", SDLK_RETURN}, {"space", SDLK_SPACE}, {"esc", SDLK_ESCAPE},
+      {"escape", SDLK_ESCAPE}, {"tab", SDLK_TAB}, {"up", SDLK_UP}, {"down", SDLK_DOWN},
+      {"left", SDLK_LEFT}, {"right", SDLK_RIGHT}, {"back", SDLK_AC_BACK}};
+  for (const auto& [n, code] : kNames)
+    if (name == n) e.key.keysym.sym = code;
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    e.key.keysym.sym = static_cast<SDL_Keycode>(name[0]);  // SDL's codes of letters and digits are their ASCII
+  if (e.key.keysym.sym == SDLK_UNKNOWN)
+    throw ScriptError("key needs enter, space, esc, tab, up, down, left, right, back, a letter or a digit (shift+ "
+                      "allowed), got '" + arg + "'");
+  return e;
+}
 
 class Driver {
  public:
@@ -35,6 +67,7 @@ class Driver {
     if (cmd == "ad") return adEvent(rest);
     if (cmd == "signin") return signin(rest);
     if (cmd == "lang") return lang(rest);
+    if (cmd == "key") return key(rest);
     throw ScriptError("unknown command '" + cmd + "'");
   }
 
@@ -141,7 +174,12 @@ class Driver {
       throw ScriptError("lang needs 'tr' or 'en', got '" + arg + "'");
   }
 
+  void key(const std::string& arg) {
+    if (auto e = input_.translate(keyDown(arg))) game_.handleInput(*e);
+  }
+
   Game& game_;
+  platform_sdl::InputMapper input_;
   core::ManualClock& clock_;
   long long frame_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "quiz/game_engine.h"
 #include "screens/game_splash.h"
 #include "screens/main_engine.h"
+#include "screens/settings_engine.h"
 #include "screens/winnner_engine.h"
 #include "services/leaderboard_manager.h"
 
@@ -30,6 +31,7 @@ void registerComponents() {
   r.add(gameSplash::describe());
   r.add(gameEngine::describe());
   r.add(mainEngine::describe());
+  r.add(settingsEngine::describe());
   r.add(winnnerEngine::describe());
   r.add(languageManager::describe());
   r.add(mainScreenLang::describe());

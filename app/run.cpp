@@ -11,6 +11,7 @@
 #include "app/data_paths.h"
 #include "app/event_report.h"
 #include "app/content_check.h"
+#include "app/make_pack.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
 #include "app/platform_parts.h"
@@ -112,18 +113,11 @@ class WindowRun {
   bool turn(bool mayWait) {
     Game& game = *game_;
     for (const core::InputEvent& e : window_->pollEvents(mayWait ? idleWaitMs(game) : 0)) {
-      using T = core::InputEvent::Type;
-      if (e.type == T::quit) {
+      if (e.type == core::InputEvent::Type::quit) {
         core::setTraceSink({});
         return false;
       }
-      if (e.type == T::pointerUp && game.overlayPress(e.x, e.y)) {
-        game.engine().handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
-        continue;
-      }
-      // A full-screen ad or the leaderboard takes the input; keys must not reach the buttons beneath.
-      if ((game.overlayAnimating() || game.overlayCovers()) && e.type != T::pointerUp) continue;
-      game.engine().handleInput(e);
+      game.handleInput(e);
     }
     // The sound device opens in the turn after the first frame: starting it takes long, and a
     // page shows a frame only once its turn has ended.
@@ -180,7 +174,10 @@ int run(int argc, char** argv) {
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
-    if (!options.checkContent.empty()) return checkContent(options.checkContent, options.sceneDir);
+    if (!options.checkContent.empty())
+      return checkContent(options.checkContent, options.sceneDir, options.format == "json");
+    if (!options.makePack.empty())
+      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;

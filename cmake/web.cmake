@@ -48,9 +48,10 @@ foreach(d core runtime progress quiz screens localization audio services app pla
   file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
   list(APPEND srcs ${s})
 endforeach()
-# What the browser does its own way: the main loop (app/window_loop_web.cpp), the mixer linked in
+# What the browser does its own way: the main loop (app/platform_parts_web.cpp), no pack builder
+# (app/make_pack_web.cpp: no libvips in a page), the mixer linked in
 # rather than loaded (platform/web/mixer_library.cpp), no X display to lose.
-list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$")
+list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/app/make_pack\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$")
 
 add_executable(pitchquiz ${srcs})
 set_target_properties(pitchquiz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/input.h"
+
 namespace core {
 
 inline constexpr int kCanvasWidth = 1080;
@@ -33,6 +35,9 @@ struct DrawItem {
   // text: above 0, the text stays on one line and shrinks from fontSize down to this size to fit
   // rect.w; a text too wide even then wraps rather than being cut.
   float minFontSize = 0;
+  // image: drawn with its shape kept, the centre part of the rect's shape filling the rect (a
+  // photo of another shape is cropped, never squashed); false stretches it to the rect.
+  bool cover = false;
 };
 
 using DrawList = std::vector<DrawItem>;
@@ -45,6 +50,9 @@ class Overlay {
   virtual void draw(DrawList& out) = 0;
   // A press at canvas coordinates. True when the overlay took it (the scene below sees nothing).
   virtual bool press(float x, float y) = 0;
+  // A key (Enter, Esc, Tab, a shortcut...). True when the overlay took it: one that covers the
+  // screen takes every key, so nothing beneath it moves or presses.
+  virtual bool key(const InputEvent&) { return false; }
   // True while the overlay covers the whole screen and wants frames (a countdown, say).
   virtual bool animating() const { return false; }
 };

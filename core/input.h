@@ -5,7 +5,9 @@
 // Keys: Tab and the arrows move a focus ring over the shown buttons; Enter or Space (keyActivate)
 // presses the focused button, or else the button whose scene file gives it the key "enter";
 // Escape (keyBack) presses the button with the key "escape"; a digit or a letter (shortcut)
-// presses the button with that key ("1", "h"). The topmost shown button wins.
+// presses the button with that key ("1", "h"). The topmost shown button wins. Only the buttons
+// of the topmost shown panel that covers the whole canvas (and what is drawn after it) take any
+// of this, the pointer's presses included; the ring never walks beneath such a panel.
 #include <string>
 
 namespace core {

@@ -35,6 +35,10 @@ class Audio {
   // The global output volume over music and effects alike.
   virtual void setMasterVolume(float volume) = 0;
   virtual float masterVolume() const = 0;
+  // The player's choices beneath the master volume: the music, and every one-shot effect, each
+  // on or off. Muted by the master, nothing sounds whatever these say.
+  virtual void setMusicOn(bool on) = 0;
+  virtual void setEffectsOn(bool on) = 0;
 };
 
 }  // namespace core

@@ -27,7 +27,12 @@ void baseScreenLang::setTextUI(core::Text* text, const std::string& lang) {
 
 std::string baseScreenLang::getText(const std::string& lang) { return manager().GetText(lang); }
 
-void goScreenLang::onCreate() { setTextUI(gameObject().text(), value); }
+baseScreenLang::~baseScreenLang() { localization::forgetForRefresh(this); }
+
+void goScreenLang::onCreate() {
+  setTextUI(gameObject().text(), value);
+  localization::keepForRefresh(this, [this] { setTextUI(gameObject().text(), value); });
+}
 
 core::ClassInfo goScreenLang::describe() {
   return core::describe<goScreenLang>("goScreenLang").field("value", &goScreenLang::value);

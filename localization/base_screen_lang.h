@@ -1,7 +1,8 @@
 #pragma once
 // Text binders given their text element directly. goScreenLang writes the text of its `value`
 // key into the text element of its own object when it is created; a failure logs one
-// "LL! lang: <key> ex: <failure>" line and leaves the scene's own text.
+// "LL! lang: <key> ex: <failure>" line and leaves the scene's own text. It writes its text again
+// when the player changes the language (localization::refreshTexts), shown or not.
 #include <string>
 
 #include "core/component.h"
@@ -10,6 +11,7 @@
 
 class baseScreenLang : public core::Component {
  public:
+  ~baseScreenLang() override;
   // Sets `text` to the text of `lang`. Never throws.
   void setTextUI(core::Text* text, const std::string& lang);
   // The text of `lang`; a failure reaches the caller.

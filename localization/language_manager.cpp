@@ -1,7 +1,10 @@
 #include "localization/language_manager.h"
 
+#include <vector>
+
 #include "core/platform.h"
 #include "core/types.h"
+#include "progress/player_settings.h"
 
 namespace {
 
@@ -23,7 +26,17 @@ constexpr Row kTexts[] = {
     {"continue", "Continue", "Devam et"},
     {"nhs", "NEW HIGH SCORE", "EN IYI SKOR"},
     {"winner", "WINNER", "KAZANAN"},
-    {"question", "QUESTION", "SORU"},  // the game over's number
+    // The menu's settings panel and its place label.
+    {"settings", "SETTINGS", "AYARLAR"},
+    {"music", "MUSIC", "MUZIK"},
+    {"effects", "SOUND EFFECTS", "SES EFEKTLERI"},
+    {"language", "LANGUAGE", "DIL"},
+    {"motion", "REDUCE MOTION", "HAREKETI AZALT"},
+    {"on", "ON", "ACIK"},
+    {"off", "OFF", "KAPALI"},
+    {"langsystem", "SYSTEM", "SISTEM"},
+    {"close", "CLOSE", "KAPAT"},
+    {"question", "QUESTION", "SORU"},  // the game over's number, and the menu's place label
 };
 
 }  // namespace
@@ -42,8 +55,42 @@ void languageManager::createLanguage() {
   }
 }
 
+namespace localization {
+
+namespace {
+
+std::vector<std::pair<const core::Component*, std::function<void()>>>& refreshers() {
+  static std::vector<std::pair<const core::Component*, std::function<void()>>> list;
+  return list;
+}
+
+}  // namespace
+
+void keepForRefresh(const core::Component* owner, std::function<void()> rewrite) {
+  forgetForRefresh(owner);
+  refreshers().emplace_back(owner, std::move(rewrite));
+}
+
+void forgetForRefresh(const core::Component* owner) {
+  std::erase_if(refreshers(), [owner](const auto& r) { return r.first == owner; });
+}
+
+void refreshTexts() {
+  // A copy: a rewrite may create or end a binder.
+  const auto list = refreshers();
+  for (const auto& r : list) r.second();
+}
+
+bool turkishChosen() {
+  const progress::LanguageChoice choice = progress::languageChoice();
+  if (choice != progress::LanguageChoice::system) return choice == progress::LanguageChoice::turkish;
+  return core::device().systemLanguage() == kLanguageTurkish;
+}
+
+}  // namespace localization
+
 const std::string& languageManager::GetText(const std::string& key) const {
-  const bool turkish = core::device().systemLanguage() == kLanguageTurkish;
+  const bool turkish = localization::turkishChosen();
   const localization::TextTable* table = turkish ? trDic.get() : enDic.get();
   if (!table) throw std::logic_error("the text tables are not built yet");
   auto it = table->find(key);

@@ -50,6 +50,21 @@ void screenLang::setTextUI(const std::string& go, const std::string& lang) {
   }
 }
 
+screenLang::~screenLang() { localization::forgetForRefresh(this); }
+
+void mainScreenLang::onCreate() {
+  setLanguage();
+  localization::keepForRefresh(this, [this] { setLanguage(); });
+}
+void gameScreenLang::onCreate() {
+  setLanguage();
+  localization::keepForRefresh(this, [this] { setLanguage(); });
+}
+void winnerScreenLang::onCreate() {
+  setLanguage();
+  localization::keepForRefresh(this, [this] { setLanguage(); });
+}
+
 void mainScreenLang::setLanguage() { applyRows(*this, kMainRows); }
 void gameScreenLang::setLanguage() { applyRows(*this, kGameRows); }
 void winnerScreenLang::setLanguage() { applyRows(*this, kWinnerRows); }

@@ -3,7 +3,8 @@
 // name, once, when the binder is created. Each screen's binder carries a fixed table of object
 // names and keys; a row that fails (no shown object of that name, no text element, no text
 // manager, a key the tables lack) logs one "SS! ex: " line and leaves the scene's own text, and
-// the next row is still applied.
+// the next row is still applied. A binder writes its rows again when the player changes the
+// language (localization::refreshTexts).
 #include <string>
 
 #include "core/component.h"
@@ -11,6 +12,7 @@
 
 class screenLang : public core::Component {
  public:
+  ~screenLang() override;
   // Sets the text of the shown object named `go` to the text of `lang`. Never throws.
   void setTextUI(const std::string& go, const std::string& lang);
 };
@@ -18,7 +20,7 @@ class screenLang : public core::Component {
 // The menu scene.
 class mainScreenLang : public screenLang {
  public:
-  void onCreate() override { setLanguage(); }
+  void onCreate() override;
   static core::ClassInfo describe();
 
  private:
@@ -28,7 +30,7 @@ class mainScreenLang : public screenLang {
 // The game scene.
 class gameScreenLang : public screenLang {
  public:
-  void onCreate() override { setLanguage(); }
+  void onCreate() override;
   static core::ClassInfo describe();
 
  private:
@@ -39,7 +41,7 @@ class gameScreenLang : public screenLang {
 // panel first shows).
 class winnerScreenLang : public screenLang {
  public:
-  void onCreate() override { setLanguage(); }
+  void onCreate() override;
   static core::ClassInfo describe();
 
  private:

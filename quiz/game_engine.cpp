@@ -144,6 +144,7 @@ void gameEngine::reportScore() {
 void gameEngine::prepareGameEnd() {
   if (panelGameOver) panelGameOver->setActive(true);
   if (GameScore) GameScore->setText(std::to_string(rank + 1));
+  core::scenes().moveFocus(buttonContinue);  // a player on the keys goes on from here
   adManager::showEndGecis();
 }
 

@@ -75,6 +75,7 @@ class gameEngine : public core::Component {
   bool isCorrectAnswer() const;
   void reportScore();
   void prepareGameEnd();
+  void showRightAnswer();
   void showLoadingPanel();
   // Past the last question: the winner panel over it and a fresh question order.
   void showWinner();

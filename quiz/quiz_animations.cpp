@@ -1,6 +1,13 @@
 // The game screen's rhythm: the question reveal, the answer reveal and the hint, each a timed
 // sequence that reads in the order it plays, and the two pickers of the hint.
+//
+// Calm motion (the player's reduced-motion setting, read as a sequence starts) changes looks
+// only, never a moment: every wait, sound, verdict and save comes when it always does. The
+// answer reveal then holds the tapped button in the highlight look instead of alternating it
+// between right and wrong ten times a second, and the hint plays its sounds without lighting
+// the buttons it draws; the removed answer still lights once before it goes.
 #include "core/platform.h"
+#include "progress/player_settings.h"
 #include "quiz/game_engine.h"
 #include "services/achievement_manager.h"
 #include "services/ad_manager.h"
@@ -22,19 +29,26 @@ core::Sequence gameEngine::quizAnimation() {
   if (quizPanel) quizPanel->setActive(true);
   setQuiz();
   updateHint();
+  // A player on the keys answers next: the ring goes to the first answer.
+  for (core::Button* b : buttons)
+    if (b && b->owner().isShown()) {
+      core::scenes().moveFocus(&b->owner());
+      break;
+    }
 }
 
 core::Sequence gameEngine::answerAnimation() {
   updateHint();  // answering has stopped: the hint button goes
+  const bool calm = progress::reducedMotion();
   int i = 0;
-  buttonLook(answeri, looks::button::correct);
+  buttonLook(answeri, calm ? looks::button::highlight : looks::button::correct);
   for (;;) {
     co_await core::wait(0.1);
-    buttonLook(answeri, looks::button::wrong);
+    if (!calm) buttonLook(answeri, looks::button::wrong);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
-    buttonLook(answeri, looks::button::correct);
+    if (!calm) buttonLook(answeri, looks::button::correct);
   }
   if (isCorrectAnswer()) {
     buttonLook(answeri, looks::button::correct);
@@ -45,10 +59,12 @@ core::Sequence gameEngine::answerAnimation() {
     co_await core::wait(0.1);
     reportScore();
     if (buttonNext) buttonNext->setActive(true);
+    core::scenes().moveFocus(buttonNext);
     if (rank >= kFirstInterstitialRank) adManager::showInGameGecis();
   } else {
     buttonLook(answeri, looks::button::wrong);
     frameLook(looks::frame::wrong);
+    showRightAnswer();
     playWrongSound();
     co_await core::wait(1.5);
     prepareGameEnd();
@@ -56,6 +72,7 @@ core::Sequence gameEngine::answerAnimation() {
 }
 
 core::Sequence gameEngine::hintAnimation() {
+  const bool calm = progress::reducedMotion();
   canAnswer = false;
   frameLook(looks::frame::hint);
   int old = -1;
@@ -66,14 +83,14 @@ core::Sequence gameEngine::hintAnimation() {
     tempRnd = getRandomActiveButton(old);
     if (tempRnd < 0) return;
     old = tempRnd;
-    buttonLook(tempRnd, looks::button::highlight);
+    if (!calm) buttonLook(tempRnd, looks::button::highlight);
     playHintSound();
   };
   int i = 0;
   flash();
   for (;;) {
     co_await core::wait(0.15);
-    if (tempRnd >= 0) buttonLook(tempRnd, looks::button::normal);
+    if (tempRnd >= 0 && !calm) buttonLook(tempRnd, looks::button::normal);
     co_await core::wait(0.1);
     i = i + 1;
     if (i >= kFlashes) break;
@@ -93,6 +110,14 @@ core::Sequence gameEngine::hintAnimation() {
   frameLook(looks::frame::normal);
   canAnswer = true;
   updateHint();
+}
+
+// After a wrong answer the player learns the name: every shown button that bears it takes the
+// right look, with its mark, as the verdict comes.
+void gameEngine::showRightAnswer() {
+  for (int b = 0; b < static_cast<int>(buttonsTexts.size()) && b < kAnswerCount; ++b)
+    if (b != answeri && buttonShown(b) && buttonsTexts[b] && buttonsTexts[b]->text() == currentPlayerName)
+      buttonLook(b, looks::button::correct);
 }
 
 // The pickers draw until they find a button, as the game's rhythm expects; they give -1 only

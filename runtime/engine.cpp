@@ -46,6 +46,17 @@ class HeldClock final : public core::Clock {
   core::Micros t_;
 };
 
+// A panel that covers the whole canvas with something drawn or with a press catcher: what lies
+// beneath it is out of the player's reach. A bare group of the canvas' size is no modal.
+bool isModal(GameObject& o) {
+  const core::Rect r = o.worldRect();
+  if (r.x > 0 || r.y > 0 || r.x + r.w < core::kCanvasWidth || r.y + r.h < core::kCanvasHeight) return false;
+  return o.fill || o.button() || (o.imageWidget() && o.imageWidget()->sprite());
+}
+
+// A button without an operation only catches presses (a modal's backdrop): no focus stops there.
+bool focusable(GameObject& o) { return o.buttonWidget() && !o.buttonWidget()->binding.op.empty(); }
+
 core::Color scaled(core::Color c, float k) {
   return {static_cast<std::uint8_t>(c.r * k), static_cast<std::uint8_t>(c.g * k), static_cast<std::uint8_t>(c.b * k), c.a};
 }
@@ -76,6 +87,7 @@ void Engine::loadSceneNow(int index) {
   if (it == files_.end()) throw SceneError("scene: no scene file for index " + std::to_string(index));
   auto roots = buildScene(it->second, *this);  // throws before the current scene is touched
   pressed_ = focused_ = nullptr;
+  ringLost_ = false;
   pendingScene_.reset();
   scene_.clear();
   scene_ = std::move(roots);
@@ -159,7 +171,10 @@ void Engine::activeChanged(GameObject& object, bool nowActive) {
     createShown(object);
     startAudio(object);
   }
-  if (!nowActive && focused_ && !focused_->isShown()) focused_ = nullptr;
+  if (!nowActive && focused_ && !focused_->isShown()) {
+    focused_ = nullptr;
+    ringLost_ = true;
+  }
 }
 
 void Engine::markDestroyed(GameObject& object) {
@@ -169,7 +184,10 @@ void Engine::markDestroyed(GameObject& object) {
     o->destroyed_ = true;
     removeBody(*o);  // nothing touches a destroyed object any more
     if (o == pressed_) pressed_ = nullptr;
-    if (o == focused_) focused_ = nullptr;
+    if (o == focused_) {
+      focused_ = nullptr;
+      ringLost_ = true;
+    }
   }
   pendingDestroy_ = true;
 }
@@ -323,8 +341,39 @@ std::vector<GameObject*> Engine::shownButtons() {
   return out;
 }
 
+std::vector<GameObject*> Engine::reachableButtons() {
+  std::vector<GameObject*> out;
+  for (GameObject* o : allObjects()) {
+    if (!o->isShown()) continue;
+    if (isModal(*o)) out.clear();  // drawn over everything listed so far
+    if (o->button()) out.push_back(o);
+  }
+  return out;
+}
+
+GameObject* Engine::focused() {
+  if (!focused_) return nullptr;
+  auto reachable = reachableButtons();
+  return std::find(reachable.begin(), reachable.end(), focused_) != reachable.end() ? focused_ : nullptr;
+}
+
+void Engine::setFocus(GameObject* button) {
+  focused_ = button;
+  ringLost_ = false;
+  core::trace("focus", button ? button->name() : std::string("none"));
+}
+
+void Engine::moveFocus(core::Object* button) {
+  if (!focused_ && !ringLost_) return;
+  auto* o = dynamic_cast<GameObject*>(button);
+  if (!o || o->destroyed() || !o->isShown() || !focusable(*o)) return;
+  auto reachable = reachableButtons();
+  if (std::find(reachable.begin(), reachable.end(), o) == reachable.end()) return;
+  setFocus(o);
+}
+
 GameObject* Engine::hitTest(float x, float y) {
-  auto buttons = shownButtons();
+  auto buttons = reachableButtons();
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
     if ((*it)->worldRect().contains(x, y)) return *it;
   return nullptr;
@@ -347,7 +396,7 @@ GameObject* Engine::findBoundButton(std::string_view op, std::optional<long long
 
 bool Engine::pressShortcut(const std::string& key) {
   if (key.empty()) return false;
-  auto buttons = shownButtons();
+  auto buttons = reachableButtons();
   for (auto it = buttons.rbegin(); it != buttons.rend(); ++it)
     if ((*it)->buttonWidget()->key == key) return press(**it);
   return false;
@@ -365,7 +414,14 @@ bool Engine::press(GameObject& object) {
 void Engine::handleInput(const core::InputEvent& e) {
   using T = core::InputEvent::Type;
   switch (e.type) {
-    case T::pointerDown: pressed_ = hitTest(e.x, e.y); break;
+    case T::pointerDown:
+      pressed_ = hitTest(e.x, e.y);
+      // The player took the pointer: the ring goes until the next Tab or arrow.
+      if (focused_ || ringLost_) {
+        focused_ = nullptr;
+        ringLost_ = false;
+      }
+      break;
     case T::pointerMove: break;
     case T::pointerUp: {
       GameObject* p = pressed_;
@@ -375,17 +431,20 @@ void Engine::handleInput(const core::InputEvent& e) {
     }
     case T::keyNext:
     case T::keyPrevious: {
-      auto buttons = shownButtons();
+      // The ring walks the reachable buttons only: a modal keeps it inside.
+      std::vector<GameObject*> buttons;
+      for (GameObject* b : reachableButtons())
+        if (focusable(*b)) buttons.push_back(b);
       if (buttons.empty()) break;
       auto it = std::find(buttons.begin(), buttons.end(), focused_);
       long i = it == buttons.end() ? (e.type == T::keyNext ? -1 : 0) : it - buttons.begin();
       long n = static_cast<long>(buttons.size());
       i = ((e.type == T::keyNext ? i + 1 : i - 1) % n + n) % n;
-      focused_ = buttons[i];
+      setFocus(buttons[i]);
       break;
     }
     case T::keyActivate:
-      if (focused_ && focused_->isShown()) press(*focused_);
+      if (GameObject* f = focused()) press(*f);
       else pressShortcut("enter");
       break;
     case T::keyBack: pressShortcut("escape"); break;
@@ -402,21 +461,25 @@ core::DrawList Engine::draw() {
     const bool down = &o == pressed_;
     if (o.fill) out.push_back({core::DrawItem::Kind::fill, r, down ? scaled(*o.fill, 0.8f) : *o.fill, {}, {}, 0, {}});
     if (auto* im = o.imageWidget(); im && im->sprite())
-      out.push_back({core::DrawItem::Kind::image, r, down ? scaled(im->tint, 0.75f) : im->tint, im->sprite().name, {}, 0, {}});
+      out.push_back({core::DrawItem::Kind::image, r, down ? scaled(im->tint, 0.75f) : im->tint, im->sprite().name, {},
+                     0, {}, 0, im->cover});
     if (auto* t = o.textWidget(); t && !t->text().empty())
       out.push_back({core::DrawItem::Kind::text, r, t->color, {}, t->text(), t->size, t->align, t->minSize});
-    if (&o == focused_) {
-      const core::Color c{255, 200, 0, 255};
-      const float w = 8;
-      out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y - w, r.w + 2 * w, w}, c, {}, {}, 0, {}});
-      out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y + r.h, r.w + 2 * w, w}, c, {}, {}, 0, {}});
-      out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y, w, r.h}, c, {}, {}, 0, {}});
-      out.push_back({core::DrawItem::Kind::fill, {r.x + r.w, r.y, w, r.h}, c, {}, {}, 0, {}});
-    }
     for (auto& c : o.children()) self(*c, self);
   };
   for (auto& r : scene_) visit(*r, visit);
   for (auto& r : persistent_) visit(*r, visit);
+  // The ring last, over everything of the scene (a label or a sibling drawn later never hides
+  // it), and only on a button the keys can reach.
+  if (GameObject* f = focused()) {
+    const core::Rect r = f->worldRect();
+    const core::Color c{255, 200, 0, 255};
+    const float w = 8;
+    out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y - w, r.w + 2 * w, w}, c, {}, {}, 0, {}});
+    out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y + r.h, r.w + 2 * w, w}, c, {}, {}, 0, {}});
+    out.push_back({core::DrawItem::Kind::fill, {r.x - w, r.y, w, r.h}, c, {}, {}, 0, {}});
+    out.push_back({core::DrawItem::Kind::fill, {r.x + r.w, r.y, w, r.h}, c, {}, {}, 0, {}});
+  }
   return out;
 }
 

@@ -39,6 +39,9 @@ class Engine final : public core::Scenes {
   int currentScene() const override { return current_; }
   // The first shown object of that name in tree order (names may be shared).
   core::Object* find(std::string_view name) override;
+  void moveFocus(core::Object* button) override;
+  // The button the focus ring is on, while it is one the keys can reach; else null.
+  GameObject* focused();
 
   // Checks every scene file (throws SceneError naming file, object and field).
   void validateScenes();
@@ -103,6 +106,11 @@ class Engine final : public core::Scenes {
   void stepPhysics(const std::vector<GameObject*>& objects);
   GameObject* hitTest(float x, float y);
   std::vector<GameObject*> shownButtons();
+  // The shown buttons that input can reach: those of the topmost shown panel that covers the
+  // whole canvas (a modal), and whatever is drawn after it. Nothing beneath a modal takes a
+  // press, a key or the focus.
+  std::vector<GameObject*> reachableButtons();
+  void setFocus(GameObject* button);
 
   std::map<int, std::string> files_;
   std::vector<std::unique_ptr<GameObject>> scene_;
@@ -116,6 +124,9 @@ class Engine final : public core::Scenes {
   std::optional<core::Micros> nextFixed_;  // the grid time of the next fixed step, from the first frame
   GameObject* pressed_ = nullptr;
   GameObject* focused_ = nullptr;
+  // The ring was on a button that went away (hidden or destroyed) since the last key: the
+  // keys are still in use, so moveFocus may put it back.
+  bool ringLost_ = false;
 };
 
 }  // namespace runtime

@@ -2,10 +2,12 @@
 
 #include "core/platform.h"
 #include "core/types.h"
+#include "progress/player_settings.h"
 #include "progress/utility_engine.h"
 
 void gameSplash::onStart() {
   utilityEngine::splashStartGame();
+  progress::applySoundChoices();  // the player's music choice holds from the music's first note
   startSequence(splashs());
 }
 

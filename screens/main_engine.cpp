@@ -1,7 +1,12 @@
 #include "screens/main_engine.h"
 
+#include <algorithm>
+#include <string>
+
 #include "audio/sounds_engine.h"
 #include "core/platform.h"
+#include "localization/language_manager.h"
+#include "progress/player_settings.h"
 #include "progress/utility_engine.h"
 #include "screens/navigation_engine.h"
 #include "screens/show.h"
@@ -11,12 +16,17 @@
 
 using screens::setShown;
 
+mainEngine::~mainEngine() { localization::forgetForRefresh(this); }
+
 void mainEngine::onStart() {
   // "1.3" shows as "1.3v": the letter comes last.
   if (textVersion) textVersion->setText(core::device().appVersion() + "v");
   setShown(panelRate, false);
   hideLoadingPanel();
+  progress::applySoundChoices();
   decideSoundBtn();
+  showProgress();
+  localization::keepForRefresh(this, [this] { showProgress(); });
   decideRate();
   adManager::RequestBanner(core::ads::Position::bottom);
 }
@@ -33,6 +43,7 @@ void mainEngine::actionSoundOn() {
   setShown(btnSoundOn, false);
   setShown(btnSoundOff, true);
   utilityEngine::setSound(0);
+  core::scenes().moveFocus(btnSoundOff);  // the ring stays on the switch
 }
 
 void mainEngine::actionSoundOff() {
@@ -40,6 +51,7 @@ void mainEngine::actionSoundOff() {
   setShown(btnSoundOff, false);
   core::audio().setMasterVolume(1);
   utilityEngine::setSound(1);
+  core::scenes().moveFocus(btnSoundOn);
 }
 
 void mainEngine::actionYESRate() {
@@ -96,6 +108,24 @@ void mainEngine::hideLoadingPanel() {
   setShown(panelLoading, false);
 }
 
+void mainEngine::showProgress() {
+  if (!textProgress) return;
+  const utilityEngine* utility = utilityEngine::Instance();
+  const int total = utility && !utility->playerShuffList.empty() ? static_cast<int>(utility->playerShuffList.size()) : kRosterSize;
+  // The game opens at the stored checkpoint; past the last question (a win not yet seen) it
+  // opens on the winner, which is the last question's place.
+  const int question = std::clamp(utilityEngine::getCheckPoint(), 0, total - 1) + 1;
+  std::string word = "QUESTION";
+  if (languageManager* m = languageManager::Instance()) {
+    try {
+      word = m->GetText("question");
+    } catch (const std::exception&) {
+      // a text table without the key keeps the English word
+    }
+  }
+  textProgress->setText(word + " " + std::to_string(question) + " / " + std::to_string(total));
+}
+
 void mainEngine::playClickSound() {
   soundsEngine::Play(Sound::menu);
 }
@@ -108,6 +138,7 @@ core::ClassInfo mainEngine::describe() {
       .widget("textVersion", &mainEngine::textVersion)
       .field("btnSoundOn", &mainEngine::btnSoundOn)
       .field("btnSoundOff", &mainEngine::btnSoundOff)
+      .widget("textProgress", &mainEngine::textProgress)
       .state("paused", &mainEngine::paused)
       .op("actionStartGame", &mainEngine::actionStartGame)
       .op("actionSoundOn", &mainEngine::actionSoundOn)

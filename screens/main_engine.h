@@ -6,7 +6,11 @@
 // leaderboard and the publisher's store page.
 //
 // The sound switch's operations are named after the button that calls them: actionSoundOn (on
-// the button shown while sound is on) mutes, actionSoundOff turns sound back on.
+// the button shown while sound is on) mutes, actionSoundOff turns sound back on. The switch is
+// the master; beneath it the player's music and effects choices (the settings panel) apply.
+//
+// `textProgress` tells where the player stands before they press play: the question the game
+// will open at ("QUESTION 38 / 1000"), in the chosen language.
 #include "core/component.h"
 #include "core/object.h"
 #include "core/reflect.h"
@@ -19,7 +23,9 @@ class mainEngine : public core::Component {
   core::Text* textVersion = nullptr;
   core::Object* btnSoundOn = nullptr;   // shown while sound is on
   core::Object* btnSoundOff = nullptr;  // shown while muted
+  core::Text* textProgress = nullptr;   // the question the game opens at
 
+  ~mainEngine() override;
   void onStart() override;
 
   void actionStartGame();
@@ -41,6 +47,7 @@ class mainEngine : public core::Component {
   void showLoadingPanel();
   void hideLoadingPanel();
   void playClickSound();
+  void showProgress();
 
   bool paused = false;  // true from the start press on: guards a second start
 };

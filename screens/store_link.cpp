@@ -1,13 +1,13 @@
 #include "screens/store_link.h"
 
 #include "core/platform.h"
-#include "core/types.h"
+#include "localization/language_manager.h"
 
 namespace screens {
 
 std::string storeNoticeText(const std::string& url, bool copied) {
   // Plain ASCII, like the rest of the game's Turkish texts.
-  if (core::device().systemLanguage() == kLanguageTurkish)
+  if (localization::turkishChosen())
     return copied ? "Bu cihazda magaza uygulamasi yok.\nBaglanti panoya kopyalandi."
                   : "Bu cihazda magaza uygulamasi yok.\nBaglanti: " + url;
   return copied ? "No store app on this device.\nThe link is copied to the clipboard."

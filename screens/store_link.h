@@ -7,7 +7,8 @@ namespace screens {
 
 inline constexpr double kStoreNoticeSeconds = 3.5;
 
-// The notice for a link the system could not open, in the system language.
+// The notice for a link the system could not open, in the game's language (the player's
+// setting, else the system's).
 std::string storeNoticeText(const std::string& url, bool copied);
 
 void openStoreLink(const std::string& url);

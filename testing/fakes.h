@@ -150,7 +150,8 @@ class FakeResources final : public core::Resources {
   std::string dir_;
 };
 
-// Records what is played: "shot NAME" and "music NAME" in order, each shot's volume beside.
+// Records what is played: "shot NAME" and "music NAME" in order, each shot's volume beside, and
+// the player's music and effects choices.
 class FakeAudio final : public core::Audio {
  public:
   std::vector<std::string> played;
@@ -162,7 +163,10 @@ class FakeAudio final : public core::Audio {
   void playMusic(const core::Clip& c, bool, float) override { played.push_back("music " + c.name); }
   void setMasterVolume(float v) override { volume = v; }
   float masterVolume() const override { return volume; }
+  void setMusicOn(bool on) override { musicOn = on; }
+  void setEffectsOn(bool on) override { effectsOn = on; }
   float volume = 1;
+  bool musicOn = true, effectsOn = true;
 };
 
 // Records every event sent: its name and, when sent with them, its parameters.

@@ -322,6 +322,15 @@ struct LocalAdNetwork::Impl {
       return true;
     }
     bool animating() const override { return impl_.screen.has_value(); }
+    // While up it takes every key. Once it may be closed (an interstitial at once, a rewarded one
+    // when it has earned), Enter (its one control, the close button) and Esc close it.
+    bool key(const core::InputEvent& e) override {
+      if (!impl_.screen) return false;
+      using T = core::InputEvent::Type;
+      const bool closeReady = impl_.screen->ad->format != Format::rewarded || impl_.screen->earned;
+      if (closeReady && (e.type == T::keyActivate || e.type == T::keyBack)) impl_.close(false);
+      return true;
+    }
 
    private:
     Impl& impl_;

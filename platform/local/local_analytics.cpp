@@ -58,7 +58,7 @@ struct LocalAnalytics::Store {
     db = sql::Db::openWithSchema(path, kSchema, "analytics", "events");
     std::string error;
     if (!sql::Stmt(db, kHasContext).ok() && !db.exec(kAddContext, error))
-      core::logInfo("analytics: cannot add the version and pack columns to " + path + " (" + error + ")");
+      core::logWarning("analytics: cannot add the version and pack columns to " + path + " (" + error + ")");
     insert = std::make_unique<sql::Stmt>(db, kInsert);
   }
   sql::Db db;
@@ -78,7 +78,7 @@ LocalAnalytics::LocalAnalytics(const std::string& dbPath, core::Clock& clock,
   installId_ = randomInstallId();
   sql::Stmt st(store_->db, kInsertInstall);
   if (!st.bind(1, std::string_view(installId_)).run())
-    core::logInfo("analytics: cannot store the install id (" + store_->db.lastError() + ")");
+    core::logError("analytics: cannot store the install id (" + store_->db.lastError() + ")");
 }
 
 LocalAnalytics::~LocalAnalytics() = default;

@@ -137,6 +137,14 @@ class LeaderboardOverlay final : public core::Overlay {
     return true;
   }
 
+  // While open it takes every key; Esc, and Enter (its one control, the close button), close it.
+  bool key(const core::InputEvent& e) override {
+    if (!s_.open_) return false;
+    using T = core::InputEvent::Type;
+    if (e.type == T::keyActivate || e.type == T::keyBack) s_.open_ = false;
+    return true;
+  }
+
  private:
   static constexpr core::Rect kCloseButton = LocalGameServices::kCloseButton;
 

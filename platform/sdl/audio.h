@@ -1,7 +1,8 @@
 #pragma once
 // Sound for the game: SdlAudio plays through SDL2_mixer, NullAudio (headless runs) plays nothing.
 // Both keep the master volume and report the same trace events, so a run reads the same with
-// either: "volume <v>" on every setting of the master volume, "music <clip>" when music starts.
+// either: "volume <v>" on every setting of the master volume, "volume music 0|1" and
+// "volume effects 0|1" on every setting of the player's choices, "music <clip>" when music starts.
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ class NullAudio final : public core::Audio {
   void playMusic(const core::Clip& clip, bool loop, float volume) override;
   void setMasterVolume(float volume) override;
   float masterVolume() const override { return master_; }
+  void setMusicOn(bool on) override;
+  void setEffectsOn(bool on) override;
 
  private:
   float master_ = 1;
@@ -47,6 +50,9 @@ class SdlAudio final : public core::Audio {
   // Applies at once to every channel and the music, and to everything played later.
   void setMasterVolume(float volume) override;
   float masterVolume() const override { return master_; }
+  // Music off silences the music stream; effects off plays no one-shot (what plays ends as it is).
+  void setMusicOn(bool on) override;
+  void setEffectsOn(bool on) override;
 
   bool deviceOpen() const { return open_; }
   // The music holds while the window is minimised or hidden, or has lost the focus, and goes on
@@ -75,6 +81,8 @@ class SdlAudio final : public core::Audio {
   int channels_ = 0;
   float master_ = 1;
   float musicVolume_ = 1;
+  bool musicOn_ = true;
+  bool effectsOn_ = true;
   std::map<std::string, ChunkPtr> chunks_;  // a clip that failed to load stays here as null
   MusicPtr music_;
   bool minimised_ = false, unfocused_ = false;

@@ -12,4 +12,7 @@ void NullAudio::setMasterVolume(float volume) {
   core::trace("volume", volumeText(master_));
 }
 
+void NullAudio::setMusicOn(bool on) { core::trace("volume", on ? "music 1" : "music 0"); }
+void NullAudio::setEffectsOn(bool on) { core::trace("volume", on ? "effects 1" : "effects 0"); }
+
 }  // namespace platform_sdl

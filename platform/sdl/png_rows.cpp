@@ -63,22 +63,23 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   if (depth == 16) png_set_strip_16(png);
   if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!(color & PNG_COLOR_MASK_ALPHA) && !tRNS) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  const bool atOwnSize = width == static_cast<int>(w) && height == static_cast<int>(h);
+  // At its own size the rows come out as the ARGB8888 the averaged pictures have.
+  if (atOwnSize) {
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    png_set_bgr(png);
+#else
+    png_set_swap_alpha(png);
+#endif
+  }
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) png_error(png, "unexpected row layout");
-  if (width == static_cast<int>(w) && height == static_cast<int>(h) && (whole || interlace == PNG_INTERLACE_NONE)) {
+  if (atOwnSize) {
     direct.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!direct) png_error(png, "cannot make the picture");
     auto* pixels = static_cast<std::uint8_t*>(direct->pixels);
     for (int pass = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1; pass > 0; --pass)
       for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels + static_cast<std::size_t>(y) * direct->pitch, nullptr);
-    // R, G, B, A bytes as the ARGB8888 the averaged pictures have.
-    for (png_uint_32 y = 0; y < h; ++y) {
-      std::uint8_t* p = pixels + static_cast<std::size_t>(y) * direct->pitch;
-      for (png_uint_32 x = 0; x < w; ++x, p += 4) {
-        const std::uint32_t v = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-        std::memcpy(p, &v, 4);
-      }
-    }
     return Outcome::ok;
   }
   row.resize(static_cast<std::size_t>(w) * 4);
@@ -98,7 +99,40 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   return Outcome::ok;
 }
 
+Outcome readAllRows(png_structp png, png_infop info, std::vector<std::uint8_t>& row) {
+  if (setjmp(png_jmpbuf(png))) return Outcome::failed;
+  png_set_user_limits(png, core::kMaxPictureSide, core::kMaxPictureSide);
+  png_set_chunk_malloc_max(png, core::kMaxPictureBytes);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  const png_uint_32 h = png_get_image_height(png, info);
+  // The rows are only checked: each pass's rows land in one buffer and are dropped.
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, row.data(), nullptr);
+  png_read_end(png, nullptr);
+  return Outcome::ok;
+}
+
 }  // namespace
+
+std::string pngDecodeFault(std::string_view bytes) {
+  Reader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+  if (!png) return "cannot start the PNG decoder";
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return "cannot start the PNG decoder";
+  }
+  png_set_read_fn(png, &reader, readBytes);
+  std::vector<std::uint8_t> row;
+  const Outcome outcome = readAllRows(png, info, row);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (outcome == Outcome::ok) return "";
+  return std::string("does not decode: ") + (reader.error[0] ? reader.error : "rows missing");
+}
 
 namespace {
 

@@ -106,7 +106,7 @@ int SdlAudio::freeChannel() {
 }
 
 void SdlAudio::playOneShot(const core::Clip& clip, float volume) {
-  if (!open_ || !clip) return;
+  if (!open_ || !clip || !effectsOn_) return;
   Mix_Chunk* c = chunk(clip.name);
   if (!c) return;
   const int ch = freeChannel();
@@ -164,7 +164,19 @@ void SdlAudio::holdMusicIfAway() {
 }
 
 void SdlAudio::applyMusicVolume() {
-  if (open_) mix_->VolumeMusic(static_cast<int>(std::lround(musicVolume_ * master_ * MIX_MAX_VOLUME)));
+  const float on = musicOn_ ? 1.0f : 0.0f;
+  if (open_) mix_->VolumeMusic(static_cast<int>(std::lround(musicVolume_ * master_ * on * MIX_MAX_VOLUME)));
+}
+
+void SdlAudio::setMusicOn(bool on) {
+  musicOn_ = on;
+  core::trace("volume", on ? "music 1" : "music 0");
+  applyMusicVolume();
+}
+
+void SdlAudio::setEffectsOn(bool on) {
+  effectsOn_ = on;
+  core::trace("volume", on ? "effects 1" : "effects 0");
 }
 
 void SdlAudio::setMasterVolume(float volume) {

@@ -568,6 +568,7 @@ void SqliteStore::followPath() {
   device_ = fresh->device_;
   inode_ = fresh->inode_;
   core::logWarning(gone + "; made it again and saved the whole progress there");
+  if (onFolderMadeAgain_) onFolderMadeAgain_();
 }
 
 bool SqliteStore::write(sqlite3_stmt* st, std::string_view key) {

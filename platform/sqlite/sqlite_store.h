@@ -14,6 +14,7 @@
 // on saving there.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ class SqliteStore final : public core::Store {
   void save() override {}
 
   const std::filesystem::path& path() const { return path_; }
+  // Called once the folder was made again after it was removed (the app takes its lock there).
+  void setOnFolderMadeAgain(std::function<void()> call) { onFolderMadeAgain_ = std::move(call); }
   // True when writes cannot reach the file (they fail and are logged).
   bool readOnly() const { return readOnly_; }
 
@@ -86,6 +89,7 @@ class SqliteStore final : public core::Store {
   bool readOnly_ = false;
   // Which file the path named when it was opened (device, inode).
   std::uint64_t device_ = 0, inode_ = 0;
+  std::function<void()> onFolderMadeAgain_;
 };
 
 }  // namespace platform_sqlite

@@ -22,7 +22,7 @@ TEST(CommandLine, VersionAndHelp) {
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--help", "--version", "--headless", "--script FILE", "--data-dir DIR", "--content DIR",
                              "--scenes DIR", "--check-content DIR", "--export-events", "--seed N", "--lang tr|en",
-                             "--offline"}) {
+                             "--offline", "--verbose", "--quiet"}) {
     const std::string line = std::string(option) + " ";
     EXPECT_NE(help.out.find(line), std::string::npos) << option << " is missing from\n" << help.out;
   }
@@ -60,6 +60,7 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--seed 12x", "--seed 12x"},
       {"--version --bogus", "--bogus"},
       {"--help --bogus", "--bogus"},
+      {"--verbose --quiet", "--quiet"},
   };
   for (const auto& [args, mentions] : cases) {
     RunResult r = runGame(args);

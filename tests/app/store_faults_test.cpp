@@ -121,6 +121,9 @@ TEST(StoreFaults, AFolderRemovedWhileTheGameRunsIsMadeAgainWithTheWholeProgress)
   fs::remove_all(data);
   ASSERT_TRUE(game.send("tap @actionGameNext\nadvance 1.1\nanswer right\nadvance 1.5\nstore GAMEQQ_999\nstore Sound\n",
                         "value Sound"));
+  // The folder made again is the running copy's, locked as before.
+  RunResult second = runGame("--headless --data-dir " + data, "store GAMECHECKPOINT\n");
+  EXPECT_EQ(second.exitCode, 75) << second.err;
   ASSERT_EQ(game.finish(), 0);
   const std::string& trace = game.seen();
   std::size_t said = 0;

@@ -207,6 +207,14 @@ TEST_F(AdNetworkTest, AReleasedAdvertisementRaisesNothingMore) {
   }
   net.tick();
   EXPECT_THAT(seen(events), IsEmpty());
+  // Raised, its handler waiting in the main queue, then let go: the handler does not run.
+  auto ad = net.createRewarded("r2");
+  events.attach(*ad);
+  ad->load({});
+  net.tick();
+  ASSERT_FALSE(queue_.empty());
+  ad.reset();
+  EXPECT_THAT(seen(events), IsEmpty());
 }
 
 TEST_F(AdNetworkTest, ObjectsThatOutliveTheNetworkAnswerNotLoadedAndDoNothing) {

@@ -75,6 +75,27 @@ TEST(AnswerReveal, CorrectVerdictAtOnePointTwoThenAchievementScoreCheckpointAndN
   EXPECT_EQ(r.of("value")[r.of("value").size() - 2], "GAMECHECKPOINT=2");
 }
 
+TEST(AnswerReveal, AfterAWrongAnswerTheRightOneTakesItsRightLookAtTheVerdict) {
+  TempDir data;
+  RunResult r = play(data, kFirstQuestion + "field gameEngine.currentPlayerName\nanswer wrong\nadvance 2\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const int tapLine = indexOf(r, "tap", r.of("tap")[1]);
+  const long long tap = ms(r.trace[tapLine].time);
+  const std::string tapped = r.trace[tapLine].text;
+  const std::string right = r.value("gameEngine.currentPlayerName");
+  // Which buttons bear the right name, from the labels the question wrote.
+  std::set<std::string> bearers;
+  for (auto& l : linesOf(r, "text", "AnswerText"))
+    if (l.text.substr(l.text.find(' ') + 1) == right) bearers.insert("Answer" + l.text.substr(10, 1));
+  ASSERT_EQ(bearers.size(), 1u);
+  // The only look an untapped button takes during the reveal is the right one's, at the verdict.
+  std::vector<std::string> others;
+  for (auto& l : linesOf(r, "sprite", "Answer", tapLine))
+    if (l.text.rfind(tapped + " ", 0) != 0) others.push_back(std::to_string(ms(l.time) - tap) + " " + l.text);
+  EXPECT_EQ(others, (std::vector<std::string>{"1200 " + *bearers.begin() + " button_correct"}));
+  EXPECT_EQ(timeOf(r, "sprite", tapped + " button_wrong", tapLine + 1), tap + 100);
+}
+
 TEST(AnswerReveal, WrongVerdictThenGameOverAtTwoPointSevenWithNothingSaved) {
   TempDir data;
   RunResult r = play(data, kFirstQuestion + "answer wrong\nadvance 2.69\nfield gameEngine.canAnswer\nadvance 0.05\n"

@@ -27,7 +27,8 @@ TEST(GameTextsRun, GameOverAndTheLoadingCoverSpeakTheSystemLanguage) {
     std::vector<std::string> written;
     for (const std::string& t : r.of("text"))
       if (t.rfind("Text", 0) == 0 || t.rfind("Button", 0) == 0)
-        if (t.rfind("TextVersion", 0) != 0 && t.rfind("TextRate", 0) != 0) written.push_back(t);
+        if (t.rfind("TextVersion", 0) != 0 && t.rfind("TextRate", 0) != 0 && t.rfind("TextProgress", 0) != 0)
+          written.push_back(t);
     for (const std::string& line : c.lines) EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
     if (c.lines.empty()) {
       EXPECT_TRUE(written.empty()) << written.front();

@@ -16,6 +16,7 @@
 #include "localization/language_manager.h"
 #include "localization/screen_lang.h"
 #include "screens/main_engine.h"
+#include "screens/settings_engine.h"
 #include "screens/winnner_engine.h"
 #include "services/leaderboard_manager.h"
 #include "testing/fake_device.h"
@@ -47,7 +48,7 @@ class ScreensTest : public runtime_test::RuntimeTest {
                                  winnnerEngine::describe(), mainScreenLang::describe(), gameScreenLang::describe(),
                                  winnerScreenLang::describe(), goScreenLang::describe(),
                                  leaderboardManager::describe(), hitObjSound::describe(), objSound::describe(),
-                                 objMoveHelper::describe()})
+                                 objMoveHelper::describe(), settingsEngine::describe()})
       r.add(std::move(info));
     core::Platform& p = core::platform();
     p.store = &store_;

@@ -128,6 +128,29 @@ TEST_F(SdlAudioTest, TheMasterVolumeSilencesEffectsAndMusicAtOnceWithoutStopping
   EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 128);
 }
 
+TEST_F(SdlAudioTest, ThePlayersMusicAndEffectsChoicesSitBeneathTheMaster) {
+  SdlAudio audio(&res);
+  ASSERT_TRUE(audio.deviceOpen());
+  TraceRecorder trace;
+  audio.playMusic(core::Clip{"music"}, true, 0.5f);
+  audio.setMusicOn(false);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 0);
+  EXPECT_TRUE(platform_sdl::mixerLibrary()->PlayingMusic()) << "silenced, not stopped";
+  audio.setMasterVolume(0);
+  audio.setMasterVolume(1);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 0) << "the master does not bring back music the player put off";
+  audio.setMusicOn(true);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->VolumeMusic(-1), 64);
+
+  audio.setEffectsOn(false);
+  audio.playOneShot(core::Clip{"card"}, 1);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->Playing(-1), 0);
+  audio.setEffectsOn(true);
+  audio.playOneShot(core::Clip{"card"}, 1);
+  EXPECT_EQ(platform_sdl::mixerLibrary()->Playing(-1), 1);
+  EXPECT_EQ(trace.of("volume"), (std::vector<std::string>{"music 0", "0", "1", "music 1", "effects 0", "effects 1"}));
+}
+
 TEST_F(SdlAudioTest, MusicHoldsWhileTheWindowIsMinimisedOrUnfocusedAndGoesOnAfter) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();  // the window's events
   {

@@ -1,0 +1,141 @@
+#include "screens/settings_engine.h"
+
+#include <string>
+
+#include "audio/obj_move_helper.h"
+#include "audio/sounds_engine.h"
+#include "core/platform.h"
+#include "core/trace.h"
+#include "localization/language_manager.h"
+#include "progress/player_settings.h"
+#include "screens/show.h"
+
+using screens::setShown;
+
+namespace {
+
+// The text of a key in the chosen language; the key itself when there is no text manager (a
+// scene without the splash's), so a row is never blank.
+std::string word(const char* key) {
+  if (languageManager* m = languageManager::Instance()) {
+    try {
+      return m->GetText(key);
+    } catch (const std::exception& e) {
+      core::logInfo(std::string("settings: no text for '") + key + "': " + e.what());
+    }
+  }
+  return key;
+}
+
+void setText(core::Text* text, const std::string& value) {
+  if (text) text->setText(value);
+}
+
+std::string row(const char* key, bool on) { return word(key) + ": " + word(on ? "on" : "off"); }
+
+// A language goes by its own name in either language, so a player finds theirs whatever the
+// screen speaks now; "the system's" is a word of the tables.
+std::string languageName(progress::LanguageChoice c) {
+  switch (c) {
+    case progress::LanguageChoice::english: return "ENGLISH";
+    case progress::LanguageChoice::turkish: return "TURKCE";
+    case progress::LanguageChoice::system: break;
+  }
+  return word("langsystem");
+}
+
+}  // namespace
+
+settingsEngine::~settingsEngine() { localization::forgetForRefresh(this); }
+
+void settingsEngine::onCreate() {
+  writeTexts();
+  localization::keepForRefresh(this, [this] { writeTexts(); });
+}
+
+void settingsEngine::onStart() {
+  setShown(panelSettings, false);
+  applyMotion();
+}
+
+void settingsEngine::actionOpenSettings() {
+  playClickSound();
+  writeTexts();
+  setShown(panelSettings, true);
+  core::scenes().moveFocus(buttonMusic);
+}
+
+void settingsEngine::actionCloseSettings() {
+  playClickSound();
+  setShown(panelSettings, false);
+  core::scenes().moveFocus(buttonSettings);
+}
+
+void settingsEngine::actionMusic() {
+  progress::setMusicOn(!progress::musicOn());
+  progress::applySoundChoices();
+  playClickSound();
+  writeTexts();
+}
+
+void settingsEngine::actionEffects() {
+  progress::setEffectsOn(!progress::effectsOn());
+  progress::applySoundChoices();
+  playClickSound();  // heard only when the effects are now on: the player hears what they chose
+  writeTexts();
+}
+
+void settingsEngine::actionLanguage() {
+  playClickSound();
+  progress::setLanguageChoice(progress::nextLanguageChoice(progress::languageChoice()));
+  localization::refreshTexts();  // this panel's rows too
+}
+
+void settingsEngine::actionMotion() {
+  playClickSound();
+  progress::setReducedMotion(!progress::reducedMotion());
+  applyMotion();
+  writeTexts();
+}
+
+void settingsEngine::writeTexts() {
+  setText(textTitle, word("settings"));
+  setText(textMusic, row("music", progress::musicOn()));
+  setText(textEffects, row("effects", progress::effectsOn()));
+  setText(textLanguage, word("language") + ": " + languageName(progress::languageChoice()));
+  setText(textMotion, row("motion", progress::reducedMotion()));
+  setText(textClose, word("close"));
+}
+
+void settingsEngine::applyMotion() {
+  const bool calm = progress::reducedMotion();
+  for (core::Object* o : motionOnly) setShown(o, !calm);
+  for (core::Object* o : stillOnly) setShown(o, calm);
+  for (core::Object* o : movers)
+    if (o)
+      if (auto* m = o->getComponent<objMoveHelper>()) m->setHoldStill(calm);
+}
+
+void settingsEngine::playClickSound() { soundsEngine::Play(Sound::menu); }
+
+core::ClassInfo settingsEngine::describe() {
+  return core::describe<settingsEngine>("settingsEngine")
+      .field("panelSettings", &settingsEngine::panelSettings)
+      .field("buttonSettings", &settingsEngine::buttonSettings)
+      .field("buttonMusic", &settingsEngine::buttonMusic)
+      .widget("textTitle", &settingsEngine::textTitle)
+      .widget("textMusic", &settingsEngine::textMusic)
+      .widget("textEffects", &settingsEngine::textEffects)
+      .widget("textLanguage", &settingsEngine::textLanguage)
+      .widget("textMotion", &settingsEngine::textMotion)
+      .widget("textClose", &settingsEngine::textClose)
+      .field("motionOnly", &settingsEngine::motionOnly)
+      .field("stillOnly", &settingsEngine::stillOnly)
+      .field("movers", &settingsEngine::movers)
+      .op("actionOpenSettings", &settingsEngine::actionOpenSettings)
+      .op("actionCloseSettings", &settingsEngine::actionCloseSettings)
+      .op("actionMusic", &settingsEngine::actionMusic)
+      .op("actionEffects", &settingsEngine::actionEffects)
+      .op("actionLanguage", &settingsEngine::actionLanguage)
+      .op("actionMotion", &settingsEngine::actionMotion);
+}

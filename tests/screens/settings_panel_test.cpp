@@ -1,0 +1,150 @@
+// The menu's settings panel as shipped (assets/scenes/1-menu.json): each row switches and
+// stores its setting and says its state in the chosen language, a new language rewrites every
+// text at once, calm motion holds the decorations still, and all of it holds at the next launch.
+// Also the menu's place label, which says the question the game opens at.
+#include "progress/player_settings.h"
+#include "screens/store_link.h"
+#include "screens_fixture.h"
+
+namespace screens_test {
+namespace {
+
+class SettingsPanelTest : public ScreensTest {
+ protected:
+  SettingsPanelTest() { writeScene(2, R"({"objects": []})"); }
+  void openMenu() {
+    store_.ints["GAMEOPENCOUNT"] = 1;
+    startWith(readAsset("scenes/1-menu.json"));
+    loadScene(1);
+    takeSounds();
+  }
+  // Another launch: the menu again from the same store.
+  void relaunch() {
+    audio_.musicOn = audio_.effectsOn = true;
+    loadScene(1);
+  }
+  std::string storedText(const char* key) { return store_.getText(key, "<absent>"); }
+};
+
+TEST_F(SettingsPanelTest, EachRowSwitchesItsSettingStoresItAndSaysSo) {
+  openMenu();
+  EXPECT_FALSE(shown("PanelSettings"));
+  tap("ButtonSettings");
+  EXPECT_TRUE(shown("PanelSettings"));
+  EXPECT_EQ(text("TextSettingsTitle"), "SETTINGS");
+  struct Row {
+    const char* button;
+    const char* label;
+    const char* before;
+    const char* after;
+    const char* key;
+    int stored;
+  };
+  const Row rows[] = {
+      {"ButtonMusic", "TextMusic", "MUSIC: ON", "MUSIC: OFF", "MUSICON", 0},
+      {"ButtonEffects", "TextEffects", "SOUND EFFECTS: ON", "SOUND EFFECTS: OFF", "EFFECTSON", 0},
+      {"ButtonMotion", "TextMotion", "REDUCE MOTION: OFF", "REDUCE MOTION: ON", "REDUCEDMOTION", 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.button);
+    EXPECT_EQ(text(r.label), r.before);
+    tap(r.button);
+    EXPECT_EQ(text(r.label), r.after);
+    EXPECT_EQ(store_.getInt(r.key, -1), r.stored);
+  }
+  EXPECT_FALSE(audio_.musicOn);
+  EXPECT_FALSE(audio_.effectsOn);
+  EXPECT_EQ(audio_.volume, 1.0f) << "the sound switch, the master, is left as it was";
+  tap("ButtonSettingsClose");
+  EXPECT_FALSE(shown("PanelSettings"));
+
+  relaunch();
+  EXPECT_FALSE(audio_.musicOn) << "the stored choices are applied at the menu's first frame";
+  EXPECT_FALSE(audio_.effectsOn);
+  tap("ButtonSettings");
+  for (const Row& r : rows) EXPECT_EQ(text(r.label), r.after) << r.button;
+  tap("ButtonMusic");
+  EXPECT_TRUE(audio_.musicOn);
+  EXPECT_EQ(store_.getInt("MUSICON", -1), 1);
+}
+
+TEST_F(SettingsPanelTest, TheLanguageRowCyclesAndEveryTextFollowsAtOnce) {
+  openMenu();  // an English device
+  tap("ButtonSettings");
+  EXPECT_EQ(text("TextLanguage"), "LANGUAGE: SYSTEM");
+  tap("ButtonLanguage");
+  EXPECT_EQ(storedText("LANGUAGE"), "en");
+  EXPECT_EQ(text("TextLanguage"), "LANGUAGE: ENGLISH");
+  tap("ButtonLanguage");
+  EXPECT_EQ(storedText("LANGUAGE"), "tr");
+  // This panel, the menu's binders (shown or not) and the place label, all at once.
+  const std::pair<const char*, const char*> turkish[] = {
+      {"TextLanguage", "DIL: TURKCE"},   {"TextSettingsTitle", "AYARLAR"}, {"TextMusic", "MUZIK: ACIK"},
+      {"TextEffects", "SES EFEKTLERI: ACIK"}, {"TextMotion", "HAREKETI AZALT: KAPALI"},
+      {"TextSettingsClose", "KAPAT"},    {"TextRateButton", "BIZI OYLA"},  {"TextLoading", "YUKLENIYOR."},
+      {"TextProgress", "SORU 1 / 1000"},
+  };
+  for (const auto& [object, words] : turkish) EXPECT_EQ(text(object), words) << object;
+  EXPECT_EQ(screens::storeNoticeText("market://x", true).rfind("Bu cihazda", 0), 0u) << "the store notice too";
+  tap("ButtonLanguage");
+  EXPECT_EQ(storedText("LANGUAGE"), "system");
+  EXPECT_EQ(text("TextLanguage"), "LANGUAGE: SYSTEM");
+  EXPECT_EQ(text("TextRateButton"), "RATE US");
+
+  // The setting beats the system: English on a Turkish device, Turkish on an English one.
+  device_.language = kLanguageTurkish;
+  store_.texts["LANGUAGE"] = "en";
+  relaunch();
+  EXPECT_EQ(text("TextProgress"), "QUESTION 1 / 1000");
+  store_.texts["LANGUAGE"] = "system";
+  relaunch();
+  EXPECT_EQ(text("TextProgress"), "SORU 1 / 1000");
+}
+
+TEST_F(SettingsPanelTest, CalmMotionHoldsTheDecorationsStill) {
+  store_.ints["REDUCEDMOTION"] = 1;
+  openMenu();
+  EXPECT_FALSE(shown("BALL_1"));
+  EXPECT_TRUE(shown("DecoBallStill"));
+  const float x = object("DecoMover")->position().x;
+  frames(120);
+  EXPECT_EQ(object("DecoMover")->position().x, x) << "the mover holds still";
+  EXPECT_FALSE(engine().nextWake()) << "a still menu asks for no frames";
+  tap("ButtonSettings");
+  tap("ButtonMotion");
+  EXPECT_TRUE(shown("BALL_1"));
+  EXPECT_FALSE(shown("DecoBallStill"));
+  frames(60);
+  EXPECT_NE(object("DecoMover")->position().x, x) << "and swings again";
+  tap("ButtonMotion");
+  EXPECT_EQ(object("DecoMover")->position().x, x) << "held still again, at its place beneath the resting ball";
+}
+
+TEST_F(SettingsPanelTest, StoredValuesNeverWrittenReadAsTheDefaults) {
+  openMenu();
+  store_.ints["MUSICON"] = 5;
+  store_.ints["EFFECTSON"] = -1;
+  store_.ints["REDUCEDMOTION"] = 2;
+  store_.texts["LANGUAGE"] = "TR";
+  EXPECT_TRUE(progress::musicOn());
+  EXPECT_TRUE(progress::effectsOn());
+  EXPECT_FALSE(progress::reducedMotion());
+  EXPECT_EQ(progress::languageChoice(), progress::LanguageChoice::system);
+}
+
+TEST_F(SettingsPanelTest, TheMenuSaysTheQuestionTheGameOpensAt) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "QUESTION 1 / 1000"}, {37, "QUESTION 38 / 1000"}, {999, "QUESTION 1000 / 1000"},
+      // Past the last (a win not yet seen) the game opens on the winner, the last question's place.
+      {1000, "QUESTION 1000 / 1000"}, {-4, "QUESTION 1 / 1000"},
+  };
+  openMenu();
+  for (const auto& [checkpoint, label] : cases) {
+    store_.ints["GAMECHECKPOINT"] = checkpoint;
+    relaunch();
+    EXPECT_EQ(text("TextProgress"), label) << checkpoint;
+  }
+}
+
+}  // namespace
+}  // namespace screens_test
