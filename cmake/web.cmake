@@ -66,7 +66,7 @@ set(stage "${CMAKE_BINARY_DIR}/stage")
 set(site "${CMAKE_BINARY_DIR}/site")
 file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
   ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*)
-add_custom_command(OUTPUT ${stage}/.staged
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/fonts ${site}/content/players
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/scenes
@@ -82,10 +82,10 @@ add_custom_command(OUTPUT ${stage}/.staged
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
   COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/
-  COMMAND ${CMAKE_COMMAND} -E touch ${stage}/.staged
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/stage.stamp
   DEPENDS ${stage_inputs} ${PITCHQUIZ_CONTENT_FROM}/roster.tsv
   COMMENT "Staging the site's files")
-add_custom_target(web_stage DEPENDS ${stage}/.staged)
+add_custom_target(web_stage DEPENDS ${CMAKE_BINARY_DIR}/stage.stamp)
 add_dependencies(pitchquiz web_stage)
 
 set(web_dir "${CMAKE_SOURCE_DIR}/platform/web")
@@ -94,7 +94,7 @@ target_link_options(pitchquiz PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]" -Wno-pthreads-mem-growth
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
-set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${stage}/.staged)
+set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
 
 # The page itself (copied again whenever it changes), and no leftover of an older layout.
 configure_file(${web_dir}/index.html ${site}/index.html COPYONLY)
