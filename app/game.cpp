@@ -160,6 +160,10 @@ Game::Game(const Options& options, bool headless) {
   p.gameServices = services_.get();
   p.analytics = analytics_.get();
 
+  if (checksScenesAtStart()) checkScenes();
+}
+
+void Game::checkScenes() {
   try {
     engine_->validateScenes();
   } catch (const runtime::SceneError& e) {

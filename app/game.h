@@ -54,6 +54,9 @@ class Game {
 
   // Loads the splash and runs its first frame at the clock's current time.
   void start();
+  // Builds every scene file into a scratch engine; a broken one is a StartupError naming it.
+  // The constructor does it unless checksScenesAtStart() says the first frame comes first.
+  void checkScenes();
   // Starts the sound device of a windowed game; call once its first frame is shown.
   void openAudio();
   // One frame at the clock's current time: providers, then the runtime (only the work posted

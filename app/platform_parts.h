@@ -19,6 +19,11 @@ std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const
 // scripts/web/build.sh before it is packed).
 bool checksRosterAtStart();
 
+// Whether the game checks every scene file before its first frame (the desktop) or just after it
+// (the browser, whose first frame waits for nothing it does not show; the splash itself is
+// checked as it loads either way). A broken scene stops the game with its message in both.
+bool checksScenesAtStart();
+
 // Calls turn until it returns false. turn(mayWait): whether it may sleep until the next due
 // work (a desktop turn may; a browser turn must give the page back at once). In the browser this
 // returns at once and the page calls turn every display frame from then on.

@@ -10,6 +10,8 @@ std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const
 
 bool checksRosterAtStart() { return true; }
 
+bool checksScenesAtStart() { return true; }
+
 void loopWindow(Game&, std::function<bool(bool mayWait)> turn) {
   while (turn(true)) {
   }

@@ -131,14 +131,27 @@ std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const
 
 bool checksRosterAtStart() { return false; }
 
+bool checksScenesAtStart() { return false; }
+
+// The scenes other than the splash are checked in this turn: after the first frame, and after
+// the turn that opens the sound device, so neither waits for the other.
+constexpr int kCheckScenesInTurn = 3;
+
 void loopWindow(Game& game, std::function<bool(bool mayWait)> turn) {
   liveGame = &game;
-  platform_web::runMainLoop([turn = std::move(turn), first = true]() mutable {
+  platform_web::runMainLoop([turn = std::move(turn), turns = 0]() mutable {
+    if (++turns == kCheckScenesInTurn) {
+      try {
+        liveGame->checkScenes();
+      } catch (const StartupError& e) {
+        platform_web::showFatal(e.what());
+        return false;
+      }
+    }
     prefetchUpcoming();
     fetchLaterOnMenu();
     const bool more = turn(false);
-    if (first) {
-      first = false;  // the page takes its loading bar away once the game draws
+    if (turns == 1) {  // the page takes its loading bar away once the game draws
       MAIN_THREAD_EM_ASM({ if (Module.pitchquizFirstFrame) Module.pitchquizFirstFrame(); });
     }
     return more;

@@ -6,36 +6,105 @@
 Module['arguments'] = Module['arguments'] || ['--data-dir', '/data'];
 
 // Saving. Every change to a file under /data is written to IndexedDB after the turn that made
-// it: the whole folder in one IndexedDB transaction, so what the browser keeps is always one
-// moment of the folder, as a power cut would leave a disk (SQLite recovers from either). A save
-// counts as done once the sync that follows it has finished: `saved` counts finished syncs,
-// `pending()` says whether a change is still on its way.
+// it, in one IndexedDB transaction, so what the browser keeps is always one moment of the folder,
+// as a power cut would leave a disk (SQLite recovers from that). The moment is taken at once, in
+// one step of the page: the folder's listing and a copy of every file changed since the last
+// sync. Nothing can write between the two (every write of the game's threads, too, runs on the
+// page's thread), and what is written to the folder while the transaction is on its way goes into
+// the next one. (Comparing the folder with the stored copy later, when the browser answers, would
+// mix moments: a store's -wal from after a checkpoint beside its database from before, which
+// loses the saves the checkpoint moved.) A change is found by the hooks below, not only by its
+// time stamp, which counts whole milliseconds. A save counts as done once the transaction that
+// holds it has finished: `saved` counts finished syncs, `pending()` says whether a change is still
+// on its way, `whenSaved()` waits for every change made so far.
 Module['pitchquizStorage'] = (function () {
-  var root = '/data';
-  var dirty = false, running = false, scheduled = false;
+  var root = '/data', storeName = 'FILE_DATA';
+  var changed = {};      // paths written since the last moment taken
+  var stored = {};       // path -> time stamp (ms) of what IndexedDB holds
+  var running = false, scheduled = false, retryTimer = null, retryMs = 0;
   var api = { saved: 0, failed: 0, lastError: '', changes: 0, idleWaiters: [] };
+  function anyChanged() { for (var k in changed) return true; return false; }
+  api.pending = function () { return running || scheduled || retryTimer !== null || anyChanged(); };
   function settle() {
-    if (dirty || running || scheduled) return;
+    if (api.pending()) return;
     var waiters = api.idleWaiters;
     api.idleWaiters = [];
     waiters.forEach(function (w) { w(); });
   }
+  function list() {
+    var out = {}, check = [root];
+    while (check.length) {
+      var dir = check.pop();
+      FS.readdir(dir).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var path = dir + '/' + name, st = FS.stat(path);
+        out[path] = st;
+        if (FS.isDir(st.mode)) check.push(path);
+      });
+    }
+    return out;
+  }
+  // The moment: what must be put (as IDBFS keeps an entry) and what deleted, from one step.
+  function takeMoment() {
+    var now = list(), puts = {}, removes = [];
+    Object.keys(now).forEach(function (path) {
+      var st = now[path];
+      if (!changed[path] && stored[path] === st.mtime.getTime()) return;
+      var entry = { timestamp: st.mtime, mode: st.mode };
+      if (FS.isFile(st.mode)) entry.contents = FS.readFile(path);  // a copy
+      puts[path] = entry;
+    });
+    Object.keys(stored).forEach(function (path) { if (!now[path]) removes.push(path); });
+    changed = {};
+    return { puts: puts, removes: removes };
+  }
+  function finish(moment, err) {
+    running = false;
+    if (err) {
+      api.failed++;
+      api.lastError = String(err);
+      if (!retryMs) console.error('pitchquiz: store: the browser did not keep the last save (' + err + ')');
+      // Kept for the next try; a change made since stays newer than what this one held.
+      Object.keys(moment.puts).concat(moment.removes).forEach(function (path) { changed[path] = true; });
+      retryMs = Math.min(retryMs ? retryMs * 2 : 1000, 30000);
+      retryTimer = setTimeout(function () { retryTimer = null; schedule(); }, retryMs);
+    } else {
+      api.saved++;
+      retryMs = 0;
+      Object.keys(moment.puts).forEach(function (path) { stored[path] = moment.puts[path].timestamp.getTime(); });
+      moment.removes.forEach(function (path) { delete stored[path]; });
+      if (anyChanged()) schedule();
+    }
+    settle();
+  }
   function sync() {
     scheduled = false;
-    if (running) return;  // the sync on its way runs again when it ends
-    dirty = false;
+    if (running || retryTimer !== null) return;  // the sync on its way (or its retry) runs again
+    var moment;
+    try {
+      moment = takeMoment();
+    } catch (e) {
+      moment = { puts: {}, removes: [] };
+      running = true;
+      return finish(moment, e);
+    }
+    if (!Object.keys(moment.puts).length && !moment.removes.length) return settle();
     running = true;
-    FS.syncfs(false, function (err) {
-      running = false;
-      if (err) {
-        api.failed++;
-        api.lastError = String(err);
-        console.error('pitchquiz: store: the browser did not keep the last save (' + err + ')');
-      } else {
-        api.saved++;
+    IDBFS.getDB(root, function (err, db) {
+      if (err) return finish(moment, err);
+      var done = false;
+      function end(e) { if (!done) { done = true; finish(moment, e); } }
+      try {
+        var tx = db.transaction([storeName], 'readwrite'), files = tx.objectStore(storeName);
+        tx.oncomplete = function () { end(null); };
+        tx.onabort = function () { end(tx.error || 'the transaction was aborted'); };
+        tx.onerror = function (e) { e.preventDefault(); };  // the abort that follows says it
+        Object.keys(moment.puts).forEach(function (path) { files.put(moment.puts[path], path); });
+        moment.removes.forEach(function (path) { files.delete(path); });
+      } catch (e) {
+        try { if (tx) tx.abort(); } catch (ignored) {}
+        end(e);
       }
-      if (dirty) schedule();
-      settle();
     });
   }
   function schedule() {
@@ -46,27 +115,32 @@ Module['pitchquizStorage'] = (function () {
   function touched(path) {
     if (typeof path !== 'string' || path.indexOf(root + '/') !== 0) return;
     api.changes++;
-    dirty = true;
+    changed[path] = true;
     schedule();
   }
   function streamPath(stream) { return stream && (stream.path || (stream.node && FS.getPath(stream.node))); }
-  api.watch = function () {
+  // After the start's read: the folder is what IndexedDB holds.
+  api.watch = function (readOk) {
+    if (readOk) {
+      var now = list();
+      Object.keys(now).forEach(function (path) { stored[path] = now[path].mtime.getTime(); });
+    }
     // Every way the C library changes a file ends in one of these.
     var write = FS.write, ftruncate = FS.ftruncate, truncate = FS.truncate, rename = FS.rename,
-        unlink = FS.unlink, rmdir = FS.rmdir, open = FS.open;
+        unlink = FS.unlink, rmdir = FS.rmdir, mkdir = FS.mkdir, open = FS.open;
     FS.write = function (stream) { var r = write.apply(FS, arguments); touched(streamPath(stream)); return r; };
     FS.ftruncate = function (fd) { var r = ftruncate.apply(FS, arguments); touched(streamPath(FS.getStream(fd))); return r; };
     FS.truncate = function (path) { var r = truncate.apply(FS, arguments); touched(typeof path === 'string' ? path : streamPath(path)); return r; };
     FS.rename = function (from, to) { var r = rename.apply(FS, arguments); touched(from); touched(to); return r; };
     FS.unlink = function (path) { var r = unlink.apply(FS, arguments); touched(path); return r; };
     FS.rmdir = function (path) { var r = rmdir.apply(FS, arguments); touched(path); return r; };
+    FS.mkdir = function (path) { var r = mkdir.apply(FS, arguments); touched(path); return r; };
     FS.open = function (path, flags) {
       var s = open.apply(FS, arguments);
       if (typeof flags === 'number' ? (flags & 64) : /[wa+]/.test(String(flags))) touched(streamPath(s));  // O_CREAT
       return s;
     };
   };
-  api.pending = function () { return dirty || running || scheduled; };
   // Resolves once every change made so far is in IndexedDB.
   api.whenSaved = function () {
     return new Promise(function (resolve) { api.idleWaiters.push(resolve); settle(); });
@@ -135,7 +209,7 @@ Module['preRun'].push(function () {
     // A storage the browser cannot give back is a lost store: the game starts on a fresh one, as
     // on a desktop whose data directory is gone.
     if (err) console.error('pitchquiz: store: the browser storage cannot be read (' + err + '); starting on a fresh store');
-    Module['pitchquizStorage'].watch();
+    Module['pitchquizStorage'].watch(!err);
     if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
     removeRunDependency('pitchquiz-storage');
   });

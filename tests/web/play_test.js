@@ -213,6 +213,63 @@ async function main() {
     if (after !== checkpoint) fail(`the checkpoint was ${checkpoint} before the reload and ${after} after it`);
     if ((await store('GAMESCORE')) !== score) fail('the best score did not survive the reload');
 
+    // 6b. What the browser keeps is one moment of /data: a write that lands while a sync waits
+    // for IndexedDB (as a checkpoint rewrites a store and restarts its -wal) goes into the next
+    // sync, never beside the older files of this one; a write in the same millisecond as the
+    // sync before it is kept too. The files are the page's own, beside the game's stores.
+    step = 'storage moments';
+    const moments = await page.evaluate(async () => {
+      const FS = window.Module.FS, storage = window.Module.pitchquizStorage;
+      const A = '/data/moment-a', B = '/data/moment-b', text = (e) => (e ? new TextDecoder().decode(e.contents) : '-');
+      FS.writeFile(A, '1');
+      FS.writeFile(B, '1');
+      await storage.whenSaved();
+      const seen = [];  // what IndexedDB holds right after each writing transaction
+      const transaction = IDBDatabase.prototype.transaction;
+      let landing = null;  // runs as the sync first asks the browser for a transaction
+      IDBDatabase.prototype.transaction = function (names, mode) {
+        const tx = transaction.apply(this, arguments);
+        if (landing) { const w = landing; landing = null; w(); }
+        if (mode === 'readwrite' && this.name === '/data') {
+          const read = transaction.call(this, ['FILE_DATA'], 'readonly');
+          const a = read.objectStore('FILE_DATA').get(A), b = read.objectStore('FILE_DATA').get(B);
+          read.oncomplete = () => seen.push(`${text(a.result)},${text(b.result)}`);
+        }
+        return tx;
+      };
+      const now = Date.now;
+      try {
+        landing = () => { FS.writeFile(B, '2'); FS.writeFile(A, '3'); };
+        FS.writeFile(A, '2');
+        await storage.whenSaved();
+        const t = now();
+        Date.now = () => t;  // the file system's clock stands still: equal time stamps
+        FS.writeFile(A, '4');
+        await storage.whenSaved();
+        FS.writeFile(A, '5');
+        await storage.whenSaved();
+      } finally {
+        Date.now = now;
+        IDBDatabase.prototype.transaction = transaction;
+      }
+      FS.unlink(A);
+      FS.unlink(B);
+      await storage.whenSaved();
+      const db = await new Promise((resolve, reject) => { const r = indexedDB.open('/data'); r.onsuccess = () => resolve(r.result); r.onerror = reject; });
+      const left = await new Promise((resolve) => {
+        const r = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').getAllKeys();
+        r.onsuccess = () => resolve(r.result.filter((k) => /moment-/.test(k)));
+      });
+      db.close();
+      return { seen, left };
+    });
+    // The folder was at these moments (A,B); anything else is two moments mixed, or a lost write.
+    const wereReal = ['1,1', '2,1', '3,2', '4,2', '5,2', '-,-'];
+    const mixed = moments.seen.filter((m) => !wereReal.includes(m));
+    if (mixed.length) fail(`IndexedDB held a folder that never was: ${mixed.join(' ')} (all: ${moments.seen.join(' ')})`);
+    if (!moments.seen.includes('5,2')) fail(`the write in the sync's millisecond was not kept (${moments.seen.join(' ')})`);
+    if (moments.left.length) fail(`removed files are still stored: ${moments.left.join(' ')}`);
+
     // 7. A store the browser kept damaged: set aside, and the game starts on a fresh one.
     step = 'damaged store';
     await page.evaluate(() => {
