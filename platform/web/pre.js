@@ -200,6 +200,14 @@ Module['pitchquizFiles'] = (function () {
   return api;
 })();
 
+// The store's IndexedDB database is opened while the program compiles: the start's read (below)
+// then finds it open. (After this script, once the runtime's own parts, IDBFS among them, exist.)
+if (typeof window !== 'undefined' && typeof importScripts === 'undefined') {
+  Promise.resolve().then(function () {
+    try { IDBFS.getDB('/data', function () {}); } catch (e) {}  // the read says what went wrong
+  });
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdir('/data');
