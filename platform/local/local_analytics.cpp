@@ -118,6 +118,11 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     errors << "pitchquiz: no analytics events at " << dbPath << "\n";
     return false;
   }
+  // A FIFO would hold SQLite's first read for ever.
+  if (!std::filesystem::is_regular_file(dbPath)) {
+    errors << "pitchquiz: " << dbPath << " is not a regular file\n";
+    return false;
+  }
   std::string error;
   sql::Db db = sql::Db::open(dbPath, true, error);
   if (!db.isOpen()) {

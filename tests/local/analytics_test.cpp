@@ -3,8 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "local_fixture.h"
 #include "platform/local/local_analytics.h"
@@ -132,6 +138,22 @@ TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
   }
   exported(other, false);
   EXPECT_EQ(out.str(), "");
+
+  // A folder or a FIFO is refused by name, before SQLite reads it (a FIFO held the read for ever).
+  const std::string folder = dir_.file("folder.db"), fifo = dir_.file("fifo.db");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {folder, fifo}) {
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::thread([path, done] {
+      std::ostringstream out, err;
+      platform_local::exportEvents(path, out, err);
+      done->set_value(err.str());
+    }).detach();
+    auto said = done->get_future();
+    ASSERT_EQ(said.wait_for(std::chrono::seconds(20)), std::future_status::ready) << path << ": the export hangs";
+    EXPECT_EQ(said.get(), "pitchquiz: " + path + " is not a regular file\n");
+  }
 }
 
 }  // namespace
