@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -430,6 +431,11 @@ int runEventReport(const std::vector<std::string>& files, const std::string& pac
     if (file == "-") {
       inputs.push_back({"standard input", &std::cin});
       continue;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {  // a stream opens on one and reads nothing
+      std::cerr << "pitchquiz: the events file " << file << " is a folder\n";
+      return 1;
     }
     opened.emplace_back(file);
     if (!opened.back()) {

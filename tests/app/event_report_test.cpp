@@ -159,6 +159,10 @@ TEST(EventReport, TwoInstallsPlayExportAndReportTogether) {
   const RunResult missing = runGame("--report " + (io / "absent.jsonl"));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_THAT(missing.err, HasSubstr("pitchquiz: cannot open the events file "));
+  // A folder beside a good file is no events file, not an empty one.
+  const RunResult folder = runGame("--report " + (io / "all.jsonl") + " " + io.str());
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_EQ(folder.err, "pitchquiz: the events file " + io.str() + " is a folder\n");
 }
 
 }  // namespace
