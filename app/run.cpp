@@ -105,6 +105,11 @@ int runWindow(const Options& options) {
   core::setTraceSink([shown](std::string_view kind, std::string_view text) {
     if (kind == "log" && core::currentLogLevel() <= shown) std::cerr << "pitchquiz: " << text << "\n";
   });
+  // Let go of last, after the window and the game: what their ends say (the window's place not
+  // kept) is still heard.
+  struct SinkKept {
+    ~SinkKept() { core::setTraceSink({}); }
+  } sinkKept;
   // The game starts before its window, so that the window's slow start can hide the decoding
   // of the first frame's pictures.
   std::unique_ptr<Game> made;
@@ -125,10 +130,7 @@ int runWindow(const Options& options) {
   for (;;) {
     for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
       using T = core::InputEvent::Type;
-      if (e.type == T::quit) {
-        core::setTraceSink({});
-        return 0;
-      }
+      if (e.type == T::quit) return 0;
       game.handleInput(e);
     }
     game.frame();
