@@ -99,7 +99,10 @@ std::string readLine(const std::string& text, Tally& tally) {
            std::to_string(platform_local::kExportSchema) + ")";
   const std::string name = textOf(line, "name");
   if (name.empty()) return "no event name";
-  const json params = line.contains("params") && line["params"].is_object() ? line["params"] : json::object();
+  // Read where it is: a copy of a deeply nested value would recurse as deep as it nests.
+  static const json kNoParams = json::object();
+  const auto paramsAt = line.find("params");
+  const json& params = paramsAt != line.end() && paramsAt->is_object() ? *paramsAt : kNoParams;
   const std::string install = textOf(line, "install").empty() ? "(unknown)" : textOf(line, "install");
   const std::string pack = textOf(line, "pack").empty() ? "(unknown)" : textOf(line, "pack");
   const std::string version = textOf(line, "version").empty() ? "(unknown)" : textOf(line, "version");
