@@ -145,10 +145,14 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     line["pack"] = orNull(4);
     line["time"] = st.text(0);
     line["name"] = st.text(1);
+    // Text to text, as the game writes them (in key order): any other value of a damaged row is
+    // left out, since a deeply nested one would recurse as deep as it nests when copied or written.
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     if (!st.isNull(2)) {
-      params = nlohmann::ordered_json::parse(st.text(2), nullptr, false);
-      if (params.is_discarded() || !params.is_object()) params = nlohmann::ordered_json::object();
+      const auto stored = nlohmann::json::parse(st.text(2), nullptr, false);
+      if (stored.is_object())
+        for (const auto& [key, value] : stored.items())
+          if (value.is_string()) params[key] = value;
     }
     line["params"] = std::move(params);
     out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";

@@ -89,6 +89,34 @@ TEST_F(AnalyticsTest, TheInstallIdIsRandomMadeOnceAndKeptInTheFile) {
   for (const std::string& line : exported(first)) EXPECT_THAT(line, HasSubstr(R"("install":")" + id + R"(")"));
 }
 
+// Rows the game never wrote (a damaged or edited file) export with the parameters that are text:
+// a nested value, a number or a parameter list that is no JSON object is left out; one nested
+// millions deep neither crashes the export nor is copied into it.
+TEST_F(AnalyticsTest, AHostileRowExportsItsTextParametersOnly) {
+  const std::string db = dir_.file("analytics.db");
+  open(db);
+  const std::size_t deep = 3'000'000;
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {R"({"a":)" + std::string(deep, '[') + std::string(deep, ']') + R"(,"b":"ok","c":5})", R"({"b":"ok"})"},
+      {R"({"z":"last","a":{"x":"y"}})", R"({"z":"last"})"},
+      {"[1,2]", "{}"},
+      {"not json", "{}"},
+  };
+  {
+    std::string error;
+    auto raw = platform_local::sql::Db::open(db, false, error);
+    platform_local::sql::Stmt insert(raw, "INSERT INTO events(time, name, params) VALUES('2025-03-01T09:00:00.000Z', 'x', ?1)");
+    for (const auto& row : rows) {
+      insert.bind(1, row.first);
+      ASSERT_TRUE(insert.run()) << raw.lastError();
+    }
+  }
+  const auto lines = exported(db);
+  ASSERT_EQ(lines.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_THAT(lines[i], ::testing::EndsWith(R"("params":)" + rows[i].second + "}")) << i;
+}
+
 // A file of the game before version, pack and install ids were kept: it still exports, read
 // only, with nulls for what it does not know; the first open adds the columns and the id, and
 // the old events keep their nulls while the new ones carry their context.
