@@ -414,6 +414,10 @@ bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out,
     return false;
   }
   writePage(tally, out, names);
+  if (!out.flush()) {  // a full disk: no page, whatever was written of it
+    errors << "pitchquiz: cannot write the report (the output refused it)\n";
+    return false;
+  }
   return true;
 }
 

@@ -161,6 +161,10 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     errors << "pitchquiz: cannot read " << dbPath << ": " << db.lastError() << "\n";
     return false;
   }
+  if (!out.flush()) {  // a full disk: the export is not whole
+    errors << "pitchquiz: cannot write the events of " << dbPath << " (the output refused them)\n";
+    return false;
+  }
   return true;
 }
 

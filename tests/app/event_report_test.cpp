@@ -121,6 +121,15 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
                                 std::string(deep, ']') + "}}\n"});
   EXPECT_TRUE(nested.ok) << nested.errors;
 
+  // An output that refuses the page (a full disk) fails the report.
+  {
+    std::istringstream in(answer("A", 1, 1, true, 0, "start"));
+    std::ostream refused(nullptr);
+    std::ostringstream said;
+    EXPECT_FALSE(writeEventReport({{"file1", &in}}, refused, said, {}));
+    EXPECT_EQ(said.str(), "pitchquiz: cannot write the report (the output refused it)\n");
+  }
+
   const Report none = report({"garbage\n", ""});
   EXPECT_FALSE(none.ok);
   EXPECT_THAT(none.errors, HasSubstr("pitchquiz: no analytics events to report on\n"));

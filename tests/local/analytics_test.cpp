@@ -167,6 +167,16 @@ TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
   exported(other, false);
   EXPECT_EQ(out.str(), "");
 
+  // An output that refuses the lines (a full disk) is a failed export, not an empty one.
+  {
+    const std::string db = dir_.file("analytics.db");
+    open(db)->customEvent("eventRateShow");
+    std::ostream refused(nullptr);
+    std::ostringstream said;
+    EXPECT_FALSE(platform_local::exportEvents(db, refused, said));
+    EXPECT_EQ(said.str(), "pitchquiz: cannot write the events of " + db + " (the output refused them)\n");
+  }
+
   // A folder or a FIFO is refused by name, before SQLite reads it (a FIFO held the read for ever).
   const std::string folder = dir_.file("folder.db"), fifo = dir_.file("fifo.db");
   std::filesystem::create_directory(folder);
