@@ -118,10 +118,15 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     errors << "pitchquiz: no analytics events at " << dbPath << "\n";
     return false;
   }
-  // A FIFO would hold SQLite's first read for ever.
-  if (!std::filesystem::is_regular_file(dbPath)) {
-    errors << "pitchquiz: " << dbPath << " is not a regular file\n";
-    return false;
+  // A FIFO, the file's or a companion's, would hold SQLite's first read for ever.
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+    const std::string where = dbPath + companion;
+    std::error_code ec;
+    const auto st = std::filesystem::status(where, ec);
+    if ((*companion == 0 || std::filesystem::exists(st)) && !std::filesystem::is_regular_file(st)) {
+      errors << "pitchquiz: " << where << " is not a regular file\n";
+      return false;
+    }
   }
   std::string error;
   sql::Db db = sql::Db::open(dbPath, true, error);

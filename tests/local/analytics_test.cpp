@@ -177,11 +177,13 @@ TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
     EXPECT_EQ(said.str(), "pitchquiz: cannot write the events of " + db + " (the output refused them)\n");
   }
 
-  // A folder or a FIFO is refused by name, before SQLite reads it (a FIFO held the read for ever).
-  const std::string folder = dir_.file("folder.db"), fifo = dir_.file("fifo.db");
+  // A folder or a FIFO, in the file's place or a companion's, is refused by name before SQLite
+  // reads it (a FIFO held the read for ever).
+  const std::string folder = dir_.file("folder.db"), fifo = dir_.file("fifo.db"), journal = dir_.file("analytics.db");
   std::filesystem::create_directory(folder);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {folder, fifo}) {
+  ASSERT_EQ(::mkfifo((journal + "-journal").c_str(), 0600), 0);
+  for (const std::string& path : {folder, fifo, journal}) {
     auto done = std::make_shared<std::promise<std::string>>();
     std::thread([path, done] {
       std::ostringstream out, err;
@@ -190,7 +192,7 @@ TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
     }).detach();
     auto said = done->get_future();
     ASSERT_EQ(said.wait_for(std::chrono::seconds(20)), std::future_status::ready) << path << ": the export hangs";
-    EXPECT_EQ(said.get(), "pitchquiz: " + path + " is not a regular file\n");
+    EXPECT_EQ(said.get(), "pitchquiz: " + path + (path == journal ? "-journal" : "") + " is not a regular file\n");
   }
 }
 
