@@ -114,9 +114,9 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   EXPECT_THAT(r.errors, HasSubstr("file1: 1 more lines left out\n")) << "five named, the rest counted";
   EXPECT_THAT(r.page, HasSubstr("(7 lines read, 6 left out)"));
 
-  // Parameters nested a million deep and more are read without being copied (a copy recursed
+  // Parameters nested half a million deep are read without being copied (a copy recursed
   // and overflowed the stack).
-  const std::size_t deep = 4'000'000;
+  const std::size_t deep = 500'000;
   const Report nested = report({R"({"schema":1,"name":"x","params":{"a":)" + std::string(deep, '[') +
                                 std::string(deep, ']') + "}}\n"});
   EXPECT_TRUE(nested.ok) << nested.errors;

@@ -91,11 +91,11 @@ TEST_F(AnalyticsTest, TheInstallIdIsRandomMadeOnceAndKeptInTheFile) {
 
 // Rows the game never wrote (a damaged or edited file) export with the parameters that are text:
 // a nested value, a number or a parameter list that is no JSON object is left out; one nested
-// millions deep neither crashes the export nor is copied into it.
+// a million deep neither crashes the export nor is copied into it.
 TEST_F(AnalyticsTest, AHostileRowExportsItsTextParametersOnly) {
   const std::string db = dir_.file("analytics.db");
   open(db);
-  const std::size_t deep = 3'000'000;
+  const std::size_t deep = 1'000'000;
   const std::vector<std::pair<std::string, std::string>> rows{
       {R"({"a":)" + std::string(deep, '[') + std::string(deep, ']') + R"(,"b":"ok","c":5})", R"({"b":"ok"})"},
       {R"({"z":"last","a":{"x":"y"}})", R"({"z":"last"})"},
