@@ -1,6 +1,9 @@
 #include "app/run.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +176,10 @@ int run(int argc, char** argv) {
   // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
   // that write fails (EFBIG) and is reported like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A standard stream the caller closed would be the next file opened (the lock file, a store):
+  // the script would be read from it, the trace written into it. /dev/null takes its place.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
