@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <thread>
 
 #include "sdl_fixtures.h"
 
@@ -52,13 +58,34 @@ TEST(WindowPlaceFile, ReadsBackWhatWasWrittenAndNothingWhenThereIsNone) {
   EXPECT_FALSE(std::filesystem::exists(file + ".new"));
 }
 
+// Whatever stands in the temporary file's place is replaced, not written through: a FIFO held
+// the window's close for ever, a symbolic link had the place written into the file it names.
+TEST(WindowPlaceFile, TheTemporaryFileIsMadeAfreshWhateverStandsThere) {
+  sdl_test::TempDir dir;
+  const std::string file = dir / "window.txt", other = dir / "other.txt";
+  std::ofstream(other) << "someone else's\n";
+  std::filesystem::create_symlink(other, file + ".new");
+  std::string why;
+  ASSERT_TRUE(writeWindowPlace(file, WindowPlace{1, 2, 432, 768, false}, &why)) << why;
+  std::ifstream kept(other);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's\n");
+  ASSERT_EQ(::mkfifo((file + ".new").c_str(), 0600), 0);
+  auto done = std::make_shared<std::promise<bool>>();
+  std::thread([file, done] { done->set_value(writeWindowPlace(file, WindowPlace{3, 4, 432, 768, false}, nullptr)); }).detach();
+  auto written = done->get_future();
+  ASSERT_EQ(written.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the write hangs";
+  EXPECT_TRUE(written.get());
+  std::string problem;
+  EXPECT_EQ(readWindowPlace(file, &problem), (WindowPlace{3, 4, 432, 768, false})) << problem;
+}
+
 TEST(WindowPlaceFile, ADamagedFileIsRefusedNamingWhatIsWrong) {
   sdl_test::TempDir dir;
   const std::string file = dir / "window.txt";
   const std::string good = "x 10\ny 20\nwidth 432\nheight 768\n";
   const struct {
     std::string text;
-    const char* says;
+    std::string says;
   } cases[] = {
       {good, "has no fullscreen"},
       {good + "fullscreen 2\n", "has a fullscreen of '2', not a number from 0 to 1"},
@@ -70,6 +97,10 @@ TEST(WindowPlaceFile, ADamagedFileIsRefusedNamingWhatIsWrong) {
       {"x 99999999999\ny 20\nwidth 432\nheight 768\nfullscreen 0\n", "has a x of '99999999999'"},
       {std::string(5000, '#'), "is too large"},
       {std::string("\x89PNG\r\n\x1a\n", 8), "line 1 is not <key> <number>"},
+      // Control bytes are spelt out, never sent to the terminal; a long word is cut.
+      {good + "fullscreen 0\n\x1b]0;owned\x07 1\n", "names \\x1b]0;owned\\x07, which"},
+      {"x 1\x1b[2J\ny 20\nwidth 432\nheight 768\nfullscreen 0\n", "has a x of '1\\x1b[2J'"},
+      {good + "fullscreen 0\n" + std::string(100, 'k') + " 1\n", "names " + std::string(40, 'k') + "..., which"},
   };
   for (const auto& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
