@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The browser build played in headless Chromium, as a player on a phone would: the loading bar,
 // the menu, a question answered right (a tap) and wrong (a click), a hint paid by the rewarded
-// advertisement, the game over and its continue, then a reload that finds the progress. Clicks,
+// advertisement, the game over and its continue, then a reload that finds the progress, the
+// storage's moments, a damaged store and a broken scene. Clicks,
 // taps and keys are real input events on the page; the page's probe (pitchquiz_probe) only says
 // where a button is, which answer is right, and plays the viewer of the advertisement.
 //   node tests/web/play_test.js [SITE_DIR] [OUT_DIR]
@@ -302,6 +303,31 @@ async function main() {
       if (await other.evaluate(() => typeof window.Module !== 'undefined')) fail('the game started without threads');
       await other.close();
     } finally { bare.close(); }
+
+    // 9. A broken scene other than the splash: the page checks it just after the first frame,
+    // and stops the game with its message. (The scene is broken in the page's file system, before
+    // the game starts.)
+    step = 'broken scene';
+    const broken = await browser.newPage();
+    await broken.evaluateOnNewDocument(() => {
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: (m) => {
+          module = m;
+          m.preRun = [() => m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON')];
+        },
+      });
+    });
+    await broken.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+    await broken.goto(base);
+    const stopped = await waitFor('the page to stop on the broken scene', () => broken.evaluate(() => window.pitchquizProblem), 30000);
+    if (!/^pitchquiz: .*2-game\.json/.test(stopped)) fail(`the page said: ${stopped}`);
+    if (!(await broken.evaluate(() => window.pitchquizFirstFrameAt))) fail('the broken scene held up the first frame');
+    await broken.screenshot({ path: path.join(out, 'broken-scene.png') });
+    console.log('  shot broken-scene.png');
+    await broken.close();
 
     const real = errors.filter((e) => !/ResizeObserver/.test(e));
     if (real.length) fail(`the page raised: ${real.join('; ')}`);
