@@ -264,8 +264,9 @@ async function main() {
       db.close();
       return { seen, left };
     });
-    // The folder was at these moments (A,B); anything else is two moments mixed, or a lost write.
-    const wereReal = ['1,1', '2,1', '3,2', '4,2', '5,2', '-,-'];
+    // The folder was at these moments (A,B; 2,2 and -,2 between two writes of one step); anything else
+    // is two moments mixed, or a lost write.
+    const wereReal = ['1,1', '2,1', '2,2', '3,2', '4,2', '5,2', '-,2', '-,-'];
     const mixed = moments.seen.filter((m) => !wereReal.includes(m));
     if (mixed.length) fail(`IndexedDB held a folder that never was: ${mixed.join(' ')} (all: ${moments.seen.join(' ')})`);
     if (!moments.seen.includes('5,2')) fail(`the write in the sync's millisecond was not kept (${moments.seen.join(' ')})`);
