@@ -1,5 +1,6 @@
 #include "app/content_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "core/types.h"
 #include "platform/sdl/font_metrics.h"
 #include "platform/sdl/picture_file.h"
+#include "platform/sdl/png_rows.h"
 #include "runtime/scene_loader.h"
 
 namespace app {
@@ -73,7 +75,59 @@ struct Drawing {
   }
 };
 
+// The rect of the named object, searched through the whole tree.
+const json* findObject(const json& objects, const std::string& name) {
+  if (!objects.is_array()) return nullptr;
+  for (const json& o : objects) {
+    if (!o.is_object()) continue;
+    if (o.value("name", "") == name) return &o;
+    if (o.contains("children"))
+      if (const json* found = findObject(o["children"], name)) return found;
+  }
+  return nullptr;
+}
+
+json problemJson(const progress::PackCheck& check, const progress::PackProblem& p) {
+  return {{"rule", p.rule},
+          {"title", progress::ruleTitle(p.rule)},
+          {"file", (check.dir / (p.rule >= progress::rule::picturePresent ? "players" : "roster.tsv")).string()},
+          {"detail", p.detail},
+          {"itemsName", p.itemsName},
+          {"items", p.items}};
+}
+
+// The whole report as one JSON document: every item of every list, nothing cut.
+json reportJson(const progress::PackCheck& check) {
+  json out{{"dir", check.dir.string()},
+           {"players", check.players},
+           {"usable", check.ok()},
+           {"good", check.ok() && check.warnings.empty()},
+           {"notes", json::array()},
+           {"problems", json::array()},
+           {"warnings", json::array()}};
+  if (check.picturesChecked) out["pictures"] = check.pictures;
+  for (const progress::PackNote& n : check.notes) out["notes"].push_back({{"rule", n.rule}, {"text", n.text}});
+  for (const progress::PackProblem& p : check.problems) out["problems"].push_back(problemJson(check, p));
+  for (const progress::PackProblem& w : check.warnings) out["warnings"].push_back(problemJson(check, w));
+  out["summary"] = progress::formatReport(check).back();
+  return out;
+}
+
 }  // namespace
+
+PhotoBox photoBox(const std::string& sceneDir) {
+  PhotoBox box;
+  std::ifstream in(gameSceneFile(sceneDir));
+  const json scene = json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (scene.is_discarded() || !scene.contains("objects")) return box;
+  const json* photo = findObject(scene["objects"], "QuizPhoto");
+  if (!photo || !photo->contains("rect") || !(*photo)["rect"].is_array() || (*photo)["rect"].size() != 4) return box;
+  const json& r = (*photo)["rect"];
+  if (!r[2].is_number() || !r[3].is_number()) return box;
+  box.width = static_cast<int>(std::lround(r[2].get<double>()));
+  box.height = static_cast<int>(std::lround(r[3].get<double>()));
+  return box;
+}
 
 std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, std::string* why) {
   std::vector<progress::AnswerLabel> labels;
@@ -88,19 +142,32 @@ std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, st
   return labels;
 }
 
-int checkContent(const std::string& packDir, const std::string& sceneDir) {
+progress::PackCheck checkPackFully(const std::string& packDir, const std::string& sceneDir) {
   Drawing drawing(sceneDir);
   progress::PackOptions options;
   options.pictures = true;
   options.drawing = &drawing.names;
-  options.decode = [](std::string_view bytes) {
-    std::string why;
-    return platform_sdl::decodePicture(bytes, &why) ? std::string() : why;
-  };
+  // Every row of every picture, on all cores, keeping none of them.
+  options.decode = [](std::string_view bytes) { return platform_sdl::pngDecodeFault(bytes); };
+  const PhotoBox box = photoBox(sceneDir);
+  options.photoWidth = box.width;
+  options.photoHeight = box.height;
   progress::PackCheck report = progress::checkPack(packDir, options);
   if (report.players > 0)
     report.warnings.insert(report.warnings.begin(), drawing.notChecked.begin(), drawing.notChecked.end());
-  for (const std::string& line : progress::formatReport(report)) std::cout << line << "\n";
+  return report;
+}
+
+int checkContent(const std::string& packDir, const std::string& sceneDir, bool asJson) {
+  const progress::PackCheck report = checkPackFully(packDir, sceneDir);
+  if (asJson) {
+    std::cout << reportJson(report).dump(2) << "\n";
+    return report.ok() ? 0 : 2;
+  }
+  const std::vector<std::string> lines = progress::formatReport(report);
+  for (const std::string& line : lines) std::cout << line << "\n";
+  if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" more"); }))
+    std::cout << "content: the lists above stop at 20 items; --format json lists every one\n";
   return report.ok() ? 0 : 2;
 }
 

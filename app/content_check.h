@@ -13,9 +13,20 @@ namespace app {
 // `why`, when the file has none of them.
 std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, std::string* why);
 
-// --check-content DIR: every rule, pictures decoded; the report on standard output. 0 when the
-// pack can be played (warnings allowed), 2 when it cannot.
-int checkContent(const std::string& packDir, const std::string& sceneDir);
+// The photo box of the game scene (QuizPhoto's rect): the size pictures are drawn at. 0x0 when
+// the scene has none.
+struct PhotoBox {
+  int width = 0, height = 0;
+};
+PhotoBox photoBox(const std::string& sceneDir);
+
+// Every rule, every picture decoded on all cores.
+progress::PackCheck checkPackFully(const std::string& packDir, const std::string& sceneDir);
+
+// --check-content DIR: checkPackFully, the report on standard output as lines or (asJson) as one
+// JSON document with every item listed. 0 when the pack can be played (warnings allowed), 2 when
+// it cannot.
+int checkContent(const std::string& packDir, const std::string& sceneDir, bool asJson = false);
 
 // Before a game starts: the roster rules, the font's glyphs and the fit of every name, but no
 // picture (those only show blank when broken). 0, or 2 with the report on standard error.

@@ -43,6 +43,13 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own")
       ->type_name("DIR");
   cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong")->type_name("DIR");
+  cli.add_option("--format", out.format, "How --check-content reports: lines of text, or one JSON document listing all")
+      ->check(CLI::IsMember({"text", "json"}).description(""))
+      ->type_name("text|json");
+  cli.add_option("--make-pack", out.makePack,
+                 "Make a content pack in OUT from a roster (CSV or TSV) and a folder of JPEG, PNG or WebP photos")
+      ->expected(3)
+      ->option_text("ROSTER PHOTOS OUT");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
   cli.add_option("--seed", seed, "Seed every random source, so a run repeats exactly (0 to 2^64 - 1)")->type_name("N");
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")

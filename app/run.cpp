@@ -12,6 +12,7 @@
 #include "app/data_paths.h"
 #include "app/event_report.h"
 #include "app/content_check.h"
+#include "app/make_pack.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
 #include "app/options.h"
@@ -117,7 +118,10 @@ int run(int argc, char** argv) {
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
-    if (!options.checkContent.empty()) return checkContent(options.checkContent, options.sceneDir);
+    if (!options.checkContent.empty())
+      return checkContent(options.checkContent, options.sceneDir, options.format == "json");
+    if (!options.makePack.empty())
+      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build}
-targets=(pitchquiz pq_bench)
+targets=(pitchquiz pq_bench bench_photos)
 # The yardstick and the probe, where this tree builds them.
 for t in bare_sdl first_frame_probe; do
   cmake --build "$build" --target help | grep -q "^$t:" && targets+=("$t")
@@ -25,3 +25,6 @@ python3 bench/whole_process.py "${args[@]}"
 
 # The window over many questions (10 minutes for 200); QUESTIONS=40 for a shorter look.
 python3 bench/window_memory.py --build "$build" --questions "${QUESTIONS:-200}" --out "$build/bench/window_memory.json"
+
+# The pack builder against convert, and the content check (the photos are made once into a cache).
+bench/make_pack.sh 5 | tee "$build/bench/make_pack.txt"

@@ -105,6 +105,21 @@ ContentFile readContentFile(const std::string& path, std::size_t maxBytes) {
 
 bool isPng(std::string_view bytes) { return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
 
+std::string_view pictureFormat(std::string_view bytes) {
+  if (isPng(bytes)) return "PNG";
+  if (bytes.starts_with("\xFF\xD8\xFF")) return "JPEG";
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "WebP";
+  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return "GIF";
+  if (bytes.starts_with("BM")) return "BMP";
+  if (bytes.starts_with(std::string_view("II*\0", 4)) || bytes.starts_with(std::string_view("MM\0*", 4))) return "TIFF";
+  if (bytes.size() >= 12 && bytes.substr(4, 4) == "ftyp") {
+    const std::string_view brand = bytes.substr(8, 4);
+    if (brand == "avif" || brand == "avis") return "AVIF";
+    if (brand == "heic" || brand == "heix" || brand == "mif1" || brand == "msf1") return "HEIF";
+  }
+  return "";
+}
+
 std::optional<PictureSize> pngSize(std::string_view bytes) {
   // Signature, then the first chunk, which must be IHDR: length 13, "IHDR", width, height (big endian).
   if (bytes.size() < 24 || !isPng(bytes) || bytes.substr(12, 4) != "IHDR") return std::nullopt;

@@ -42,6 +42,9 @@ struct PictureSize {
 
 // Whether the bytes start with the PNG signature.
 bool isPng(std::string_view bytes);
+// What kind of picture the bytes hold, from their first bytes: "PNG", "JPEG", "WebP", "GIF",
+// "BMP", "TIFF", "HEIF" or "AVIF"; "" when they are none of these.
+std::string_view pictureFormat(std::string_view bytes);
 // The dimensions a PNG's header (IHDR) declares; nothing when the bytes are not a PNG with a
 // complete header. Cheap: reads 24 bytes, decodes nothing.
 std::optional<PictureSize> pngSize(std::string_view bytes);

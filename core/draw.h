@@ -35,6 +35,9 @@ struct DrawItem {
   // text: above 0, the text stays on one line and shrinks from fontSize down to this size to fit
   // rect.w; a text too wide even then wraps rather than being cut.
   float minFontSize = 0;
+  // image: drawn with its shape kept, the centre part of the rect's shape filling the rect (a
+  // photo of another shape is cropped, never squashed); false stretches it to the rect.
+  bool cover = false;
 };
 
 using DrawList = std::vector<DrawItem>;

@@ -50,7 +50,7 @@ struct Tables {
   }
 };
 
-bool turkish() { return core::device().systemLanguage() == kLanguageTurkish; }
+bool turkish() { return turkishChosen(); }
 
 }  // namespace
 
@@ -74,7 +74,14 @@ void showServiceNotice(const std::string& key) {
 
 }  // namespace localization
 
+serviceScreenLang::~serviceScreenLang() { localization::forgetForRefresh(this); }
+
 void serviceScreenLang::onCreate() {
+  write();
+  localization::keepForRefresh(this, [this] { write(); });
+}
+
+void serviceScreenLang::write() {
   try {
     core::Text* text = gameObject().text();
     if (!text) throw std::runtime_error("the object has no text element");

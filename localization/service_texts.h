@@ -2,7 +2,7 @@
 // The words of the screens that the ad network and the game services draw over the game (the
 // "AD" label, the reward messages, the leaderboard and achievements display), and the notices
 // about rewarded advertisements, in the player's language. Like languageManager, every lookup
-// reads the system language: Turkish for Turkish, English for every other language. The texts
+// reads the language chosen now (turkishChosen(): the player's setting, else the system's). The texts
 // are kept apart from languageManager's tables, which hold the menus' words.
 #include <cstdint>
 #include <string>
@@ -28,11 +28,16 @@ void showServiceNotice(const std::string& key);
 
 // A binder like goScreenLang for the words about advertisements that a screen shows itself (the
 // "AD" under the game over's Continue): writes serviceText(value) into its own object's text when
-// created; a failure logs one "LL! lang: <key> ex: <failure>" line and leaves the scene's text.
+// created, and again when the player changes the language; a failure logs one
+// "LL! lang: <key> ex: <failure>" line and leaves the scene's text.
 class serviceScreenLang : public core::Component {
  public:
   std::string value;
 
+  ~serviceScreenLang() override;
   void onCreate() override;
   static core::ClassInfo describe();
+
+ private:
+  void write();
 };

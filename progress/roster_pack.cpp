@@ -1,10 +1,14 @@
 #include "progress/roster_pack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <thread>
+#include <utility>
 
 #include "core/content_file.h"
 
@@ -166,6 +170,57 @@ std::string fitDetail(const NameDrawing& d) {
   return buf;
 }
 
+// The first field of a line, split at a tab or, failing one, at `separator`.
+std::string_view firstField(std::string_view line, char separator) {
+  std::size_t end = line.find('\t');
+  if (end == std::string_view::npos && separator) end = line.find(separator);
+  std::string_view field = line.substr(0, end);
+  while (!field.empty() && (field.front() == ' ' || field.front() == '"')) field.remove_prefix(1);
+  while (!field.empty() && (field.back() == ' ' || field.back() == '"')) field.remove_suffix(1);
+  return field;
+}
+
+bool namesAColumn(std::string_view field) {
+  std::string lower;
+  for (char c : field) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* word : {"id", "#", "no", "nr", "number", "name", "player", "players", "full name", "player name"})
+    if (lower == word) return true;
+  return false;
+}
+
+// A roster written as something else: comma-separated values, or a header line before the
+// entries. Said once each, instead of leaving the reader to guess from rules 3 and 4 on every line.
+void describeLayout(const std::vector<std::string_view>& lines, RosterCheck& check, bool& header) {
+  header = false;
+  if (lines.empty()) return;
+  std::size_t tabless = 0, commas = 0, semicolons = 0;
+  for (std::string_view line : lines) {
+    if (line.find('\t') != std::string_view::npos) continue;
+    ++tabless;
+    if (line.find(',') != std::string_view::npos) ++commas;
+    else if (line.find(';') != std::string_view::npos) ++semicolons;
+  }
+  char separator = 0;
+  if (tabless * 2 >= lines.size() && (commas + semicolons) * 2 >= lines.size()) {
+    separator = commas >= semicolons ? ',' : ';';
+    check.notes.push_back({rule::lineIds, std::string("the lines are separated by ") +
+                                              (separator == ',' ? "commas (a CSV file)" : "semicolons (a CSV file)") +
+                                              ", not written as <id><TAB><name>"});
+  }
+  const std::string_view first = firstField(lines.front(), separator);
+  const bool nextHasId = lines.size() > 1 && plainId(firstField(lines[1], separator)) > 0;
+  // "01" or "+1" is an id written wrong (rule 3), not a header.
+  const bool numberLike = !first.empty() && first.find_first_not_of("+-0123456789") == std::string_view::npos;
+  if (!numberLike && (namesAColumn(first) || nextHasId)) {
+    header = true;
+    std::string shown(lines.front().substr(0, 60));
+    for (char& c : shown)
+      if (c == '\t') c = ' ';
+    check.notes.push_back({rule::entryCount, "line 1 looks like a header (\"" + shown + "\"), not an entry"});
+  }
+  if (!check.notes.empty()) check.notes.push_back({check.notes.front().rule, kMakePackHint});
+}
+
 }  // namespace
 
 std::string ruleTitle(int n) {
@@ -186,6 +241,7 @@ std::string ruleTitle(int n) {
       return "a picture is a PNG of at most " + std::to_string(core::kMaxPictureSide) + "x" +
              std::to_string(core::kMaxPictureSide) + " pixels";
     case rule::pictureDecodes: return "a picture decodes whole";
+    case rule::pictureShape: return "a picture has the shape of the photo box";
   }
   return "unknown rule";
 }
@@ -231,6 +287,8 @@ RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing) {
   const std::vector<std::string_view> lines = splitLines(text);
 
   RosterCheck check;
+  bool header = false;
+  describeLayout(lines, check, header);
   std::vector<int> badIds, emptyNames, badUtf8, controls, oddNames;
   DrawFaults drawFaults;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -264,7 +322,12 @@ RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing) {
   }
 
   if (lines.size() != static_cast<std::size_t>(kRosterSize))
-    check.problems.push_back({rule::entryCount, "found " + std::to_string(lines.size()), {}});
+    check.problems.push_back({rule::entryCount,
+                              "found " + std::to_string(lines.size()) +
+                                  (header && lines.size() == static_cast<std::size_t>(kRosterSize) + 1
+                                       ? " (1000 entries after the header line)"
+                                       : ""),
+                              {}});
   addIfAny(check.problems, rule::lineIds, std::move(badIds));
   describeIds(check.players, check.problems);
   addIfAny(check.problems, rule::nameGiven, std::move(emptyNames));
@@ -290,51 +353,160 @@ RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing) {
 
 namespace {
 
+// What one picture file is found to be; made on any thread, read in id order.
+struct PictureOutcome {
+  enum class Kind { good, missing, badFile, notPng, oversized, undecodable } kind = Kind::good;
+  std::string why;     // badFile, undecodable
+  std::string format;  // notPng: what it is instead ("JPEG"), "" when nothing known
+  std::uint32_t width = 0, height = 0;
+};
+
+PictureOutcome checkPicture(const fs::path& file, const PackOptions& options) {
+  PictureOutcome out;
+  using Kind = PictureOutcome::Kind;
+  const core::ContentFile content = core::readContentFile(file.string(), core::kMaxPictureBytes);
+  if (content.fault == core::ContentFile::Fault::missing) {
+    out.kind = Kind::missing;
+    return out;
+  }
+  if (!content.ok()) {
+    out.kind = Kind::badFile;
+    out.why = content.why;
+    return out;
+  }
+  const std::optional<core::PictureSize> size = core::pngSize(content.bytes);
+  if (!size) {
+    out.kind = Kind::notPng;
+    out.format = std::string(core::pictureFormat(content.bytes));
+    return out;
+  }
+  out.width = size->width;
+  out.height = size->height;
+  if (size->width > static_cast<std::uint32_t>(core::kMaxPictureSide) ||
+      size->height > static_cast<std::uint32_t>(core::kMaxPictureSide) || size->width == 0 || size->height == 0) {
+    out.kind = Kind::oversized;
+    return out;
+  }
+  if (options.decode) {
+    if (std::string why = options.decode(content.bytes); !why.empty()) {
+      out.kind = Kind::undecodable;
+      out.why = std::move(why);
+    }
+  }
+  return out;
+}
+
+// Runs work(i) for i in [0, count) on `threads` threads (0: one per core).
+void forEachIndex(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
+}
+
+// Photos of the players folder under another name than <id>.png: "17.jpg", "17.PNG", "17.webp".
+std::map<int, std::vector<std::string>> otherNames(const fs::path& players) {
+  std::map<int, std::vector<std::string>> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(players, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) continue;
+    const int id = plainId(std::string_view(name).substr(0, dot));
+    if (id <= 0 || name == std::to_string(id) + ".png") continue;
+    out[id].push_back(name);
+  }
+  for (auto& [id, names] : out) std::sort(names.begin(), names.end());
+  return out;
+}
+
+std::string aspect(int w, int h) {
+  int a = w, b = h;
+  while (b) a = std::exchange(b, a % b);
+  return a ? std::to_string(w / a) + ":" + std::to_string(h / a) : "?";
+}
+
 void checkPictures(const fs::path& dir, const std::vector<footballPlayer>& players, const PackOptions& options,
                    PackCheck& check) {
-  std::vector<int> missing, notPng, undecodable;
-  std::map<std::string, std::vector<int>> badFiles;  // by what is wrong: "is a FIFO, not a regular file"
-  std::map<std::string, std::vector<int>> oversized;  // by what the header says: "20000x20000"
-  std::string firstDecodeError;
+  std::vector<int> ids;
   std::set<int> seen;
-  for (const footballPlayer& p : players) {
-    if (p.id <= 0 || !seen.insert(p.id).second) continue;
-    const core::ContentFile file =
-        core::readContentFile((dir / "players" / (std::to_string(p.id) + ".png")).string(), core::kMaxPictureBytes);
-    if (file.fault == core::ContentFile::Fault::missing) {
-      missing.push_back(p.id);
-      continue;
+  for (const footballPlayer& p : players)
+    if (p.id > 0 && seen.insert(p.id).second) ids.push_back(p.id);
+  std::vector<PictureOutcome> outcomes(ids.size());
+  forEachIndex(ids.size(), options.threads, [&](std::size_t i) {
+    outcomes[i] = checkPicture(dir / "players" / (std::to_string(ids[i]) + ".png"), options);
+  });
+
+  using Kind = PictureOutcome::Kind;
+  std::vector<int> missing, missingWithOther, undecodable, odd;
+  std::map<std::string, std::vector<int>> badFiles;   // by what is wrong: "is a FIFO, not a regular file"
+  std::map<std::string, std::vector<int>> notPng;     // by what it is instead: "JPEG", ""
+  std::map<std::string, std::vector<int>> oversized;  // by what the header says: "20000x20000"
+  std::string firstDecodeError, firstOdd, firstOther;
+  bool anyMissing = false;
+  for (const PictureOutcome& o : outcomes) anyMissing |= o.kind == Kind::missing;
+  const auto others = anyMissing ? otherNames(dir / "players") : std::map<int, std::vector<std::string>>{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const PictureOutcome& o = outcomes[i];
+    const int id = ids[i];
+    switch (o.kind) {
+      case Kind::missing:
+        if (const auto it = others.find(id); it != others.end()) {
+          if (firstOther.empty()) firstOther = it->second.front();
+          missingWithOther.push_back(id);
+        } else {
+          missing.push_back(id);
+        }
+        break;
+      case Kind::badFile: badFiles[o.why].push_back(id); break;
+      case Kind::notPng: notPng[o.format].push_back(id); break;
+      case Kind::oversized: oversized[std::to_string(o.width) + "x" + std::to_string(o.height)].push_back(id); break;
+      case Kind::undecodable:
+        if (firstDecodeError.empty()) firstDecodeError = "id " + std::to_string(id) + ": " + o.why;
+        undecodable.push_back(id);
+        break;
+      case Kind::good:
+        ++check.pictures;
+        if (options.photoWidth > 0 && options.photoHeight > 0) {
+          // More than 2% off the box's shape shows: that much of the picture is cropped away.
+          const double w = o.width, h = o.height, bw = options.photoWidth, bh = options.photoHeight;
+          if (std::abs(w * bh - h * bw) > 0.02 * h * bw) {
+            if (firstOdd.empty()) firstOdd = "id " + std::to_string(id) + " is " + std::to_string(o.width) + "x" +
+                                             std::to_string(o.height);
+            odd.push_back(id);
+          }
+        }
+        break;
     }
-    if (!file.ok()) {
-      badFiles[file.why].push_back(p.id);
-      continue;
-    }
-    const std::optional<core::PictureSize> size = core::pngSize(file.bytes);
-    if (!size) {
-      notPng.push_back(p.id);
-      continue;
-    }
-    if (size->width > static_cast<std::uint32_t>(core::kMaxPictureSide) ||
-        size->height > static_cast<std::uint32_t>(core::kMaxPictureSide) || size->width == 0 || size->height == 0) {
-      oversized[std::to_string(size->width) + "x" + std::to_string(size->height)].push_back(p.id);
-      continue;
-    }
-    if (options.decode) {
-      if (std::string why = options.decode(file.bytes); !why.empty()) {
-        if (firstDecodeError.empty()) firstDecodeError = "id " + std::to_string(p.id) + ": " + why;
-        undecodable.push_back(p.id);
-        continue;
-      }
-    }
-    ++check.pictures;
   }
   addIfAny(check.problems, rule::picturePresent, std::move(missing), "missing", "ids");
-  for (auto& [why, ids] : badFiles) addIfAny(check.problems, rule::pictureFile, std::move(ids), why, "ids");
-  addIfAny(check.problems, rule::pictureHeader, std::move(notPng), "not a PNG (no PNG signature and header)", "ids");
-  for (auto& [dims, ids] : oversized)
-    addIfAny(check.problems, rule::pictureHeader, std::move(ids), "the header says " + dims, "ids");
+  addIfAny(check.problems, rule::picturePresent, std::move(missingWithOther),
+           "missing, but a photo under another name is there (" + firstOther + ")", "ids");
+  for (auto& [why, list] : badFiles) addIfAny(check.problems, rule::pictureFile, std::move(list), why, "ids");
+  bool otherFormat = false;
+  for (auto& [format, list] : notPng) {
+    otherFormat |= !format.empty();
+    addIfAny(check.problems, rule::pictureHeader, std::move(list),
+             format.empty() ? "not a PNG (no PNG signature and header)" : "a " + format + " under a .png name, not a PNG",
+             "ids");
+  }
+  if (!missingWithOther.empty() || otherFormat) check.notes.push_back({rule::picturePresent, kMakePackHint});
+  for (auto& [dims, list] : oversized)
+    addIfAny(check.problems, rule::pictureHeader, std::move(list), "the header says " + dims, "ids");
   addIfAny(check.problems, rule::pictureDecodes, std::move(undecodable), "does not decode (" + firstDecodeError + ")",
            "ids");
+  if (!odd.empty())
+    addIfAny(check.warnings, rule::pictureShape, std::move(odd),
+             "not the shape of the " + std::to_string(options.photoWidth) + "x" + std::to_string(options.photoHeight) +
+                 " box (" + aspect(options.photoWidth, options.photoHeight) + "), so it shows cropped to cover it (" +
+                 firstOdd + ")",
+             "ids");
 }
 
 }  // namespace
@@ -353,6 +525,7 @@ PackCheck checkPack(const fs::path& dir, const PackOptions& options) {
   check.players = names.players.size();
   check.problems = std::move(names.problems);
   check.warnings = std::move(names.warnings);
+  check.notes = std::move(names.notes);
   if (options.pictures) checkPictures(dir, names.players, options, check);
   return check;
 }
@@ -374,6 +547,8 @@ std::vector<std::string> formatReport(const PackCheck& check) {
     return (check.dir / (p.rule >= rule::picturePresent ? "players" : "roster.tsv")).string();
   };
   std::vector<std::string> lines;
+  for (const PackNote& n : check.notes)
+    lines.push_back("content: " + where(PackProblem{n.rule, {}, {}}) + ": note: " + n.text);
   for (const PackProblem& p : check.problems) lines.push_back("content: " + where(p) + ": " + formatProblem(p));
   for (const PackProblem& w : check.warnings)
     lines.push_back("content: " + where(w) + ": warning: " + formatProblem(w));

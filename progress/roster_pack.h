@@ -21,6 +21,8 @@
 //   rule 11  a picture is a regular file (after symlinks) of at most 8 MiB
 //   rule 12  a picture is a PNG whose header says at most 4096x4096 pixels
 //   rule 13  a picture decodes whole
+//   rule 14  warning: a picture has the shape of the photo box (other shapes are cropped to
+//            cover it, never stretched)
 // Rules 7 and 8 need the font and the game scene, so the app supplies them (NameDrawing); rules
 // 10 to 13 are checked by --check-content, and rule 13 needs a decoder from the app too.
 // Repeated names are allowed: the quiz compares names, so two entries with one name are simply
@@ -42,7 +44,7 @@ using ::kRosterSize;
 namespace rule {
 inline constexpr int rosterFile = 1, entryCount = 2, lineIds = 3, nameGiven = 4, nameUtf8 = 5, nameControl = 6,
                      nameGlyphs = 7, nameFits = 8, nameForm = 9, picturePresent = 10, pictureFile = 11,
-                     pictureHeader = 12, pictureDecodes = 13;
+                     pictureHeader = 12, pictureDecodes = 13, pictureShape = 14;
 }  // namespace rule
 
 // What rule n asks, as every message says it: "names are valid UTF-8".
@@ -71,10 +73,19 @@ struct NameDrawing {
   std::vector<AnswerLabel> labels;                      // empty: rule 8 is not checked
 };
 
+// What a publisher reads first when the pack is not laid out as the game wants: a CSV file, a
+// header line, photos under another name or in another format. Each says how to make the pack
+// with the pack builder; `rule` is the first rule it explains (its file is that rule's file).
+struct PackNote {
+  int rule = 0;
+  std::string text;
+};
+
 struct RosterCheck {
   std::vector<footballPlayer> players;  // one per line, in file order; id 0 where it is not digits
   std::vector<PackProblem> problems;     // in rule order; empty when the roster keeps every rule
   std::vector<PackProblem> warnings;     // rule 9
+  std::vector<PackNote> notes;           // a CSV file, a header line
   bool ok() const { return problems.empty(); }
 };
 
@@ -93,7 +104,12 @@ struct PackOptions {
   const NameDrawing* drawing = nullptr;  // rules 7 and 8
   // Rule 13: decodes a picture's bytes, "" when it decodes whole, else why not. Without one,
   // pictures are checked up to their header.
+  // It is called from several threads at once.
   std::function<std::string(std::string_view)> decode;
+  // Rule 14: the photo box the pictures are drawn into (its shape is what matters); 0: not checked.
+  int photoWidth = 0, photoHeight = 0;
+  // Threads the pictures are checked on; 0: one per core. The report is the same either way.
+  unsigned threads = 0;
 };
 
 struct PackCheck {
@@ -103,6 +119,7 @@ struct PackCheck {
   std::size_t pictures = 0;           // pictures that keep rules 10 to 13
   std::vector<PackProblem> problems;  // the pack cannot be used
   std::vector<PackProblem> warnings;  // the pack plays, but not as the screens were designed
+  std::vector<PackNote> notes;        // said before the problems: what the pack looks like instead
   bool ok() const { return problems.empty(); }
 };
 
@@ -112,7 +129,12 @@ PackCheck checkPack(const std::filesystem::path& dir, const PackOptions& options
 // then "and N more").
 std::string formatProblem(const PackProblem& problem);
 
-// The lines to print: every problem and warning, each on its own line, then one summary line,
+// The command that makes a pack from a publisher's roster and photos, as the notes name it.
+inline constexpr const char* kMakePackHint =
+    "pitchquiz --make-pack ROSTER PHOTOS OUT makes a pack from a CSV or TSV roster (with or without a header) "
+    "and a folder of JPEG, PNG or WebP photos";
+
+// The lines to print: every note, problem and warning, each on its own line, then one summary line,
 // "content: <dir> is good (1000 players, 1000 pictures)" when there is nothing to say.
 std::vector<std::string> formatReport(const PackCheck& check);
 

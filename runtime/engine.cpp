@@ -461,7 +461,8 @@ core::DrawList Engine::draw() {
     const bool down = &o == pressed_;
     if (o.fill) out.push_back({core::DrawItem::Kind::fill, r, down ? scaled(*o.fill, 0.8f) : *o.fill, {}, {}, 0, {}});
     if (auto* im = o.imageWidget(); im && im->sprite())
-      out.push_back({core::DrawItem::Kind::image, r, down ? scaled(im->tint, 0.75f) : im->tint, im->sprite().name, {}, 0, {}});
+      out.push_back({core::DrawItem::Kind::image, r, down ? scaled(im->tint, 0.75f) : im->tint, im->sprite().name, {},
+                     0, {}, 0, im->cover});
     if (auto* t = o.textWidget(); t && !t->text().empty())
       out.push_back({core::DrawItem::Kind::text, r, t->color, {}, t->text(), t->size, t->align, t->minSize});
     for (auto& c : o.children()) self(*c, self);

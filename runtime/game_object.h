@@ -50,6 +50,7 @@ class ImageWidget final : public core::Image {
   void initSprite(const core::Sprite& s) { sprite_ = s; }  // scene loading: no trace
 
   core::Color tint{255, 255, 255, 255};
+  bool cover = false;  // "fit": "cover": drawn with its shape kept, cropped around its centre to the rect's
 
  private:
   GameObject& owner_;

@@ -35,14 +35,21 @@ void readRect(Context& ctx, GameObject& o, const json& v) {
 
 void readFill(Context& ctx, GameObject& o, const json& v) { o.fill = color(ctx, o.name(), "fill", v); }
 
-// "image": "name" or {"sprite": "name", "color": "#rrggbb"}; an empty name is an image with no sprite yet.
+// "image": "name" or {"sprite": "name", "color": "#rrggbb", "fit": "stretch"|"cover"}; an empty name is
+// an image with no sprite yet. "stretch" (UI art) fills the rect whatever the picture's shape;
+// "cover" (a photo) keeps the shape and crops what overhangs the rect around the centre.
 void readImage(Context& ctx, GameObject& o, const json& v) {
   auto& w = o.ensureImage();
   json sprite = v;
   if (v.is_object()) {
-    checkKeys(ctx, o.name(), "image", v, {"sprite", "color"});
+    checkKeys(ctx, o.name(), "image", v, {"sprite", "color", "fit"});
     sprite = v.value("sprite", json(""));
     if (v.contains("color")) w.tint = color(ctx, o.name(), "image.color", v["color"]);
+    if (v.contains("fit")) {
+      const json& fit = v["fit"];
+      if (fit != "stretch" && fit != "cover") ctx.fail(o.name(), "image.fit", "expected \"stretch\" or \"cover\"");
+      w.cover = fit == "cover";
+    }
   }
   if (!sprite.is_string()) ctx.fail(o.name(), "image", "expected a sprite name");
   if (auto s = sprite.get<std::string>(); !s.empty()) {

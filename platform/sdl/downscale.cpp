@@ -12,6 +12,18 @@ PixelSize coverSize(int width, int height, int boxWidth, int boxHeight) {
           std::clamp(static_cast<int>(height * k + 0.999), 1, height)};
 }
 
+PixelRect coverCrop(int width, int height, int boxWidth, int boxHeight) {
+  if (width < 1 || height < 1 || boxWidth < 1 || boxHeight < 1) return {0, 0, std::max(width, 0), std::max(height, 0)};
+  // Wider than the box: the full height, the middle columns; taller: the full width, the middle rows.
+  const std::int64_t across = static_cast<std::int64_t>(width) * boxHeight, down = static_cast<std::int64_t>(height) * boxWidth;
+  if (across > down) {
+    const int w = std::clamp(static_cast<int>((static_cast<std::int64_t>(height) * boxWidth + boxHeight / 2) / boxHeight), 1, width);
+    return {(width - w) / 2, 0, w, height};
+  }
+  const int h = std::clamp(static_cast<int>((static_cast<std::int64_t>(width) * boxHeight + boxWidth / 2) / boxWidth), 1, height);
+  return {0, (height - h) / 2, width, h};
+}
+
 namespace {
 
 int split(int i, int source, int result) {

@@ -19,6 +19,13 @@ struct PixelSize {
 // picture's own size when that is no larger.
 PixelSize coverSize(int width, int height, int boxWidth, int boxHeight);
 
+// The part of a width x height picture, around its centre, that has the shape of boxWidth x
+// boxHeight and is as large as the picture allows: what a picture drawn to cover the box shows.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PixelRect coverCrop(int width, int height, int boxWidth, int boxHeight);
+
 // Averages rows of RGBA bytes (sourceWidth pixels each, sourceHeight of them, in order) into a
 // width x height ARGB8888 surface.
 class BoxFilter {

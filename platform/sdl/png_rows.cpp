@@ -99,7 +99,40 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   return Outcome::ok;
 }
 
+Outcome readAllRows(png_structp png, png_infop info, std::vector<std::uint8_t>& row) {
+  if (setjmp(png_jmpbuf(png))) return Outcome::failed;
+  png_set_user_limits(png, core::kMaxPictureSide, core::kMaxPictureSide);
+  png_set_chunk_malloc_max(png, core::kMaxPictureBytes);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row.resize(png_get_rowbytes(png, info));
+  const png_uint_32 h = png_get_image_height(png, info);
+  // The rows are only checked: each pass's rows land in one buffer and are dropped.
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, row.data(), nullptr);
+  png_read_end(png, nullptr);
+  return Outcome::ok;
+}
+
 }  // namespace
+
+std::string pngDecodeFault(std::string_view bytes) {
+  Reader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onError, onWarning);
+  if (!png) return "cannot start the PNG decoder";
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return "cannot start the PNG decoder";
+  }
+  png_set_read_fn(png, &reader, readBytes);
+  std::vector<std::uint8_t> row;
+  const Outcome outcome = readAllRows(png, info, row);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (outcome == Outcome::ok) return "";
+  return std::string("does not decode: ") + (reader.error[0] ? reader.error : "rows missing");
+}
 
 namespace {
 

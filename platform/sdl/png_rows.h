@@ -14,6 +14,10 @@ namespace platform_sdl {
 // not decoded here at all.
 SurfacePtr decodePngScaled(std::string_view bytes, int width, int height, std::string* why, bool* interlaced = nullptr);
 
+// Whether the PNG in `bytes` decodes whole, every row of every pass, keeping no picture: "" when
+// it does, else why not ("does not decode: ..."). Safe to call from several threads at once.
+std::string pngDecodeFault(std::string_view bytes);
+
 // The same for any PNG, an interlaced one too (decoded whole first, then averaged). What libpng
 // says of a broken file goes to `why`, never to standard error.
 SurfacePtr decodePngWhole(std::string_view bytes, int width, int height, std::string* why);

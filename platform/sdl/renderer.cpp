@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "build_settings.h"
+#include "platform/sdl/downscale.h"
 
 namespace platform_sdl {
 
@@ -129,7 +130,15 @@ void Renderer::image(const core::DrawItem& item, const Letterbox& box, const Med
   if (!t) return;
   SDL_SetTextureColorMod(t, item.color.r, item.color.g, item.color.b);
   SDL_SetTextureAlphaMod(t, item.color.a);
-  SDL_RenderCopy(target_, t, nullptr, &r);
+  if (!item.cover) {
+    SDL_RenderCopy(target_, t, nullptr, &r);
+    return;
+  }
+  int w = 0, h = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  const PixelRect c = coverCrop(w, h, r.w, r.h);
+  const SDL_Rect source{c.x, c.y, c.w, c.h};
+  SDL_RenderCopy(target_, t, &source, &r);
 }
 
 SDL_Rect Renderer::placeText(const core::DrawItem& item, const Letterbox& box, const TextCache::Block** block) {

@@ -302,18 +302,20 @@ TEST_F(ContentPack, EveryPictureFaultIsAProblemUnderItsRule) {
 
   const std::string d = dir.str() + "/players: ";
   EXPECT_THAT(boundedReport(options),
-              ElementsAre("content: " + d + rule(10) + ": missing: ids 7, 700",
+              ElementsAre("content: " + d + "note: " + progress::kMakePackHint,
+                          "content: " + d + rule(10) + ": missing: ids 7, 700",
                           "content: " + d + rule(11) + ": is a FIFO, not a regular file: id 11",
                           "content: " + d + rule(11) + ": is a character device, not a regular file: id 12",
                           "content: " + d + rule(11) + ": is a directory, not a regular file: id 10",
                           "content: " + d + rule(11) + ": is a symlink loop: id 13",
                           "content: " + d + rule(11) + ": is a symlink to nothing: id 18",
                           "content: " + d + rule(11) + ": is larger than 8 MiB: id 16",
-                          "content: " + d + rule(12) + ": not a PNG (no PNG signature and header): ids 8, 9",
+                          "content: " + d + rule(12) + ": not a PNG (no PNG signature and header): id 8",
+                          "content: " + d + rule(12) + ": a GIF under a .png name, not a PNG: id 9",
                           "content: " + d + rule(12) + ": the header says 20000x20000: id 14",
                           "content: " + d + rule(12) + ": the header says 360x4097: id 15",
                           "content: " + d + rule(13) + ": does not decode (id 20: unexpected end of data): id 20",
-                          "content: " + dir.str() + " cannot be used (11 problems)"));
+                          "content: " + dir.str() + " cannot be used (12 problems)"));
 }
 
 TEST_F(ContentPack, ARosterFileThatIsNotAFileIsRefusedWithoutHanging) {
@@ -368,6 +370,74 @@ TEST_F(ContentPack, WarningsLeaveThePackUsable) {
   EXPECT_THAT(progress::formatReport(progress::checkPack(dir.path(), {})),
               ElementsAre("content: " + (dir.path() / "roster.tsv").string() + ": warning: " + rule(9) + ": line 42",
                           "content: " + dir.str() + " can be used, with warnings (1000 players)"));
+}
+
+TEST(RosterLayout, ACsvFileOrAHeaderLineIsSaidOnceBeforeTheRulesItBreaks) {
+  std::vector<std::string> csv{"id,name"};
+  for (int id = 1; id <= 1000; ++id) csv.push_back(std::to_string(id) + "," + testName(id));
+  std::vector<std::string> tsvWithHeader{"id\tname"};
+  for (const std::string& l : rosterLines()) tsvWithHeader.push_back(l);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> notes;
+    std::string entryCount;  // rule 2's detail
+  };
+  const std::string hint = progress::kMakePackHint;
+  const std::vector<Case> cases{
+      {"a CSV file with a header", joinLines(csv),
+       {"the lines are separated by commas (a CSV file), not written as <id><TAB><name>",
+        "line 1 looks like a header (\"id,name\"), not an entry", hint},
+       "found 1001 (1000 entries after the header line)"},
+      {"a TSV file with a header", joinLines(tsvWithHeader),
+       {"line 1 looks like a header (\"id name\"), not an entry", hint},
+       "found 1001 (1000 entries after the header line)"},
+      {"semicolons", "1;Ann Bee\n2;Cy Dee\n", {"the lines are separated by semicolons (a CSV file), not written as <id><TAB><name>", hint},
+       "found 2"},
+      {"a good roster says nothing more", joinLines(rosterLines()), {}, ""},
+      {"an id written with a leading zero is not a header", "01\tAnn Bee\n2\tCy Dee\n", {}, "found 2"},
+  };
+  for (const Case& c : cases) {
+    const progress::RosterCheck check = progress::checkRoster(c.text);
+    std::vector<std::string> notes;
+    for (const auto& n : check.notes) notes.push_back(n.text);
+    EXPECT_EQ(notes, c.notes) << c.what;
+    std::string entryCount;
+    for (const auto& p : check.problems)
+      if (p.rule == progress::rule::entryCount) entryCount = p.detail;
+    EXPECT_EQ(entryCount, c.entryCount) << c.what;
+  }
+}
+
+TEST_F(ContentPack, PhotosUnderOtherNamesOrFormatsAndOtherShapesAreNamedForWhatTheyAre) {
+  replace(3, [](auto&) {});
+  writeFile(dir.path() / "players" / "3.jpg", "\xFF\xD8\xFF\xE0 a JPEG");
+  replace(4, [](auto&) {});
+  writeFile(dir.path() / "players" / "4.WEBP", "RIFF....WEBPVP8 ");
+  replace(5, [](auto& p) { writeFile(p, std::string("\xFF\xD8\xFF\xE0 a JPEG renamed", 20)); });
+  replace(6, [](auto& p) { writeFile(p, "RIFF\x10\x01\x02\x03WEBPVP8 webp renamed"); });
+  replace(7, [](auto& p) { writeFile(p, pngHeader(1600, 900)); });  // landscape
+  replace(8, [](auto& p) { writeFile(p, pngHeader(360, 451)); });   // near enough to 4:5
+  replace(9, [](auto& p) { writeFile(p, pngHeader(300, 600)); });   // tall
+  progress::PackOptions options;
+  options.pictures = true;
+  options.photoWidth = 468;
+  options.photoHeight = 585;
+  const std::string d = dir.str() + "/players: ";
+  const std::vector<std::string> expected{
+      "content: " + d + "note: " + progress::kMakePackHint,
+      "content: " + d + rule(10) + ": missing, but a photo under another name is there (3.jpg): ids 3, 4",
+      "content: " + d + rule(12) + ": a JPEG under a .png name, not a PNG: id 5",
+      "content: " + d + rule(12) + ": a WebP under a .png name, not a PNG: id 6",
+      "content: " + d + "warning: " + rule(14) +
+          ": not the shape of the 468x585 box (4:5), so it shows cropped to cover it (id 7 is 1600x900): ids 7, 9",
+      "content: " + dir.str() + " cannot be used (3 problems)"};
+  EXPECT_EQ(progress::formatReport(progress::checkPack(dir.path(), options)), expected);
+  // On one thread or many, the report is the same, in id order.
+  for (unsigned threads : {1u, 7u}) {
+    options.threads = threads;
+    EXPECT_EQ(progress::formatReport(progress::checkPack(dir.path(), options)), expected) << threads << " threads";
+  }
 }
 
 }  // namespace

@@ -41,13 +41,15 @@ TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForThe
   using Event = services_test::FakeRewarded::Event;
   struct Case {
     int language;
+    const char* setting;  // the player's language setting
     bool rewardAfterClose;
     std::string notice;
   };
   const Case cases[] = {
-      {kLanguageEnglish, false, "No reward: the reward needs the whole advertisement."},
-      {kLanguageTurkish, false, "Odul yok: odul icin reklamin tamami izlenmeli."},
-      {kLanguageEnglish, true, ""},
+      {kLanguageEnglish, "system", false, "No reward: the reward needs the whole advertisement."},
+      {kLanguageTurkish, "system", false, "Odul yok: odul icin reklamin tamami izlenmeli."},
+      {kLanguageEnglish, "tr", false, "Odul yok: odul icin reklamin tamami izlenmeli."},
+      {kLanguageEnglish, "system", true, ""},
   };
   auto shows = [&] {
     return std::count_if(journal_.begin(), journal_.end(),
@@ -56,6 +58,7 @@ TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
     device_.language = c.language;
+    store_.texts["LANGUAGE"] = c.setting;
     device_.notices.clear();
     gameEngine& g = enterGame(0);
     seconds(1.1);

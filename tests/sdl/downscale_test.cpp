@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -88,6 +89,27 @@ TEST(Downscale, KeepsTheAskedSizeForUnevenRatiosAndRefusesToEnlarge) {
   EXPECT_FALSE(platform_sdl::downscale(source.get(), 1081, 10));
   EXPECT_FALSE(platform_sdl::downscale(source.get(), 0, 10));
   EXPECT_FALSE(platform_sdl::downscale(nullptr, 1, 1));
+}
+
+TEST(CoverCrop, TakesTheCentrePartOfTheBoxShapeAsLargeAsThePictureAllows) {
+  struct Case {
+    int w, h, boxW, boxH;
+    platform_sdl::PixelRect expected;
+  };
+  const Case cases[] = {
+      {360, 450, 468, 585, {0, 0, 360, 450}},      // the box's own shape: all of it
+      {1600, 900, 468, 585, {440, 0, 720, 900}},   // landscape: the middle columns, full height
+      {900, 2000, 468, 585, {0, 437, 900, 1125}},  // tall: the middle rows, full width
+      {1000, 1251, 4, 5, {0, 0, 1000, 1250}},      // a row too many: one row goes
+      {1, 1000, 468, 585, {0, 499, 1, 1}},         // a sliver keeps at least a pixel
+      {0, 0, 468, 585, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const platform_sdl::PixelRect r = platform_sdl::coverCrop(c.w, c.h, c.boxW, c.boxH);
+    EXPECT_EQ((std::array<int, 4>{r.x, r.y, r.w, r.h}),
+              (std::array<int, 4>{c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+        << c.w << "x" << c.h << " into " << c.boxW << "x" << c.boxH;
+  }
 }
 
 }  // namespace

@@ -202,4 +202,52 @@ TEST_F(RenderTest, AnUnwritableFileIsAnError) {
   EXPECT_FALSE(error.empty());
 }
 
+// A picture in three bands, red, green, blue: left to right when wide, top to bottom when tall.
+void writeBands(const std::string& file, int w, int h) {
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  const bool wide = w > h;
+  const Uint32 colors[3] = {SDL_MapRGBA(s->format, 255, 0, 0, 255), SDL_MapRGBA(s->format, 0, 200, 0, 255),
+                            SDL_MapRGBA(s->format, 0, 0, 220, 255)};
+  for (int i = 0; i < 3; ++i) {
+    SDL_Rect band = wide ? SDL_Rect{w * i / 3, 0, w / 3 + 1, h} : SDL_Rect{0, h * i / 3, w, h / 3 + 1};
+    SDL_FillRect(s, &band, colors[i]);
+  }
+  IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+}
+
+TEST_F(RenderTest, APhotoOfAnotherShapeCoversItsRectCroppedNeverSquashed) {
+  writeBands(pack / "players/21.png", 600, 200);  // landscape: the middle third is a square
+  writeBands(pack / "players/22.png", 200, 600);  // portrait
+  platform_sdl::SdlResources res(pack.str(), game.str());
+  auto cover = [](core::Rect r, const std::string& sprite) {
+    core::DrawItem item = image(r, sprite);
+    item.cover = true;
+    return item;
+  };
+  const core::DrawList list{fill({0, 0, 1080, 1920}, kBackground), cover({100, 100, 400, 400}, "21"),
+                            cover({600, 100, 400, 400}, "22"), image({100, 700, 400, 400}, "21")};
+  auto p = render(list, 540, 960, &res);
+  ASSERT_TRUE(p->ok());
+  struct Spot {
+    const char* what;
+    int canvasX, canvasY;
+    core::Color expected;
+  };
+  const Spot spots[] = {
+      {"the landscape's left edge shows its middle", 110, 300, kGreen},
+      {"the landscape's right edge shows its middle", 490, 300, kGreen},
+      {"the portrait's top shows its middle", 800, 110, kGreen},
+      {"the portrait's bottom shows its middle", 800, 490, kGreen},
+      {"nothing is drawn beyond the rect", 550, 300, kBackground},
+      {"UI art is still stretched: its left band", 110, 900, {255, 0, 0, 255}},
+      {"UI art is still stretched: its right band", 490, 900, {0, 0, 220, 255}},
+  };
+  for (const Spot& s : spots) {
+    const core::Color got = p->at(s.canvasX / 2, s.canvasY / 2);
+    EXPECT_TRUE(near(got, s.expected)) << s.what << ": " << show(got) << " instead of " << show(s.expected);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Portraits made from a publisher's photos with libvips: any JPEG, PNG or WebP, of any size,
+// turned the right way up (its EXIF orientation), cropped around its centre to the photo box's
+// shape and scaled to the box's size, as a PNG of at most a few hundred KiB. JPEG and WebP are
+// shrunk while they load, so a 5000x6000 photo never sits in memory whole.
+//
+// The photo is a file the game does not control: it must be a regular file (after symlinks) of
+// bounded size, opened without blocking (a FIFO or a device is refused unread), with at most
+// kMaxPhotoPixels declared in its header before anything is decoded, and it must decode whole (a
+// truncated file is refused, not padded with grey).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform_images {
+
+inline constexpr std::size_t kMaxPhotoBytes = std::size_t{256} << 20;   // 256 MiB
+inline constexpr std::uint64_t kMaxPhotoPixels = 200'000'000;          // 200 megapixels
+inline constexpr int kMaxPhotoSide = 30000;
+
+// Starts libvips once for the process; false with why when it cannot. Each call of makePortrait
+// runs on one thread: a caller that wants all cores runs one call per core.
+bool startImages(std::string* why);
+
+struct Portrait {
+  bool ok = false;
+  std::string why;     // when not ok: "is a FIFO, not a regular file", "does not decode: ..."
+  std::string format;  // what the photo is: "JPEG", "PNG", "WebP", "" when none of them
+  int photoWidth = 0, photoHeight = 0;  // as stored, before its orientation is applied
+};
+
+// The photo made into a width x height PNG at outFile (written whole, or not at all).
+Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height);
+
+}  // namespace platform_images

@@ -1,0 +1,46 @@
+#pragma once
+// A publisher's roster as it comes: a CSV or TSV file from a spreadsheet, UTF-8, with or without
+// a header line, turned into the entries of a pack's roster.tsv.
+//
+// - The separator is the first line's: a tab if it has one, else a semicolon if it has one and
+//   no comma, else a comma. Fields may be quoted ("Smith, J.", "the ""Rock"""), and a quoted field
+//   may span lines. A UTF-8 byte order mark, CRLF line ends and blank lines are accepted.
+// - The first line is a header when it names a column (id, no, nr, number, #, name, player,
+//   player name, full name; any case), or when its first field is not a number and the next
+//   line's is.
+// - The name is the column called name (or player, player name, full name), else the first
+//   column that is not the id. The id is the column called id (or no, nr, number, #); without a
+//   header, the first column when it is a number on every line that has two columns or more.
+// - With an id column, an entry's id is the number written there, and the entries are taken in
+//   id order; without one, the entries are numbered 1, 2, 3... in line order. That id names the
+//   entry's photo (17.jpg). The pack numbers its entries 1..N again in that order.
+// An entry that cannot be used (no name, a name that is not UTF-8 or holds a control character,
+// an id that is not a number or is used twice) is left out, with its line and why.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace progress {
+
+struct ImportedEntry {
+  int line = 0;  // where the entry starts in the file, from 1
+  int id = 0;    // the id that names its photo
+  std::string name;
+};
+
+struct LeftOut {
+  int line = 0;
+  std::string why;  // "has no name", "the id \"x7\" is not a number"
+};
+
+struct RosterImport {
+  char separator = ',';
+  bool header = false;
+  bool idsFromFile = false;
+  std::vector<ImportedEntry> entries;  // in id order
+  std::vector<LeftOut> leftOut;        // in line order
+};
+
+RosterImport importRoster(std::string_view text);
+
+}  // namespace progress

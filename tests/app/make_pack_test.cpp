@@ -1,0 +1,218 @@
+// The pack builder run as a publisher runs it: a CSV roster and a folder of photos in every
+// format and shape, some of them hostile, made into a pack the check calls good.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <vips/vips.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "build_settings.h"
+#include "progress/roster_pack.h"
+#include "tests/app/headless_run.h"
+
+namespace app_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr const char* kWithin = "timeout -k 5 120";
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A w x h picture in bands of the given colours, left to right (or top to bottom when `down`).
+SDL_Surface* bands(int w, int h, std::vector<Rgb> colors, bool down = false) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  const int n = static_cast<int>(colors.size());
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect band = down ? SDL_Rect{0, h * i / n, w, h / n + 1} : SDL_Rect{w * i / n, 0, w / n + 1, h};
+    SDL_FillRect(s, &band, SDL_MapRGBA(s->format, colors[i].r, colors[i].g, colors[i].b, 255));
+  }
+  return s;
+}
+
+// The PNG saved by SDL, then made a JPEG or a WebP by libvips; `orientation` goes in its EXIF.
+void save(SDL_Surface* s, const fs::path& file, int orientation = 0) {
+  const std::string png = file.string() + ".src.png";
+  ASSERT_EQ(IMG_SavePNG(s, png.c_str()), 0);
+  SDL_FreeSurface(s);
+  const std::string ext = file.extension().string();
+  if (ext == ".png") {
+    fs::rename(png, file);
+    return;
+  }
+  VipsImage* in = vips_image_new_from_file(png.c_str(), nullptr);
+  ASSERT_NE(in, nullptr) << vips_error_buffer();
+  VipsImage* copy = nullptr;
+  ASSERT_EQ(vips_copy(in, &copy, nullptr), 0);
+  if (orientation) vips_image_set_int(copy, VIPS_META_ORIENTATION, orientation);
+  const int saved = ext == ".webp" ? vips_webpsave(copy, file.c_str(), nullptr)
+                                   : vips_jpegsave(copy, file.c_str(), "Q", 95, nullptr);
+  ASSERT_EQ(saved, 0) << vips_error_buffer();
+  g_object_unref(copy);
+  g_object_unref(in);
+  fs::remove(png);
+}
+
+Rgb at(SDL_Surface* s, int x, int y) {
+  Uint32 v = 0;
+  SDL_memcpy(&v, static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+  Uint8 r, g, b;
+  SDL_GetRGB(v, s->format, &r, &g, &b);
+  return {r, g, b};
+}
+
+bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) < 40 && std::abs(a.g - b.g) < 40 && std::abs(a.b - b.b) < 40; }
+
+class MakePack : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("make_pack_test"), 0); }
+};
+using CheckContentJson = MakePack;
+
+TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
+  TempDir work;
+  const fs::path photos = work / "photos", out = work / "pack";
+  fs::create_directories(photos);
+  const Rgb red{220, 0, 0}, green{0, 200, 0}, blue{0, 0, 220};
+  // Stored on its side, red on the left: its EXIF orientation (6) turns it so that red is on top.
+  save(bands(600, 480, {red, blue}), photos / "1.jpg", 6);
+  save(bands(1200, 300, {red, green, blue}), photos / "2.png");  // landscape: its middle is kept
+  save(bands(300, 1200, {red, green, blue}, true), photos / "3.WEBP");
+  save(bands(80, 100, {green}), photos / "4.jpg");
+  fs::rename(photos / "4.jpg", photos / "4.png");  // a JPEG under a .png name is read as a JPEG
+  for (int id = 5; id <= 1000; ++id) fs::create_symlink("4.png", photos / (std::to_string(id) + ".jpeg"));
+  // The hostile ones, after the thousand that make the pack.
+  save(bands(1600, 1200, {red, green, blue}), photos / "big.jpg");
+  {
+    std::ifstream in(photos / "big.jpg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(photos / "1001.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    fs::remove(photos / "big.jpg");
+  }
+  ASSERT_EQ(::mkfifo((photos / "1002.jpg").c_str(), 0600), 0);
+  std::ofstream(photos / "1003.webp") << "this is not a picture";
+  fs::create_symlink("1004.jpg", photos / "1004.jpg");
+  {
+    // A PNG whose header declares 100000x100000 pixels.
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x02\0\0\0", 29);
+    std::ofstream(photos / "1005.png", std::ios::binary) << png << "crc!" << std::string(1000, '\0');
+  }
+  // 1006 has no photo at all.
+
+  std::string csv = "Id,Name,Club\n";
+  for (int id = 1; id <= 1006; ++id)
+    csv += std::to_string(id) + ",\"Player " + std::string(1, char('A' + id % 26)) + char('a' + id / 26 % 26) +
+           char('a' + id % 7) + "\",FC\n";
+  std::ofstream(work / "roster.csv") << csv;
+
+  const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string(), "",
+                              kWithin);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_THAT(r.err, HasSubstr("1006 entries (comma-separated, a header line, ids from the file)"));
+  const std::string line = "pitchquiz: make-pack: " + (work / "roster.csv") + " line ";
+  EXPECT_THAT(r.err, HasSubstr(line + "1002 left out: \"Player Nma\": 1001.jpg does not decode (JPEG): "));
+  EXPECT_THAT(r.err, HasSubstr(line + "1003 left out: \"Player Omb\": 1002.jpg is a FIFO, not a regular file\n"));
+  EXPECT_THAT(r.err, HasSubstr(line + "1004 left out: \"Player Pmc\": 1003.webp is not a JPEG, PNG or WebP picture\n"));
+  EXPECT_THAT(r.err, HasSubstr(line + "1005 left out: \"Player Qmd\": 1004.jpg is a symlink loop\n"));
+  EXPECT_THAT(r.err, HasSubstr(line + "1006 left out: \"Player Rme\": 1005.png the header says 100000x100000"));
+  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo 1006.jpg, .jpeg, .png or .webp in "));
+  EXPECT_THAT(r.err, HasSubstr("wrote " + out.string() + ": 1000 players from 1006 roster entries (6 left out)"));
+  EXPECT_EQ(r.out, "content: " + out.string() + " is good (1000 players, 1000 pictures)\n");
+
+  // Each portrait is the size the game draws it, the right way up, cropped, not squashed.
+  struct Look {
+    int id;
+    const char* what;
+    int x, y;
+    Rgb expected;
+  };
+  const Look looks[] = {
+      {1, "turned upright: red on top", 234, 20, red},
+      {1, "turned upright: blue below", 234, 565, blue},
+      {2, "the landscape's middle at its left edge", 5, 292, green},
+      {2, "the landscape's middle at its right edge", 462, 292, green},
+      {3, "the tall one's middle at its top", 234, 5, green},
+      {3, "the tall one's middle at its bottom", 234, 580, green},
+      {4, "the renamed JPEG", 234, 292, green},
+  };
+  for (const Look& l : looks) {
+    SDL_Surface* s = IMG_Load((out / "players" / (std::to_string(l.id) + ".png")).c_str());
+    ASSERT_NE(s, nullptr) << l.id << ": " << IMG_GetError();
+    EXPECT_EQ(s->w, 468);
+    EXPECT_EQ(s->h, 585);
+    const Rgb got = at(s, l.x, l.y);
+    EXPECT_TRUE(near(got, l.expected)) << "id " << l.id << ", " << l.what << ": " << got.r << "," << got.g << ","
+                                       << got.b;
+    SDL_FreeSurface(s);
+  }
+  // Names keep their quotes' content; ids are 1..1000 again.
+  std::ifstream tsv(out / "roster.tsv");
+  std::string first;
+  std::getline(tsv, first);
+  EXPECT_EQ(first, "1\tPlayer Bab");
+}
+
+TEST_F(MakePack, WhatCannotBeStartedFromIsSaidAndNothingIsWritten) {
+  TempDir work;
+  std::ofstream(work / "roster.csv") << "1,Ann Bee\n";
+  const std::string out = work / "pack";
+  struct Case {
+    const char* what;
+    std::string args, says;
+  };
+  const std::vector<Case> cases{
+      {"no roster", work / "none.csv" + " " + work.str() + " " + out, work / "none.csv" + " is missing"},
+      {"photos not a folder", work / "roster.csv" + " " + (work / "roster.csv") + " " + out,
+       work / "roster.csv" + " is not a folder of photos"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runGame("--make-pack " + c.args, "", kWithin);
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_THAT(r.err, HasSubstr("pitchquiz: make-pack: " + c.says)) << c.what << ": " << r.err;
+    EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+  EXPECT_EQ(runGame("--make-pack " + (work / "roster.csv")).exitCode, 64) << "three arguments or none";
+}
+
+TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {
+  TempDir pack;
+  fs::copy_file(std::string(build_settings::assetsDir) + "/roster.tsv", pack / "roster.tsv");
+  fs::create_directories(pack / "players");
+  save(bands(468, 585, {{0, 200, 0}}), pack.path() / "players" / "1.png");
+  save(bands(80, 100, {{0, 200, 0}}), pack.path() / "players" / "2.jpg");
+  fs::rename(pack.path() / "players" / "2.jpg", pack.path() / "players" / "2.png");
+  // 3..1000 have no picture.
+  const RunResult text = runGame("--check-content " + pack.str(), "", kWithin);
+  EXPECT_EQ(text.exitCode, 2);
+  EXPECT_THAT(text.out, HasSubstr("rule 10 (every id has its picture players/<id>.png): missing: ids 3, 4, 5"));
+  EXPECT_THAT(text.out, HasSubstr("and 978 more\n"));
+  EXPECT_THAT(text.out, HasSubstr("a JPEG under a .png name, not a PNG: id 2\n"));
+  EXPECT_THAT(text.out, HasSubstr("content: the lists above stop at 20 items; --format json lists every one\n"));
+
+  const RunResult json = runGame("--check-content " + pack.str() + " --format json", "", kWithin);
+  EXPECT_EQ(json.exitCode, 2);
+  const auto report = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(report.is_discarded()) << json.out;
+  EXPECT_EQ(report["usable"], false);
+  EXPECT_EQ(report["pictures"], 1);
+  std::vector<int> missing;
+  for (const auto& p : report["problems"])
+    if (p["rule"] == 10) missing = p["items"].get<std::vector<int>>();
+  ASSERT_EQ(missing.size(), 998u);
+  EXPECT_EQ(missing.front(), 3);
+  EXPECT_EQ(missing.back(), 1000);
+  EXPECT_EQ(report["problems"][1]["detail"], "a JPEG under a .png name, not a PNG");
+  EXPECT_EQ(report["problems"][1]["file"], pack / "players");
+  EXPECT_EQ(report["notes"][0]["text"], progress::kMakePackHint);
+}
+
+}  // namespace
+}  // namespace app_test
