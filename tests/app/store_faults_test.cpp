@@ -128,7 +128,7 @@ std::vector<std::string> linesOf(const std::string& text) {
   return out;
 }
 
-// The rows of one query on a file that may not be there ("" when it cannot be read).
+// The rows of one query, each as its columns split by spaces; none when the file cannot be read.
 std::vector<std::string> rowsOf(const std::string& file, const char* sql) {
   std::vector<std::string> rows;
   sqlite3* db = nullptr;
