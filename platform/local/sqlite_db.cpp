@@ -188,7 +188,9 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
 bool Db::followPath() {
   if (!db_ || !followed_ || followed_->inode == 0) return false;
   Followed& f = *followed_;
-  if (identity(f.path) || errno != ENOENT) return false;  // still there (or another file: not ours)
+  // Still there, or another file in its place (not ours); gone with its folder, even where
+  // something else now stands in the folder's place (ENOTDIR).
+  if (identity(f.path) || (errno != ENOENT && errno != ENOTDIR)) return false;
   f.inode = 0;  // whatever comes of it is said once
   const std::string gone = f.subsystem + ": " + f.path + " was removed while the game ran";
   const std::string sessionOnly = "; " + f.kept + " are kept for this session only";
