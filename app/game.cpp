@@ -8,6 +8,7 @@
 
 #include "app/data_paths.h"
 #include "app/notice_overlay.h"
+#include "app/platform_parts.h"
 #include "app/register_components.h"
 #include "core/types.h"
 #include "build_settings.h"
@@ -102,7 +103,7 @@ Game::Game(const Options& options, bool headless) {
   } catch (const std::exception& e) {
     throw StartupError(1, std::string("pitchquiz: ") + e.what());
   }
-  resources_ = std::make_unique<platform_sdl::SdlResources>(packDir, gameData().content);
+  resources_ = makeResources(packDir, gameData().content);
   if (headless) {
     audio_ = std::make_unique<platform_sdl::NullAudio>();
   } else {

@@ -15,6 +15,7 @@
 #include "app/make_pack.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
+#include "app/platform_parts.h"
 #include "app/options.h"
 #include "app/trace_printer.h"
 #include "platform/local/local_ad_network.h"
@@ -63,6 +64,50 @@ int idleWaitMs(Game& game) {
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
 }
 
+// The window game: one turn takes the input, runs a frame and shows it. The desktop turns it in a
+// loop of its own; the browser calls it once per display frame (app/platform_parts.h).
+class WindowRun {
+ public:
+  WindowRun(std::unique_ptr<Game> game, const Options& options) : game_(std::move(game)) {
+    game_->start();
+    platform_sdl::prefetchImages(game_->drawList());
+    window_ = std::make_unique<platform_sdl::Window>(
+        (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string());
+    core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+    window_->setIcon(gameData().content + "/icons/64.png");
+  }
+
+  // False once the window is closed. mayWait: an idle screen may sleep until its next due work.
+  bool turn(bool mayWait) {
+    Game& game = *game_;
+    for (const core::InputEvent& e : window_->pollEvents(mayWait ? idleWaitMs(game) : 0)) {
+      if (e.type == core::InputEvent::Type::quit) {
+        core::setTraceSink({});
+        return false;
+      }
+      game.handleInput(e);
+    }
+    // The sound device opens in the turn after the first frame: starting it takes long, and a
+    // page shows a frame only once its turn has ended.
+    if (presented_ && !audioOpened_) {
+      game.openAudio();
+      audioOpened_ = true;
+    }
+    game.frame();
+    window_->present(game.drawList());
+    presented_ = true;
+    return true;
+  }
+
+  Game& game() { return *game_; }
+
+ private:
+  std::unique_ptr<Game> game_;
+  std::unique_ptr<platform_sdl::Window> window_;
+  bool presented_ = false;
+  bool audioOpened_ = false;
+};
+
 int runWindow(const Options& options) {
   if (!platform_sdl::Window::displayAvailable()) {
     std::cerr << "pitchquiz: no display to open a window on (" << platform_sdl::Window::displayProblem()
@@ -83,30 +128,9 @@ int runWindow(const Options& options) {
     core::setTraceSink({});
     return showAlreadyRunning(e, options.lang);
   }
-  Game& game = *made;
-  game.start();
-  platform_sdl::prefetchImages(game.drawList());
-  platform_sdl::Window window(
-      (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string());
-  core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
-  window.setIcon(gameData().content + "/icons/64.png");
-  bool audioOpened = false;
-  for (;;) {
-    for (const core::InputEvent& e : window.pollEvents(idleWaitMs(game))) {
-      using T = core::InputEvent::Type;
-      if (e.type == T::quit) {
-        core::setTraceSink({});
-        return 0;
-      }
-      game.handleInput(e);
-    }
-    game.frame();
-    window.present(game.drawList());
-    if (!audioOpened) {
-      game.openAudio();
-      audioOpened = true;
-    }
-  }
+  auto run = std::make_shared<WindowRun>(std::move(made), options);
+  loopWindow(run->game(), [run](bool mayWait) { return run->turn(mayWait); });
+  return 0;
 }
 
 }  // namespace
@@ -128,7 +152,8 @@ int run(int argc, char** argv) {
     }
     if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
     const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
-    if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
+    if (checksRosterAtStart())
+      if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";

@@ -8,7 +8,7 @@
 // every frame while its due time has passed, so twelve waits of 0.1 s end at exactly 1.2 s.
 // A step that comes due runs in the first frame at or after its due time; several steps that
 // came due during one long frame all run in that frame, in order.
-#include <coroutine>
+#include "core/coroutine.h"
 #include <exception>
 #include <utility>
 
@@ -20,14 +20,14 @@ class Sequence {
  public:
   struct promise_type {
     Micros due = 0;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Sequence get_return_object() { return Sequence(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     // A step that throws ends the sequence; the exception reaches whoever resumed it.
     void unhandled_exception() { throw; }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : handle_(h) {}

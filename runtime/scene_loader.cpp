@@ -15,11 +15,12 @@ std::vector<std::unique_ptr<GameObject>> buildScene(const std::string& file, Eng
   if (!in) ctx.fail("", "", "cannot open the file");
   std::ostringstream text;
   text << in.rdbuf();
-  if (jsonNestingDepth(text.view()) > kMaxJsonDepth)
+  const std::string content = text.str();
+  if (jsonNestingDepth(content) > kMaxJsonDepth)
     ctx.fail("", "", "nests lists and objects deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   json doc;
   try {
-    doc = json::parse(text.view());
+    doc = json::parse(content);
   } catch (const json::exception& e) {  // a syntax fault, or a number no double holds (1e400)
     ctx.fail("", "", std::string("not valid JSON: ") + e.what());
   }

@@ -23,6 +23,9 @@ void quietAlsa() {
   static bool done = false;
   if (done) return;
   done = true;
+#if defined(__EMSCRIPTEN__)
+  return;  // a page has no ALSA, and no libraries to load at run time
+#endif
   void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
   if (!lib) return;  // no ALSA here: nothing to quieten (the library stays loaded for SDL)
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);

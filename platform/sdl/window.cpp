@@ -369,8 +369,11 @@ void Window::present(const core::DrawList& list) {
   }
   // Whether drawn or not, a turn takes a display frame: where vsync does not hold the present
   // back (software drawing, a virtual display), a moving screen would otherwise spin.
+  // In a browser the page paces the turns (one per display frame), and a delay there only spins.
+#if !defined(__EMSCRIPTEN__)
   const Uint64 since = SDL_GetTicks64() - lastPresent_;
   if (since < kFrameMs) SDL_Delay(static_cast<Uint32>(kFrameMs - since));
+#endif
   lastPresent_ = SDL_GetTicks64();
 }
 

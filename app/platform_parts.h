@@ -1,0 +1,27 @@
+#pragma once
+// The parts of the app that differ between the desktop and the browser. Each build links one
+// implementation: app/platform_parts_desktop.cpp or app/platform_parts_web.cpp.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/media.h"
+
+namespace app {
+
+class Game;
+
+// The sprites and clips of a content pack and of the game's own content folder.
+std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const std::string& gameContentDir);
+
+// Whether every start checks the content pack's roster (the desktop: a publisher's pack may
+// change between starts) or its build did (the browser: the pack is part of the site, checked by
+// scripts/web/build.sh before it is packed).
+bool checksRosterAtStart();
+
+// Calls turn until it returns false. turn(mayWait): whether it may sleep until the next due
+// work (a desktop turn may; a browser turn must give the page back at once). In the browser this
+// returns at once and the page calls turn every display frame from then on.
+void loopWindow(Game& game, std::function<bool(bool mayWait)> turn);
+
+}  // namespace app

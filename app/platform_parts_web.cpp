@@ -1,0 +1,159 @@
+// The browser's parts of the app: the page turns the loop, portraits come from the site as the
+// questions approach, and the page's own test hook (pitchquiz_probe) reads and drives the game.
+#include <SDL_mixer.h>
+#include <malloc.h>
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/game.h"
+#include "core/types.h"
+#include "app/platform_parts.h"
+#include "platform/local/local_ad_network.h"
+#include "platform/web/main_loop.h"
+#include "platform/web/web_resources.h"
+#include "progress/utility_engine.h"
+#include "quiz/game_engine.h"
+#include "runtime/game_object.h"
+
+namespace app {
+namespace {
+
+platform_web::WebResources* webResources = nullptr;
+Game* liveGame = nullptr;
+
+// Portraits of the question on screen and the next two, fetched ahead while the player answers
+// (and, on the menu, the question the game will start with).
+constexpr int kAhead = 3;  // from the current question on
+
+constexpr double kLaterAfterMs = 300;
+
+// Once the menu has taken input for a moment, or the game has started: the files no screen needed
+// so far (the full-screen advertisements' art), so they do not hold up the menu.
+void fetchLaterOnMenu() {
+  static double menuSince = -1;  // ms, the page's clock
+  static bool done = false;
+  if (done) return;
+  const int scene = liveGame->engine().currentScene();
+  if (scene == scenes::splash) return;
+  const double now = emscripten_get_now();
+  if (menuSince < 0) menuSince = now;
+  // A player quick to start the game starts these with it.
+  if (scene == scenes::menu && now - menuSince < kLaterAfterMs) return;
+  done = true;
+  MAIN_THREAD_EM_ASM({ Module.pitchquizFiles.fetchLater(); });
+}
+
+void prefetchUpcoming() {
+  utilityEngine* utility = utilityEngine::Instance();
+  if (!webResources || !utility || utility->playerShuffList.empty()) return;
+  // The stored checkpoint is the question being asked (or, on the menu, the one to come).
+  const int rank = utilityEngine::getCheckPoint();
+  static int fetchedFrom = -1;
+  if (rank == fetchedFrom) return;
+  fetchedFrom = rank;
+  const int count = static_cast<int>(utility->playerShuffList.size());
+  for (int r = std::max(rank, 0); r < std::min(rank + kAhead, count); ++r) webResources->prefetchPortrait(utility->getPlayer(r).id);
+}
+
+nlohmann::json rectOf(runtime::GameObject* object) {
+  if (!object) return {{"error", "no such shown button"}};
+  const core::Rect r = object->worldRect();
+  return {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
+}
+
+// The answer button whose label is (or is not) the right name, as the headless driver finds it.
+runtime::GameObject* answerButton(Game& game, bool right) {
+  auto* quiz = dynamic_cast<gameEngine*>(game.engine().liveComponent("gameEngine"));
+  if (!quiz) return nullptr;
+  for (std::size_t i = 0; i < quiz->buttons.size() && i < quiz->buttonsTexts.size(); ++i) {
+    core::Button* b = quiz->buttons[i];
+    core::Text* label = quiz->buttonsTexts[i];
+    if (!b || !label || !b->owner().isShown()) continue;
+    if ((label->text() == quiz->rightName()) == right) return dynamic_cast<runtime::GameObject*>(&b->owner());
+  }
+  return nullptr;
+}
+
+nlohmann::json probe(Game& game, const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd, arg;
+  in >> cmd;
+  std::getline(in >> std::ws, arg);
+  if (cmd == "scene") return {{"scene", game.engine().currentScene()}};
+  if (cmd == "button") return rectOf(game.engine().findShownButton(arg));
+  if (cmd == "answer") return rectOf(answerButton(game, arg == "right"));
+  if (cmd == "dump") return nlohmann::json::parse(game.engine().dumpJson());
+  if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}};
+  if (cmd == "audio") {
+    // What the mixer plays now (the page links it in: platform/web/mixer_library.cpp). Asked of
+    // a mixer that never opened, it answers zeros.
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
+    return {{"open", open},
+            {"music", open && Mix_PlayingMusic() != 0},
+            {"effects", open ? Mix_Playing(-1) : 0},
+            {"master", open ? Mix_MasterVolume(-1) : 0}};
+  }
+  if (cmd == "memory") {
+    const struct mallinfo m = mallinfo();
+    return {{"heapInUse", m.uordblks}, {"heapTotal", m.arena}};
+  }
+  if (cmd == "fullscreen") {
+    const core::Rect c = platform_local::LocalAdNetwork::kCloseButton;
+    return {{"onScreen", game.adNetwork().fullScreenOnScreen()},
+            {"close", {{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}}}};
+  }
+  if (cmd == "ad") {
+    if (!game.adNetwork().rewardedOnScreen()) return {{"error", "no rewarded advertisement on screen"}};
+    if (arg == "earn") game.adNetwork().scriptEarn();
+    else if (arg == "close") game.adNetwork().scriptClose();
+    else return {{"error", "ad needs earn or close"}};
+    return {{"ok", true}};
+  }
+  if (cmd == "store") {
+    const auto v = game.storedValue(arg);
+    if (v.kind == Game::StoredValue::Kind::absent) return {{"absent", true}};
+    return {{"value", v.text}};
+  }
+  return {{"error", "unknown probe '" + cmd + "'"}};
+}
+
+}  // namespace
+
+std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const std::string& gameContentDir) {
+  auto resources = std::make_unique<platform_web::WebResources>(packDir, gameContentDir);
+  webResources = resources.get();
+  return resources;
+}
+
+bool checksRosterAtStart() { return false; }
+
+void loopWindow(Game& game, std::function<bool(bool mayWait)> turn) {
+  liveGame = &game;
+  platform_web::runMainLoop([turn = std::move(turn), first = true]() mutable {
+    prefetchUpcoming();
+    fetchLaterOnMenu();
+    const bool more = turn(false);
+    if (first) {
+      first = false;  // the page takes its loading bar away once the game draws
+      MAIN_THREAD_EM_ASM({ if (Module.pitchquizFirstFrame) Module.pitchquizFirstFrame(); });
+    }
+    return more;
+  });
+}
+
+}  // namespace app
+
+// The page's test hook: one command, a JSON answer (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_probe(const char* command) {
+  static std::string answer;
+  try {
+    answer = app::liveGame ? app::probe(*app::liveGame, command).dump() : R"({"error":"the game has not started"})";
+  } catch (const std::exception& e) {
+    answer = nlohmann::json{{"error", e.what()}}.dump();
+  }
+  return answer.c_str();
+}

@@ -1,0 +1,101 @@
+# The browser build (emscripten): the same sources as the desktop, with platform/web beside
+# platform/sdl for what differs. scripts/web/build.sh configures it with the libraries that
+# scripts/web/deps.sh built from Debian's sources; the site lands in <build>/site.
+set(PITCHQUIZ_WEB_PREFIX "" CACHE PATH "The libraries built for the browser (scripts/web/deps.sh)")
+set(PITCHQUIZ_CONTENT_FROM "" CACHE PATH "The generated content pack the site serves")
+if(NOT PITCHQUIZ_WEB_PREFIX OR NOT EXISTS "${PITCHQUIZ_WEB_PREFIX}/.done")
+  message(FATAL_ERROR "pitchquiz: PITCHQUIZ_WEB_PREFIX must name the libraries scripts/web/deps.sh built")
+endif()
+if(NOT PITCHQUIZ_CONTENT_FROM OR NOT EXISTS "${PITCHQUIZ_CONTENT_FROM}/roster.tsv")
+  message(FATAL_ERROR "pitchquiz: PITCHQUIZ_CONTENT_FROM must name a generated content pack (build/content)")
+endif()
+find_file(PITCHQUIZ_FONT_FILE DejaVuSans-Bold.ttf
+  PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/dejavu /usr/share/fonts/TTF
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+# Paths inside the page's own file system, laid out as a build tree is (app/data_paths.h finds
+# /content and /scenes beside the program, which a page runs at /).
+set(PITCHQUIZ_FONT "/fonts/DejaVuSans-Bold.ttf")
+set(PITCHQUIZ_CONTENT_DIR "/content")
+add_subdirectory(assets/config)
+
+set(prefix "${PITCHQUIZ_WEB_PREFIX}")
+set(web_flags -pthread -fexceptions)
+add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name their arguments $0, $1
+  -Wno-deprecated-experimental-coroutine)  # libc++ 13 has only <experimental/coroutine> (core/coroutine.h)
+add_compile_options(${web_flags})
+add_link_options(${web_flags})
+
+# The header-only libraries come from their Debian packages; linked in one by one, so the
+# system's own C headers beside them never reach the compiler.
+set(web_inc "${CMAKE_BINARY_DIR}/include")
+file(MAKE_DIRECTORY "${web_inc}")
+foreach(dir nlohmann CLI)
+  if(NOT EXISTS "${web_inc}/${dir}")
+    file(CREATE_LINK "/usr/include/${dir}" "${web_inc}/${dir}" SYMBOLIC)
+  endif()
+endforeach()
+
+set(web_libs
+  ${prefix}/lib/libSDL2_ttf.a ${prefix}/lib/libfreetype.a ${prefix}/lib/libSDL2_image.a
+  ${prefix}/lib/libSDL2_mixer.a ${prefix}/lib/libSDL2.a ${prefix}/lib/libpng16.a ${prefix}/lib/libz.a
+  ${prefix}/lib/libBulletDynamics.a ${prefix}/lib/libBulletCollision.a ${prefix}/lib/libLinearMath.a
+  ${prefix}/lib/libsqlite3.a)
+
+set(srcs)
+foreach(d core runtime progress quiz screens localization audio services app platform/local platform/physics
+          platform/sqlite platform/sdl platform/web)
+  file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+  list(APPEND srcs ${s})
+endforeach()
+# What the browser does its own way: the main loop (app/platform_parts_web.cpp), no pack builder
+# (app/make_pack_web.cpp: no libvips in a page), the mixer linked in
+# rather than loaded (platform/web/mixer_library.cpp), no X display to lose.
+list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/app/make_pack\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$")
+
+add_executable(pitchquiz ${srcs})
+set_target_properties(pitchquiz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
+target_include_directories(pitchquiz PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated ${web_inc}
+  ${prefix}/include/SDL2 ${prefix}/include ${prefix}/include/bullet)
+target_link_libraries(pitchquiz PRIVATE pq_settings ${web_libs})
+
+# What the menu needs is packed into one download (pitchquiz.data): the scenes, the UI looks, the
+# sounds, the roster and the font. The portraits stay plain files (content/players/<id>.png),
+# fetched one by one as the questions come (platform/web/portraits.h).
+set(stage "${CMAKE_BINARY_DIR}/stage")
+set(site "${CMAKE_BINARY_DIR}/site")
+file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
+  ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/fonts ${site}/content/players
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/scenes
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/ui ${stage}/content/ui
+  # The full-screen advertisements' art (1.8 MB) is not needed before an advertisement shows: a
+  # plain file fetched after the first frame, like the portraits.
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/content/ui
+  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_1.png ${site}/content/ui/house_interstitial_1.png
+  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_2.png ${site}/content/ui/house_interstitial_2.png
+  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_rewarded.png ${site}/content/ui/house_rewarded.png
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/sounds ${stage}/content/sounds
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/icons ${stage}/content/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
+  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
+  COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/stage.stamp
+  DEPENDS ${stage_inputs} ${PITCHQUIZ_CONTENT_FROM}/roster.tsv
+  COMMENT "Staging the site's files")
+add_custom_target(web_stage DEPENDS ${CMAKE_BINARY_DIR}/stage.stamp)
+add_dependencies(pitchquiz web_stage)
+
+set(web_dir "${CMAKE_SOURCE_DIR}/platform/web")
+target_link_options(pitchquiz PRIVATE
+  -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
+  "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]" -Wno-pthreads-mem-growth
+  --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
+set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
+
+# The page itself (copied again whenever it changes), and no leftover of an older layout.
+configure_file(${web_dir}/index.html ${site}/index.html COPYONLY)
+add_custom_command(TARGET pitchquiz POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The libraries of the browser build, compiled by emscripten from Debian's own sources, once per
+# machine: into $PITCHQUIZ_WEB_CACHE/<key>/prefix, where <key> names the source versions and this
+# recipe. A later run (another clone too) finds the prefix and returns at once. Prints the prefix.
+#
+# Sources come through `apt-get source` against a deb-src list of our own under the cache, so the
+# system's apt configuration is left as it was. Nothing is downloaded at build time by emscripten.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+cache="${PITCHQUIZ_WEB_CACHE:-/var/cache/pitchquiz-web}"
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+mkdir -p "$cache"
+
+# Debian source package and the version to fall back to when the newest is missing from the
+# archive (the release's own version).
+packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype libpng1.6 zlib bullet sqlite3)
+
+apt_dir="$cache/apt"
+mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
+cat > "$apt_dir/sources.list" <<'EOF'
+deb-src http://deb.debian.org/debian bookworm main
+deb-src http://deb.debian.org/debian bookworm-updates main
+deb-src http://deb.debian.org/debian-security bookworm-security main
+EOF
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives")
+if [ -z "$(ls "$apt_dir/lists" 2>/dev/null | grep -v partial)" ]; then
+  apt-get "${apt_opts[@]}" update -qq >&2
+fi
+
+# All versions of a source package the list knows, newest first.
+versions() { apt-cache "${apt_opts[@]}" showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -rV | uniq; }
+
+declare -A version
+for p in "${packages[@]}"; do
+  version[$p]="$(versions "$p" | head -1)"
+  [ -n "${version[$p]}" ] || { echo "pitchquiz: no Debian source of $p is known to apt" >&2; exit 1; }
+done
+
+key="$( { for p in "${packages[@]}"; do echo "$p=${version[$p]}"; done; emcc --version | head -1; cat "$0"; } |
+  sha256sum | cut -c1-16)"
+root="$cache/$key"
+prefix="$root/prefix"
+if [ -f "$prefix/.done" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+jobs="${PITCHQUIZ_WEB_DEPS_JOBS:-$(nproc)}"
+src="$root/src"
+rm -rf "$root"
+mkdir -p "$src" "$prefix"
+log="$root/build.log"
+echo "web deps: building the libraries into $prefix (log: $log)" >&2
+
+# Fetches the source of $1 into $src/$1 (the newest version, else an older one the archive has).
+fetch() {
+  local p="$1" v dir
+  for v in $(versions "$p"); do
+    rm -rf "$src/$p.tmp" && mkdir -p "$src/$p.tmp"
+    if (cd "$src/$p.tmp" && apt-get "${apt_opts[@]}" source -qq --download-only "$p=$v" >>"$log" 2>&1 &&
+        dpkg-source --no-check -x ./*.dsc tree >>"$log" 2>&1); then
+      mv "$src/$p.tmp/tree" "$src/$p"
+      rm -rf "$src/$p.tmp"
+      echo "web deps: $p $v" >&2
+      return 0
+    fi
+  done
+  echo "pitchquiz: cannot fetch the Debian source of $p (see $log)" >&2
+  exit 1
+}
+
+flags="-pthread -O2"  # every object of a threaded page is built for shared memory
+cmake_build() {
+  local name="$1" dir="$2"; shift 2
+  emcmake cmake -S "$dir" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags -fexceptions" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" >>"$log" 2>&1
+  cmake --build "$root/build/$name" -j "$jobs" >>"$log" 2>&1
+  cmake --install "$root/build/$name" >>"$log" 2>&1
+  echo "web deps: built $name" >&2
+}
+
+for p in "${packages[@]}"; do fetch "$p" & done
+wait
+for p in "${packages[@]}"; do [ -d "$src/$p" ] || { echo "pitchquiz: the source of $p is missing" >&2; exit 1; }; done
+
+# zlib: Debian's source leaves out the Windows files its CMake list names; its C files are few.
+(
+  cd "$src/zlib"
+  mkdir -p "$root/build/zlib" "$prefix/lib" "$prefix/include"
+  for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+    trees uncompr zutil; do
+    emcc $flags -DHAVE_UNISTD_H -c "$c.c" -o "$root/build/zlib/$c.o"
+  done
+  emar rcs "$prefix/lib/libz.a" "$root/build/zlib"/*.o
+  cp zlib.h zconf.h "$prefix/include/"
+) >>"$log" 2>&1
+echo "web deps: built zlib" >&2
+cmake_build libpng "$src/libpng1.6" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DPNG_HARDWARE_OPTIMIZATIONS=OFF -DZLIB_ROOT="$prefix"
+cmake_build freetype "$src/freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DZLIB_ROOT="$prefix"
+cmake_build sdl2 "$src/libsdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON \
+  -DSDL_PTHREADS=ON
+cmake_build sdl2_image "$src/libsdl2-image" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF \
+  -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=OFF \
+  -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_BMP=OFF \
+  -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
+  -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
+cmake_build sdl2_ttf "$src/libsdl2-ttf" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_HARFBUZZ=OFF
+cmake_build sdl2_mixer "$src/libsdl2-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+  -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+  -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVE=ON
+cmake_build bullet "$src/bullet" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
+  -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
+  -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
+  -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_CXX_FLAGS="$flags -fexceptions -Wno-everything"
+
+# SQLite: the amalgamation, made from the source tree (needs tcl), compiled as one file.
+(
+  cd "$src/sqlite3"
+  mkdir -p amal && cd amal
+  ../configure --disable-tcl >>"$log" 2>&1
+  make -j "$jobs" sqlite3.c >>"$log" 2>&1
+  emcc $flags -c sqlite3.c -o sqlite3.o -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION \
+    -DSQLITE_DEFAULT_FOREIGN_KEYS=0 >>"$log" 2>&1
+  emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
+  cp sqlite3.h sqlite3ext.h "$prefix/include/"
+)
+echo "web deps: built sqlite3" >&2
+
+for p in "${packages[@]}"; do echo "$p ${version[$p]}"; done > "$prefix/versions.txt"
+rm -rf "$root/build" "$src"
+touch "$prefix/.done"
+echo "$prefix"

@@ -1,0 +1,51 @@
+#!/usr/bin/env node
+// A plain static server for the browser build, on 127.0.0.1 only: files as they are, with the
+// two headers that let the page use threads (cross-origin isolation). No logic of the game's.
+//   node scripts/web/serve.js [DIR] [PORT]     (default build-web/site, 8080; 0 picks a free port)
+'use strict';
+const http = require('http');
+const fs = require('fs');
+const path = require('path');
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+};
+
+// options.isolate: false leaves the two headers out (the page must then say it cannot run).
+function serve(root, port, onReady, options = {}) {
+  const isolate = options.isolate !== false;
+  root = path.resolve(root);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let rel;
+    try { rel = decodeURIComponent(url.pathname); } catch (e) { res.writeHead(400).end(); return; }
+    if (rel.endsWith('/')) rel += 'index.html';
+    const file = path.resolve(root, '.' + rel);
+    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
+    fs.stat(file, (err, st) => {
+      const headers = isolate ? {
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
+        'Cross-Origin-Resource-Policy': 'same-origin',
+      } : {};
+      if (err || !st.isFile()) { res.writeHead(404, headers).end('not found'); return; }
+      headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
+      headers['Content-Length'] = st.size;
+      headers['Cache-Control'] = 'no-cache';
+      res.writeHead(200, headers);
+      if (req.method === 'HEAD') { res.end(); return; }
+      fs.createReadStream(file).pipe(res);
+    });
+  });
+  server.listen(port, '127.0.0.1', () => onReady && onReady(server.address().port));
+  return server;
+}
+
+module.exports = { serve };
+
+if (require.main === module) {
+  const root = process.argv[2] || path.join(__dirname, '../../build-web/site');
+  const port = Number(process.argv[3] || 8080);
+  serve(root, port, (p) => console.log(`pitchquiz: serving ${root} on http://127.0.0.1:${p}/`));
+}

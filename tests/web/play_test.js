@@ -1,0 +1,262 @@
+#!/usr/bin/env node
+// The browser build played in headless Chromium, as a player on a phone would: the loading bar,
+// the menu, a question answered right (a tap) and wrong (a click), a hint paid by the rewarded
+// advertisement, the game over and its continue, then a reload that finds the progress. Clicks,
+// taps and keys are real input events on the page; the page's probe (pitchquiz_probe) only says
+// where a button is, which answer is right, and plays the viewer of the advertisement.
+//   node tests/web/play_test.js [SITE_DIR] [OUT_DIR]
+// Screenshots land in OUT_DIR (default tests/web/out). Exit code 0: every step held.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('../../scripts/web/serve.js');
+
+const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web/site'));
+const out = path.resolve(process.argv[3] || path.join(__dirname, 'out'));
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const canvasW = 1080, canvasH = 1920;
+
+function fail(message) { throw new Error(message); }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, check, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await check();
+    if (last) return last;
+    await sleep(50);
+  }
+  fail(`timed out waiting for ${what}`);
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'index.html'))) fail(`no site at ${site} (run scripts/web/build.sh)`);
+  fs.mkdirSync(out, { recursive: true });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pitchquiz-chromium-'));
+  const server = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s)); });
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+    '--autoplay-policy=user-gesture-required', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
+  const errors = [];
+  let step = 'start';
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (e) => errors.push(e.message));
+    const logs = [];
+    page.on('console', (m) => {
+      logs.push(m.text());
+      if (/^pitchquiz: /.test(m.text())) console.log(`  page: ${m.text()}`);
+    });
+    await page.setViewport({ width: 412, height: 860, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+
+    const probe = (cmd) => page.evaluate((c) => window.Module.pitchquizProbe(c), cmd);
+    const scene = async () => (await probe('scene')).scene;
+    const shot = async (name) => {
+      await sleep(120);  // the frame after the change is on screen
+      await page.screenshot({ path: path.join(out, `${name}.png`) });
+      console.log(`  shot ${name}.png`);
+    };
+    // The page point of a canvas point: the canvas keeps the game's shape, so it maps whole.
+    const toPage = async (r) => {
+      const box = await page.evaluate(() => {
+        const b = document.getElementById('canvas').getBoundingClientRect();
+        return { x: b.left, y: b.top, w: b.width, h: b.height };
+      });
+      return { x: box.x + ((r.x + r.w / 2) * box.w) / canvasW, y: box.y + ((r.y + r.h / 2) * box.h) / canvasH };
+    };
+    const button = async (name) => waitFor(`the button ${name}`, async () => {
+      const r = await probe(`button ${name}`);
+      return r.error ? null : r;
+    });
+    const click = async (name) => { const p = await toPage(await button(name)); await page.mouse.click(p.x, p.y); };
+    const tap = async (name) => { const p = await toPage(await button(name)); await page.touchscreen.tap(p.x, p.y); };
+    const answerRect = (which) => waitFor(`a ${which} answer`, async () => {
+      const r = await probe(`answer ${which}`);
+      return r.error ? null : r;
+    });
+    const store = async (key) => { const v = await probe(`store ${key}`); return v.absent ? null : v.value; };
+    const shown = async (name) => (await probe(`button ${name}`)).error === undefined;
+    const showsSprite = async (sprite) => JSON.stringify(await probe('dump')).includes(`"sprite":"${sprite}"`);
+
+    // 1. The first load, on a slow line so the loading bar can be seen.
+    step = 'loading';
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 40, downloadThroughput: 1.5e6, uploadThroughput: 1e6 });
+    const requested = [];
+    page.on('request', (r) => requested.push(r.url()));
+    await page.goto(base);
+    await waitFor('the loading bar to move', () => page.evaluate(() => (window.pitchquizLoaded || 0) > 0.25), 30000);
+    await shot('loading');
+    const barShown = await page.evaluate(() => {
+      const c = document.getElementById('cover');
+      return getComputedStyle(c).display !== 'none' && parseFloat(document.getElementById('fill').style.width) > 0;
+    });
+    if (!barShown) fail('the loading bar is not shown while the game loads');
+    await waitFor('the first frame', () => page.evaluate(() => window.pitchquizFirstFrameAt !== undefined), 60000);
+    await cdp.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+    // 2. The menu.
+    step = 'menu';
+    await waitFor('the menu', async () => (await scene()) === 1);
+    await button('ButtonStart');
+    const portraitsBefore = requested.filter((u) => /\/players\/\d+\.png$/.test(u)).length;
+    if (portraitsBefore > 3) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
+    if (!requested.some((u) => u.endsWith('/pitchquiz.data'))) fail('the menu\'s files were not fetched as one package');
+    await shot('menu');
+
+    // Sound: the page may not start it before a gesture; the first click does, and the switch
+    // mutes and unmutes it as on the desktop.
+    step = 'sound';
+    const audioState = () => page.evaluate(() => window.Module.pitchquizAudioState());
+    // (Headless Chromium lets a page start sound before a gesture, so only the after is checked.)
+    console.log(`  sound before the first gesture: ${await audioState()}`);
+    await click('ButtonSoundOn');
+    await waitFor('the sound to start after the first click', async () => (await audioState()) === 'running');
+    await waitFor('the switch to show muted', () => shown('ButtonSoundOff'));
+    let audio = await probe('audio');
+    if (!audio.open || !audio.music) fail(`the music does not play (${JSON.stringify(audio)})`);
+    if (audio.master !== 0 || (await store('Sound')) !== '0') fail(`the switch did not mute (${JSON.stringify(audio)})`);
+    await click('ButtonSoundOff');
+    await waitFor('the switch to show sound on', () => shown('ButtonSoundOn'));
+    audio = await probe('audio');
+    if (audio.master !== 128 || (await store('Sound')) !== '1') fail(`the switch did not unmute (${JSON.stringify(audio)})`);
+
+    // 3. A question, answered right with a tap. Its portrait came while the menu was up.
+    step = 'question';
+    await waitFor('the first question\'s portrait on the menu', () => page.evaluate(() => window.Module.pitchquizFiles.fetched >= 1), 15000);
+    await click('ButtonStart');
+    await waitFor('the game screen', async () => (await scene()) === 2);
+    let right = await answerRect('right');
+    await waitFor('answers that take input', async () => (await probe('dump')) && (await shown('Answer0')));
+    await sleep(1200);  // the question's entrance
+    await shot('question');
+    const firstWait = await page.evaluate(() => window.Module.pitchquizFiles.waitedFor.filter((u) => /players/.test(u)));
+    if (firstWait.length) fail(`the first question waited for its portrait (${firstWait}) though the menu had time to fetch it`);
+    right = await answerRect('right');
+    const rp = await toPage(right);
+    await page.touchscreen.tap(rp.x, rp.y);
+    await waitFor('the answer\'s sound effect', async () => (await probe('audio')).effects > 0, 3000);
+    // The chosen button flashes for a moment of suspense; the verdict is the frame's look.
+    await waitFor('the right verdict', () => showsSprite('frame_correct'), 10000);
+    await shot('verdict-right');
+    await waitFor('the checkpoint of a right answer', async () => (await store('GAMECHECKPOINT')) === '1');
+    await button('ButtonNext');
+
+    // 4. The next question by key, then a hint paid by the rewarded advertisement.
+    step = 'hint';
+    await page.keyboard.press('Enter');
+    await waitFor('the second question', async () => !(await shown('ButtonNext')) && (await shown('ButtonHint')), 10000);
+    await sleep(1200);
+    await click('ButtonHint');
+    await waitFor('the rewarded advertisement', async () => (await probe('rewarded')).onScreen);
+    await shot('rewarded');
+    await probe('ad earn');
+    await probe('ad close');
+    await waitFor('the hint to take a wrong answer away', async () => {
+      let hidden = 0;
+      for (const n of ['Answer0', 'Answer1', 'Answer2', 'Answer3']) if (!(await shown(n))) hidden++;
+      return hidden === 1;
+    });
+    await sleep(400);
+    await shot('hint');
+
+    // 5. A wrong answer (a click): game over, then continue through the advertisement.
+    step = 'game over';
+    const wrong = await toPage(await answerRect('wrong'));
+    await page.mouse.click(wrong.x, wrong.y);
+    await waitFor('the wrong verdict', () => showsSprite('frame_wrong'), 10000);
+    await shot('verdict-wrong');
+    // The game's end shows an interstitial advertisement first: its close button is clicked.
+    await waitFor('the interstitial advertisement', async () => (await probe('fullscreen')).onScreen, 10000);
+    await sleep(300);
+    await shot('interstitial');
+    await waitFor('the interstitial to close', async () => {
+      const f = await probe('fullscreen');
+      if (!f.onScreen) return true;
+      const p = await toPage(f.close);
+      await page.mouse.click(p.x, p.y);
+      await sleep(300);
+      return false;
+    }, 15000);
+    await waitFor('the game over panel', () => shown('ButtonContinue'), 10000);
+    await sleep(500);
+    await shot('game-over');
+    const checkpoint = await store('GAMECHECKPOINT');
+    await click('ButtonContinue');
+    await waitFor('the rewarded advertisement', async () => (await probe('rewarded')).onScreen);
+    await probe('ad earn');
+    await probe('ad close');
+    await waitFor('the game to go on', async () => !(await shown('ButtonContinue')) && (await shown('ButtonHint')), 10000);
+
+    // 6. Reload: the progress is in the browser's storage once its save finished.
+    // Portraits came ahead of their questions: none of the questions so far had to wait.
+    // (How many files a question waited for depends on the machine's pace: said, not checked.)
+    const files = await page.evaluate(() => ({ fetched: window.Module.pitchquizFiles.fetched, waitedFor: window.Module.pitchquizFiles.waitedFor }));
+    console.log(`  files fetched: ${files.fetched}; waited for: ${files.waitedFor.join(', ') || 'none'}`);
+
+    step = 'reload';
+    await page.evaluate(() => window.Module.pitchquizStorage.whenSaved());
+    const score = await store('GAMESCORE');
+    await page.reload();
+    await waitFor('the first frame after the reload', () => page.evaluate(() => window.pitchquizFirstFrameAt !== undefined), 60000);
+    await waitFor('the menu after the reload', async () => (await scene()) === 1);
+    const after = await store('GAMECHECKPOINT');
+    if (after !== checkpoint) fail(`the checkpoint was ${checkpoint} before the reload and ${after} after it`);
+    if ((await store('GAMESCORE')) !== score) fail('the best score did not survive the reload');
+
+    // 7. A store the browser kept damaged: set aside, and the game starts on a fresh one.
+    step = 'damaged store';
+    await page.evaluate(() => {
+      window.Module.FS.writeFile('/data/progress.db', 'this is not a database, it is damage');
+      return window.Module.pitchquizStorage.whenSaved();
+    });
+    await page.evaluate(() => new Promise((resolve) => window.Module.FS.syncfs(false, resolve)));
+    await page.reload();
+    await waitFor('the menu after the damage', async () => {
+      try { return (await scene()) === 1; } catch (e) { return false; }
+    }, 60000);
+    const aside = await page.evaluate(() => window.Module.FS.readdir('/data').filter((f) => /^progress\.db\.damaged-[0-9-]+$/.test(f)));
+    if (aside.length !== 1) fail(`the damaged store was not set aside (found ${JSON.stringify(aside)})`);
+    if ((await store('GAMECHECKPOINT')) !== null && (await store('GAMECHECKPOINT')) !== '0')
+      fail('the fresh store after the damage holds a checkpoint');
+
+    const noSound = logs.filter((l) => /AUDIO: no sound/.test(l));
+    if (noSound.length) fail(`the game said: ${noSound[0]}`);
+    // 8. A server without the isolation headers: no threads for the page, which says so.
+    step = 'no threads';
+    const bare = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { isolate: false }); });
+    try {
+      const other = await browser.newPage();
+      await other.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+      await other.goto(`http://127.0.0.1:${bare.address().port}/`);
+      const said = await waitFor('the page to say what it lacks', () => other.evaluate(() => window.pitchquizProblem), 10000);
+      if (!/threads/.test(said) || !/Cross-Origin-Opener-Policy/.test(said)) fail(`the page said: ${said}`);
+      await other.screenshot({ path: path.join(out, 'no-threads.png') });
+      console.log('  shot no-threads.png');
+      if (await other.evaluate(() => typeof window.Module !== 'undefined')) fail('the game started without threads');
+      await other.close();
+    } finally { bare.close(); }
+
+    const real = errors.filter((e) => !/ResizeObserver/.test(e));
+    if (real.length) fail(`the page raised: ${real.join('; ')}`);
+    console.log('web: every step held');
+  } catch (e) {
+    console.error(`pitchquiz: web test, step "${step}": ${e.message}`);
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => { console.error(`pitchquiz: web test: ${e.stack || e}`); process.exit(1); });
