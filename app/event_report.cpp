@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -98,7 +99,10 @@ std::string readLine(const std::string& text, Tally& tally) {
            std::to_string(platform_local::kExportSchema) + ")";
   const std::string name = textOf(line, "name");
   if (name.empty()) return "no event name";
-  const json params = line.contains("params") && line["params"].is_object() ? line["params"] : json::object();
+  // Read where it is: a copy of a deeply nested value would recurse as deep as it nests.
+  static const json kNoParams = json::object();
+  const auto paramsAt = line.find("params");
+  const json& params = paramsAt != line.end() && paramsAt->is_object() ? *paramsAt : kNoParams;
   const std::string install = textOf(line, "install").empty() ? "(unknown)" : textOf(line, "install");
   const std::string pack = textOf(line, "pack").empty() ? "(unknown)" : textOf(line, "pack");
   const std::string version = textOf(line, "version").empty() ? "(unknown)" : textOf(line, "version");
@@ -410,6 +414,10 @@ bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out,
     return false;
   }
   writePage(tally, out, names);
+  if (!out.flush()) {  // a full disk: no page, whatever was written of it
+    errors << "pitchquiz: cannot write the report (the output refused it)\n";
+    return false;
+  }
   return true;
 }
 
@@ -430,6 +438,11 @@ int runEventReport(const std::vector<std::string>& files, const std::string& pac
     if (file == "-") {
       inputs.push_back({"standard input", &std::cin});
       continue;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {  // a stream opens on one and reads nothing
+      std::cerr << "pitchquiz: the events file " << file << " is a folder\n";
+      return 1;
     }
     opened.emplace_back(file);
     if (!opened.back()) {

@@ -87,6 +87,8 @@ Game::Game(const Options& options, bool headless) {
   // Two copies on one folder would each write their own progress over the other's.
   lock_ = std::make_unique<DataDirLock>(DataDirLock::take(dataDir));
   if (lock_->outcome() == DataDirLock::Outcome::taken) throw AlreadyRunning(dataDir, lock_->holder());
+  if (lock_->outcome() == DataDirLock::Outcome::unlocked)
+    core::logWarning("lock: " + lock_->why() + "; another copy of the game could play this folder at the same time");
 
   if (headless) {
     auto manual = std::make_unique<core::ManualClock>();

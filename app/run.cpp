@@ -1,6 +1,9 @@
 #include "app/run.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -81,10 +84,7 @@ class WindowRun {
   bool turn(bool mayWait) {
     Game& game = *game_;
     for (const core::InputEvent& e : window_->pollEvents(mayWait ? idleWaitMs(game) : 0)) {
-      if (e.type == core::InputEvent::Type::quit) {
-        core::setTraceSink({});
-        return false;
-      }
+      if (e.type == core::InputEvent::Type::quit) return false;  // the log goes on while the window ends
       game.handleInput(e);
     }
     // The sound device opens in the turn after the first frame: starting it takes long, and a
@@ -119,6 +119,11 @@ int runWindow(const Options& options) {
   core::setTraceSink([shown](std::string_view kind, std::string_view text) {
     if (kind == "log" && core::currentLogLevel() <= shown) std::cerr << "pitchquiz: " << text << "\n";
   });
+  // Let go of last, after the window and the game: what their ends say (the window's place not
+  // kept) is still heard.
+  struct SinkKept {
+    ~SinkKept() { core::setTraceSink({}); }
+  } sinkKept;
   // The game starts before its window, so that the window's slow start can hide the decoding
   // of the first frame's pictures.
   std::unique_ptr<Game> made;
@@ -139,6 +144,10 @@ int run(int argc, char** argv) {
   // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
   // that write fails (EFBIG) and is reported like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A standard stream the caller closed would be the next file opened (the lock file, a store):
+  // the script would be read from it, the trace written into it. /dev/null takes its place.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {

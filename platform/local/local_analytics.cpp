@@ -127,6 +127,16 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     errors << "pitchquiz: no analytics events at " << dbPath << "\n";
     return false;
   }
+  // A FIFO, the file's or a companion's, would hold SQLite's first read for ever.
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+    const std::string where = dbPath + companion;
+    std::error_code ec;
+    const auto st = std::filesystem::status(where, ec);
+    if ((*companion == 0 || std::filesystem::exists(st)) && !std::filesystem::is_regular_file(st)) {
+      errors << "pitchquiz: " << where << " is not a regular file\n";
+      return false;
+    }
+  }
   std::string error;
   sql::Db db = sql::Db::open(dbPath, true, error);
   if (!db.isOpen()) {
@@ -149,16 +159,24 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     line["pack"] = orNull(4);
     line["time"] = st.text(0);
     line["name"] = st.text(1);
+    // Text to text, as the game writes them (in key order): any other value of a damaged row is
+    // left out, since a deeply nested one would recurse as deep as it nests when copied or written.
     nlohmann::ordered_json params = nlohmann::ordered_json::object();
     if (!st.isNull(2)) {
-      params = nlohmann::ordered_json::parse(st.text(2), nullptr, false);
-      if (params.is_discarded() || !params.is_object()) params = nlohmann::ordered_json::object();
+      const auto stored = nlohmann::json::parse(st.text(2), nullptr, false);
+      if (stored.is_object())
+        for (const auto& [key, value] : stored.items())
+          if (value.is_string()) params[key] = value;
     }
     line["params"] = std::move(params);
     out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
   }
   if (!st.done()) {
     errors << "pitchquiz: cannot read " << dbPath << ": " << db.lastError() << "\n";
+    return false;
+  }
+  if (!out.flush()) {  // a full disk: the export is not whole
+    errors << "pitchquiz: cannot write the events of " << dbPath << " (the output refused them)\n";
     return false;
   }
   return true;

@@ -154,6 +154,21 @@ Db openChecked(const std::string& path, const char* schema, std::string& error, 
 
 Db Db::openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
                       const std::string& kept) {
+  // A FIFO, a socket or a device where the file or a companion belongs would hold SQLite's first
+  // read of it for ever: it goes aside before SQLite opens anything.
+  for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
+    namespace fs = std::filesystem;
+    const std::string where = path + companion;
+    std::error_code ec;
+    const fs::file_status st = fs::status(where, ec);
+    if (!fs::exists(st) || fs::is_regular_file(st) || fs::is_directory(st)) continue;
+    const std::string target = where + ".damaged-" + timeStamp();
+    fs::rename(where, target, ec);
+    if (ec)
+      core::logError(subsystem + ": " + where + " is not a regular file and cannot be moved aside (" + ec.message() + ")");
+    else
+      core::logWarning(subsystem + ": " + where + " is not a regular file; moved it to " + target);
+  }
   std::string error;
   bool damaged = false;
   Db db = openChecked(path, schema, error, damaged);

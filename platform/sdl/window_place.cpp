@@ -1,6 +1,7 @@
 #include "platform/sdl/window_place.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -99,6 +100,9 @@ std::optional<WindowPlace> readWindowPlace(const std::string& file, std::string*
 
 bool writeWindowPlace(const std::string& file, const WindowPlace& place, std::string* why) {
   const std::string temporary = file + ".new";
+  // Whatever stands there goes first: a FIFO would hold the open for ever, and a symbolic link
+  // would have the place written through it into another file.
+  ::unlink(temporary.c_str());
   {
     std::ofstream out(temporary, std::ios::trunc);
     out << "# Pitch Quiz: where the window was when the game last closed\n"

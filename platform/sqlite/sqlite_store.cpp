@@ -376,13 +376,19 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     fs::create_directories(path.parent_path(), ec);
     if (ec) fail("cannot create the folder " + path.parent_path().string() + ": " + ec.message());
   }
-  // A folder where the file or one of its companions belongs holds no progress and would refuse
-  // every save: it goes aside like a damaged file.
+  // A folder (or a FIFO, a socket, a device) where the file or one of its companions belongs
+  // holds no progress and would refuse every save, or hang the first read: it goes aside like a
+  // damaged file.
   for (const char* companion : {"", "-wal", "-shm", "-journal"}) {
     const fs::path where = path.string() + companion;
-    if (!fs::is_directory(where, ec)) continue;
-    const std::string what = where.string() + (*companion ? " is a folder, not the store's companion file"
-                                                          : " is a folder, not a store file");
+    const fs::file_status st = fs::status(where, ec);
+    if (!fs::exists(st) || fs::is_regular_file(st)) continue;
+    const char* kind = fs::is_directory(st) ? " is a folder"
+                       : fs::is_fifo(st)    ? " is a FIFO"
+                       : fs::is_socket(st)  ? " is a socket"
+                                            : " is a device";
+    const std::string what =
+        where.string() + kind + (*companion ? ", not the store's companion file" : ", not a store file");
     fs::path target = where.string() + ".damaged-" + timeStamp();
     for (int n = 2; fs::exists(target, ec); ++n) target = where.string() + ".damaged-" + timeStamp() + "-" + std::to_string(n);
     fs::rename(where, target, ec);

@@ -114,6 +114,22 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   EXPECT_THAT(r.errors, HasSubstr("file1: 1 more lines left out\n")) << "five named, the rest counted";
   EXPECT_THAT(r.page, HasSubstr("(7 lines read, 6 left out)"));
 
+  // Parameters nested half a million deep are read without being copied (a copy recursed
+  // and overflowed the stack).
+  const std::size_t deep = 500'000;
+  const Report nested = report({R"({"schema":1,"name":"x","params":{"a":)" + std::string(deep, '[') +
+                                std::string(deep, ']') + "}}\n"});
+  EXPECT_TRUE(nested.ok) << nested.errors;
+
+  // An output that refuses the page (a full disk) fails the report.
+  {
+    std::istringstream in(answer("A", 1, 1, true, 0, "start"));
+    std::ostream refused(nullptr);
+    std::ostringstream said;
+    EXPECT_FALSE(writeEventReport({{"file1", &in}}, refused, said, {}));
+    EXPECT_EQ(said.str(), "pitchquiz: cannot write the report (the output refused it)\n");
+  }
+
   const Report none = report({"garbage\n", ""});
   EXPECT_FALSE(none.ok);
   EXPECT_THAT(none.errors, HasSubstr("pitchquiz: no analytics events to report on\n"));
@@ -159,6 +175,10 @@ TEST(EventReport, TwoInstallsPlayExportAndReportTogether) {
   const RunResult missing = runGame("--report " + (io / "absent.jsonl"));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_THAT(missing.err, HasSubstr("pitchquiz: cannot open the events file "));
+  // A folder beside a good file is no events file, not an empty one.
+  const RunResult folder = runGame("--report " + (io / "all.jsonl") + " " + io.str());
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_EQ(folder.err, "pitchquiz: the events file " + io.str() + " is a folder\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Scene files that cannot be played, found at start with a message naming the file and what is
-// wrong with it (exit code 2); and the driver telling an unreadable stored value from an absent
-// one.
+// wrong with it (exit code 2); the driver telling an unreadable stored value from an absent
+// one; and a standard stream closed by the caller.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -86,6 +86,16 @@ TEST(StartupFaults, TheDriverTellsAnUnreadableStoredValueFromAnAbsentOne) {
                                                     "real unreadable (the row holds a real number and nothing)",
                                                     "blob unreadable (the row holds nothing and a blob)",
                                                     "nothing absent", "GAMEOPENCOUNT=2"));
+}
+
+// A standard input the caller closed: the script is not read from the lock file, which would
+// otherwise take its number.
+TEST(StartupFaults, AClosedStandardInputTakesNoFileOfTheGame) {
+  TempDir data, io;
+  const int code = std::system((std::string(PQ_BINARY) + " --headless --data-dir " + data.str() + " --script - <&- 2>" +
+                                (io / "err.txt")).c_str());
+  EXPECT_EQ(WEXITSTATUS(code), 0) << readFile(io / "err.txt");
+  EXPECT_EQ(readFile(io / "err.txt"), "");
 }
 
 }  // namespace

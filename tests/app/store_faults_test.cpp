@@ -1,11 +1,12 @@
 // A data directory the progress store cannot fully use: a full disk, a file-size limit, a folder
-// where the store or one of its companions belongs, the folder removed while the game runs. The
+// or a FIFO where the store or one of its companions belongs, the folder removed while the game runs. The
 // game plays from what can be read, says once what is wrong, logs each save that fails, and
 // saves again wherever it can.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -83,14 +84,20 @@ TEST(StoreFaults, ADiskThatTakesNoMoreWritesPlaysTheStoredProgress) {
   }
 }
 
-TEST(StoreFaults, AFolderWhereTheStoreOrACompanionBelongsIsMovedAside) {
+TEST(StoreFaults, AFolderOrAFifoWhereTheStoreOrACompanionBelongsIsMovedAside) {
+  // (A FIFO in the store's or the journal's place hung the start: SQLite's read waited for a writer.)
+  for (const bool fifo : {false, true})
   for (const char* name : {"progress.db", "progress.db-wal", "progress.db-shm", "progress.db-journal"}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
     TempDir data;
     const std::string where = data / name;
     Played p = playWith(data, [&] {
-      if (std::string(name) == "progress.db") fs::remove(where);
-      fs::create_directories(fs::path(where) / "inside");
-    });
+      fs::remove(where);
+      if (fifo)
+        ASSERT_EQ(::mkfifo(where.c_str(), 0600), 0);
+      else
+        fs::create_directories(fs::path(where) / "inside");
+    }, "timeout 60");
     ASSERT_EQ(p.faulty.exitCode, 0) << name << ": " << p.faulty.err;
     const bool store = std::string(name) == "progress.db";
     // The store itself held nothing readable: a fresh one. A companion folder held nothing at
@@ -101,7 +108,7 @@ TEST(StoreFaults, AFolderWhereTheStoreOrACompanionBelongsIsMovedAside) {
     }
     const auto logs = p.faulty.of("log");
     EXPECT_EQ(linesWith(logs, "store: "), 1) << name << ": said once";
-    EXPECT_THAT(logs, Contains(HasSubstr("store: " + where + " is a folder, not ")));
+    EXPECT_THAT(logs, Contains(HasSubstr("store: " + where + (fifo ? " is a FIFO, not " : " is a folder, not "))));
     EXPECT_THAT(logs, Contains(HasSubstr("; moved it to " + where + ".damaged-")));
     EXPECT_FALSE(p.faulty.of("store").empty()) << name << ": saves are done again";
     RunResult again = runGame("--headless --data-dir " + data.str(), kScript);

@@ -63,5 +63,17 @@ TEST(TwoCopies, AKilledCopyKeepsNoOneOut) {
   EXPECT_EQ(next.value("GAMEOPENCOUNT"), "2");
 }
 
+// No lock to be had (a folder where the lock file belongs): the game plays, and says that it
+// plays unguarded instead of keeping it to itself.
+TEST(TwoCopies, ALockThatCannotBeHadIsSaid) {
+  TempDir data;
+  std::filesystem::create_directories(data.path() / "lock");
+  RunResult r = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.value("GAMEOPENCOUNT"), "1");
+  EXPECT_THAT(r.of("log"), ::testing::Contains("lock: " + (data / "lock") + ": Is a directory; another copy of the game "
+                                               "could play this folder at the same time"));
+}
+
 }  // namespace
 }  // namespace app_test

@@ -3,8 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "local_fixture.h"
 #include "platform/local/local_analytics.h"
@@ -81,6 +87,34 @@ TEST_F(AnalyticsTest, TheInstallIdIsRandomMadeOnceAndKeptInTheFile) {
   // One id however many sessions added to the file.
   open(first)->customEvent("eventRateNo");
   for (const std::string& line : exported(first)) EXPECT_THAT(line, HasSubstr(R"("install":")" + id + R"(")"));
+}
+
+// Rows the game never wrote (a damaged or edited file) export with the parameters that are text:
+// a nested value, a number or a parameter list that is no JSON object is left out; one nested
+// a million deep neither crashes the export nor is copied into it.
+TEST_F(AnalyticsTest, AHostileRowExportsItsTextParametersOnly) {
+  const std::string db = dir_.file("analytics.db");
+  open(db);
+  const std::size_t deep = 1'000'000;
+  const std::vector<std::pair<std::string, std::string>> rows{
+      {R"({"a":)" + std::string(deep, '[') + std::string(deep, ']') + R"(,"b":"ok","c":5})", R"({"b":"ok"})"},
+      {R"({"z":"last","a":{"x":"y"}})", R"({"z":"last"})"},
+      {"[1,2]", "{}"},
+      {"not json", "{}"},
+  };
+  {
+    std::string error;
+    auto raw = platform_local::sql::Db::open(db, false, error);
+    platform_local::sql::Stmt insert(raw, "INSERT INTO events(time, name, params) VALUES('2025-03-01T09:00:00.000Z', 'x', ?1)");
+    for (const auto& row : rows) {
+      insert.bind(1, row.first);
+      ASSERT_TRUE(insert.run()) << raw.lastError();
+    }
+  }
+  const auto lines = exported(db);
+  ASSERT_EQ(lines.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_THAT(lines[i], ::testing::EndsWith(R"("params":)" + rows[i].second + "}")) << i;
 }
 
 // A file of the game before version, pack and install ids were kept: it still exports, read
@@ -167,6 +201,34 @@ TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
   }
   exported(other, false);
   EXPECT_EQ(out.str(), "");
+
+  // An output that refuses the lines (a full disk) is a failed export, not an empty one.
+  {
+    const std::string db = dir_.file("analytics.db");
+    open(db)->customEvent("eventRateShow");
+    std::ostream refused(nullptr);
+    std::ostringstream said;
+    EXPECT_FALSE(platform_local::exportEvents(db, refused, said));
+    EXPECT_EQ(said.str(), "pitchquiz: cannot write the events of " + db + " (the output refused them)\n");
+  }
+
+  // A folder or a FIFO, in the file's place or a companion's, is refused by name before SQLite
+  // reads it (a FIFO held the read for ever).
+  const std::string folder = dir_.file("folder.db"), fifo = dir_.file("fifo.db"), journal = dir_.file("analytics.db");
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((journal + "-journal").c_str(), 0600), 0);
+  for (const std::string& path : {folder, fifo, journal}) {
+    auto done = std::make_shared<std::promise<std::string>>();
+    std::thread([path, done] {
+      std::ostringstream out, err;
+      platform_local::exportEvents(path, out, err);
+      done->set_value(err.str());
+    }).detach();
+    auto said = done->get_future();
+    ASSERT_EQ(said.wait_for(std::chrono::seconds(20)), std::future_status::ready) << path << ": the export hangs";
+    EXPECT_EQ(said.get(), "pitchquiz: " + path + (path == journal ? "-journal" : "") + " is not a regular file\n");
+  }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "local_fixture.h"
 #include "platform/local/local_analytics.h"
@@ -91,6 +96,34 @@ void checkRepaired(const char* subsystem, const TwoSessions& run) {
       EXPECT_EQ(readAll(aside[0]), damagedBytes) << "kept aside as it was";
       EXPECT_EQ(readAll(aside[1]), "stale");
     }
+  }
+}
+
+// A FIFO where the file or a companion belongs goes aside before SQLite reads it (a FIFO
+// -journal held the start for ever), and what the file held is kept.
+TEST(DamagedFiles, AFifoWhereTheFileOrACompanionBelongsIsMovedAside) {
+  const char* schema = "CREATE TABLE IF NOT EXISTS t(x);";
+  for (const char* companion : {"", "-wal", "-journal"}) {
+    SCOPED_TRACE(companion);
+    TempDir dir;
+    const std::string path = dir.file("analytics.db");
+    std::string error;
+    if (*companion) {
+      ASSERT_TRUE(platform_local::sql::Db::open(path, false, error).exec("CREATE TABLE t(x); INSERT INTO t VALUES(7);", error));
+    }
+    ASSERT_EQ(::mkfifo((path + companion).c_str(), 0600), 0);
+    testing_support::TraceRecorder trace;
+    auto done = std::make_shared<std::promise<int>>();
+    std::thread([path, schema, done] {
+      auto db = platform_local::sql::Db::openWithSchema(path, schema, "analytics", "events");
+      platform_local::sql::Stmt count(db, "SELECT count(*) FROM t");
+      done->set_value(count.next() ? static_cast<int>(count.integer(0)) : -1);
+    }).detach();
+    auto rows = done->get_future();
+    ASSERT_EQ(rows.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the open hangs";
+    EXPECT_EQ(rows.get(), *companion ? 1 : 0);
+    ASSERT_EQ(trace.logs().size(), 1u);
+    EXPECT_THAT(trace.logs()[0], StartsWith("analytics: " + path + companion + " is not a regular file; moved it to "));
   }
 }
 

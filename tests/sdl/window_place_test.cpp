@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <thread>
 
 #include "sdl_fixtures.h"
 
@@ -50,6 +56,27 @@ TEST(WindowPlaceFile, ReadsBackWhatWasWrittenAndNothingWhenThereIsNone) {
     EXPECT_EQ(*back, p);
   }
   EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+}
+
+// Whatever stands in the temporary file's place is replaced, not written through: a FIFO held
+// the window's close for ever, a symbolic link had the place written into the file it names.
+TEST(WindowPlaceFile, TheTemporaryFileIsMadeAfreshWhateverStandsThere) {
+  sdl_test::TempDir dir;
+  const std::string file = dir / "window.txt", other = dir / "other.txt";
+  std::ofstream(other) << "someone else's\n";
+  std::filesystem::create_symlink(other, file + ".new");
+  std::string why;
+  ASSERT_TRUE(writeWindowPlace(file, WindowPlace{1, 2, 432, 768, false}, &why)) << why;
+  std::ifstream kept(other);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's\n");
+  ASSERT_EQ(::mkfifo((file + ".new").c_str(), 0600), 0);
+  auto done = std::make_shared<std::promise<bool>>();
+  std::thread([file, done] { done->set_value(writeWindowPlace(file, WindowPlace{3, 4, 432, 768, false}, nullptr)); }).detach();
+  auto written = done->get_future();
+  ASSERT_EQ(written.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the write hangs";
+  EXPECT_TRUE(written.get());
+  std::string problem;
+  EXPECT_EQ(readWindowPlace(file, &problem), (WindowPlace{3, 4, 432, 768, false})) << problem;
 }
 
 TEST(WindowPlaceFile, ADamagedFileIsRefusedNamingWhatIsWrong) {

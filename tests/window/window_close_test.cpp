@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -237,6 +238,27 @@ TEST(WindowLog, AWindowStartSaysWhatThePlayerNeedsAndMoreOnlyWhenAsked) {
   EXPECT_THAT(said["--verbose"], Contains("pitchquiz: Authentication successful"));
   EXPECT_THAT(said["--verbose"], Contains(HasSubstr("pitchquiz: AUDIO: no sound")));
   EXPECT_THAT(said["--quiet"], ::testing::IsEmpty());
+}
+
+// What the window says as it closes reaches standard error: here that its place cannot be kept,
+// a folder standing where window.txt belongs.
+TEST(WindowLog, WhatTheClosingWindowSaysIsHeard) {
+  if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Xvfb x(false);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string env = "DISPLAY=" + x.display() + " ";
+  TempDir data, io;
+  std::filesystem::create_directories(data.path() / "window.txt" / "inside");
+  const pid_t game = startWindow(x.display(), io / "err.txt", {"--data-dir", data.str()});
+  ASSERT_EQ(std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str()), 0);
+  // A quit (as the desktop's close asks for it), not a window destroyed from outside.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(game, SIGTERM), 0);
+  EXPECT_EQ(waitFor(game, 30), 0);
+  const std::vector<std::string> said = lines(readFile(io / "err.txt"));
+  EXPECT_THAT(said, ::testing::Contains(::testing::HasSubstr(data / "window.txt" + " is not a regular file")));
+  EXPECT_THAT(said, ::testing::Contains("pitchquiz: the window's place is not kept: cannot replace " + (data / "window.txt") +
+                                        " (Is a directory)"));
 }
 
 // A second window on a data directory another copy plays says so in its window and on standard
