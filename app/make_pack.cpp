@@ -153,9 +153,12 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   auto work = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
       const std::size_t j = order[k];
-      jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(),
-                                                     (players / (".new-" + std::to_string(j) + ".png")).string(),
-                                                     box.width, box.height);
+      const fs::path made = players / (".new-" + std::to_string(j) + ".png");
+      // Whatever stands in a temporary's place goes first: a FIFO would hold the write for ever,
+      // and a symbolic link would have the portrait written through it into another file.
+      std::error_code gone;
+      fs::remove(made, gone);
+      jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height);
       bar.step();
     }
   };
@@ -187,6 +190,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   for (int stale = id + 1; fs::remove(players / (std::to_string(stale) + ".png"), ec); ++stale) {
   }
   {
+    fs::remove(out / "roster.tsv.part", ec);  // as for the portraits' temporaries
     std::ofstream f(out / "roster.tsv.part", std::ios::binary | std::ios::trunc);
     f << tsv;
     f.close();

@@ -34,6 +34,24 @@ bool parseInt(const std::string& text, int low, int high, int& out) {
   return true;
 }
 
+// A word of the file as the message shows it: control bytes spelt out (a damaged file must not
+// drive the player's terminal), and at most 40 bytes of it.
+std::string shown(const std::string& word) {
+  std::string out;
+  for (std::size_t i = 0; i < word.size() && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\x%02x", c);
+      out += esc;
+    } else {
+      out += word[i];
+    }
+  }
+  if (word.size() > 40) out += "...";
+  return out;
+}
+
 }  // namespace
 
 SDL_Rect portraitFit(const SDL_Rect& area) {
@@ -74,7 +92,7 @@ std::optional<WindowPlace> readWindowPlace(const std::string& file, std::string*
     std::string key, value, more;
     if (!(words >> key >> value) || (words >> more))
       return fail("line " + std::to_string(number) + " is not <key> <number>");
-    if (!values.emplace(key, value).second) return fail("names " + key + " twice");
+    if (!values.emplace(key, value).second) return fail("names " + shown(key) + " twice");
   }
   WindowPlace p;
   int fullscreen = 0;
@@ -89,11 +107,11 @@ std::optional<WindowPlace> readWindowPlace(const std::string& file, std::string*
     const auto it = values.find(f.key);
     if (it == values.end()) return fail(std::string("has no ") + f.key);
     if (!parseInt(it->second, f.low, f.high, *f.out))
-      return fail(std::string("has a ") + f.key + " of '" + it->second + "', not a number from " +
+      return fail(std::string("has a ") + f.key + " of '" + shown(it->second) + "', not a number from " +
                   std::to_string(f.low) + " to " + std::to_string(f.high));
     values.erase(it);
   }
-  if (!values.empty()) return fail("names " + values.begin()->first + ", which is not a window's");
+  if (!values.empty()) return fail("names " + shown(values.begin()->first) + ", which is not a window's");
   p.fullscreen = fullscreen == 1;
   return p;
 }

@@ -182,6 +182,32 @@ TEST_F(MakePack, WhatCannotBeStartedFromIsSaidAndNothingIsWritten) {
   EXPECT_EQ(runGame("--make-pack " + (work / "roster.csv")).exitCode, 64) << "three arguments or none";
 }
 
+// A FIFO or a symbolic link left where the builder writes its temporaries (an earlier run's
+// leftovers, or a hostile folder) neither holds the run for ever nor is written through.
+TEST_F(MakePack, WhatStandsInATemporarysPlaceIsReplaced) {
+  TempDir work;
+  std::ofstream(work / "roster.csv") << "1,Ann Bee\n2,Cem Dag\n";
+  const fs::path photos = work / "photos", out = work / "pack";
+  fs::create_directories(photos);
+  fs::create_directories(out / "players");
+  save(bands(40, 50, {{200, 0, 0}}), photos / "1.png");
+  save(bands(40, 50, {{0, 0, 200}}), photos / "2.png");
+  ASSERT_EQ(::mkfifo((out / "roster.tsv.part").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((out / "players" / ".new-0.png").c_str(), 0600), 0);
+  std::ofstream(work / "victim") << "kept";
+  fs::create_symlink(work / "victim", out / "players" / ".new-1.png");
+  const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string(), "",
+                              "timeout -k 5 60");
+  EXPECT_NE(r.exitCode, 124) << "held by a FIFO";
+  EXPECT_THAT(r.err, HasSubstr("2 players from 2 roster entries")) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(out / "roster.tsv"));
+  for (const char* name : {"1.png", "2.png"}) EXPECT_TRUE(fs::is_regular_file(out / "players" / name)) << name;
+  std::ifstream victim(work / "victim");
+  std::string text;
+  std::getline(victim, text);
+  EXPECT_EQ(text, "kept");
+}
+
 TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {
   TempDir pack;
   fs::copy_file(std::string(build_settings::assetsDir) + "/roster.tsv", pack / "roster.tsv");

@@ -85,7 +85,7 @@ TEST(WindowPlaceFile, ADamagedFileIsRefusedNamingWhatIsWrong) {
   const std::string good = "x 10\ny 20\nwidth 432\nheight 768\n";
   const struct {
     std::string text;
-    const char* says;
+    std::string says;
   } cases[] = {
       {good, "has no fullscreen"},
       {good + "fullscreen 2\n", "has a fullscreen of '2', not a number from 0 to 1"},
@@ -97,6 +97,10 @@ TEST(WindowPlaceFile, ADamagedFileIsRefusedNamingWhatIsWrong) {
       {"x 99999999999\ny 20\nwidth 432\nheight 768\nfullscreen 0\n", "has a x of '99999999999'"},
       {std::string(5000, '#'), "is too large"},
       {std::string("\x89PNG\r\n\x1a\n", 8), "line 1 is not <key> <number>"},
+      // Control bytes are spelt out, never sent to the terminal; a long word is cut.
+      {good + "fullscreen 0\n\x1b]0;owned\x07 1\n", "names \\x1b]0;owned\\x07, which"},
+      {"x 1\x1b[2J\ny 20\nwidth 432\nheight 768\nfullscreen 0\n", "has a x of '1\\x1b[2J'"},
+      {good + "fullscreen 0\n" + std::string(100, 'k') + " 1\n", "names " + std::string(40, 'k') + "..., which"},
   };
   for (const auto& c : cases) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
