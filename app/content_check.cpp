@@ -165,9 +165,10 @@ int checkContent(const std::string& packDir, const std::string& sceneDir, bool a
     return report.ok() ? 0 : 2;
   }
   const std::vector<std::string> lines = progress::formatReport(report);
-  for (const std::string& line : lines) std::cout << line << "\n";
+  // Every line the program prints starts with its name; the JSON listing is data and has none.
+  for (const std::string& line : lines) std::cout << "pitchquiz: " << line << "\n";
   if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(" more"); }))
-    std::cout << "content: the lists above stop at 20 items; --format json lists every one\n";
+    std::cout << "pitchquiz: content: the lists above stop at 20 items; --format json lists every one\n";
   return report.ok() ? 0 : 2;
 }
 
@@ -178,7 +179,7 @@ int checkRosterAtStart(const std::string& packDir, const std::string& sceneDir) 
   const progress::PackCheck report = progress::checkPack(packDir, options);
   if (report.ok()) return 0;
   std::cerr << "pitchquiz: the content pack cannot be played\n";
-  for (const std::string& line : progress::formatReport(report)) std::cerr << line << "\n";
+  for (const std::string& line : progress::formatReport(report)) std::cerr << "pitchquiz: " << line << "\n";
   return 2;
 }
 

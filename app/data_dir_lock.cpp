@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,6 +46,12 @@ DataDirLock DataDirLock::take(const std::string& dataDir) {
 }
 
 bool DataDirLock::retake(const std::string& dataDir) {
+  // Each of the game's files that finds the folder gone asks; the first one's lock stands.
+  struct stat held{}, there{};
+  const std::string path = dataDir + "/" + kLockFileName;
+  if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && held.st_nlink > 0 && ::stat(path.c_str(), &there) == 0 &&
+      held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+    return true;
   DataDirLock fresh = take(dataDir);
   if (fresh.outcome() != Outcome::held) return false;
   *this = std::move(fresh);

@@ -27,7 +27,8 @@ class DataDirLock {
   ~DataDirLock();
 
   // The folder was made again after it was removed: the lock is taken anew in it, so a copy
-  // started there meanwhile is kept out as well. True when it is held again.
+  // started there meanwhile is kept out as well. True when it is held again (or still held: the
+  // lock file at the path is the one this object locks).
   bool retake(const std::string& dataDir);
 
   Outcome outcome() const { return outcome_; }

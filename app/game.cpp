@@ -128,6 +128,9 @@ Game::Game(const Options& options, bool headless) {
                                                                   options.offline);
   wireProviderTexts();
   analytics_ = std::make_unique<platform_local::LocalAnalytics>((fs::path(dataDir) / "analytics.db").string(), *clock_);
+  // Whichever file finds the folder removed first makes it again; the lock is taken there then.
+  services_->setOnFolderMadeAgain([this, dataDir] { lock_->retake(dataDir); });
+  analytics_->setOnFolderMadeAgain([this, dataDir] { lock_->retake(dataDir); });
   // Every event says which version and which pack it came from (the start has already checked
   // the roster; a pack that cannot be read here has no id).
   const core::ContentFile roster = core::readContentFile((fs::path(packDir) / "roster.tsv").string(), core::kMaxRosterBytes);

@@ -217,7 +217,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
 
   // What the game will say of it.
   const progress::PackCheck check = checkPackFully(out.string(), sceneDir);
-  for (const std::string& line : progress::formatReport(check)) std::cout << line << "\n";
+  for (const std::string& line : progress::formatReport(check)) std::cout << "pitchquiz: " << line << "\n";
   return check.ok() ? 0 : 2;
 }
 

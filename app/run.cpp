@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/already_running.h"
 #include "app/data_paths.h"
 #include "app/event_report.h"
 #include "app/content_check.h"
@@ -64,39 +65,6 @@ int idleWaitMs(Game& game) {
   if (!wake) return -1;
   const core::Micros left = *wake - game.clock().now();
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
-}
-
-// A second copy on a data directory another copy plays: a window that says so, until the player
-// closes it (or presses Esc or Enter). Nothing of the folder is touched.
-int showAlreadyRunning(const AlreadyRunning& e) {
-  std::cerr << e.what() << "\n";
-  platform_sdl::Window window;
-  using core::DrawItem;
-  const auto text = [](core::Rect r, std::string what, float size) {
-    DrawItem t;
-    t.kind = DrawItem::Kind::text;
-    t.rect = r;
-    t.text = std::move(what);
-    t.fontSize = size;
-    return t;
-  };
-  DrawItem back;
-  back.rect = {0, 0, core::kCanvasWidth, core::kCanvasHeight};
-  back.color = {24, 40, 72, 255};
-  const core::DrawList screen{
-      back,
-      text({60, 600, 960, 220}, "Pitch Quiz is already running", 80),
-      text({60, 860, 960, 220}, "Another copy of the game is playing this data directory:", 52),
-      text({60, 1080, 960, 200}, e.dataDir, 44),
-      text({60, 1300, 960, 220}, "Close that copy first, or start this one with --data-dir DIR.", 52),
-  };
-  for (;;) {
-    for (const core::InputEvent& ev : window.pollEvents(-1)) {
-      using T = core::InputEvent::Type;
-      if (ev.type == T::quit || ev.type == T::keyBack || ev.type == T::keyActivate) return e.exitCode;
-    }
-    window.present(screen);
-  }
 }
 
 // The window game: one turn takes the input, runs a frame and shows it. The desktop turns it in a
@@ -163,7 +131,7 @@ int runWindow(const Options& options) {
     made = std::make_unique<Game>(options, /*headless=*/false);
   } catch (const AlreadyRunning& e) {
     core::setTraceSink({});
-    return showAlreadyRunning(e);
+    return showAlreadyRunning(e, options.lang);
   }
   auto run = std::make_shared<WindowRun>(std::move(made), options);
   loopWindow(run->game(), [run](bool mayWait) { return run->turn(mayWait); });

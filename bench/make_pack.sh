@@ -93,6 +93,6 @@ for ((i = 1; i <= runs; i++)); do
   check_times+=("$(echo "$t1 - $t0" | bc)")
   demo_times+=("$(echo "$t2 - $t1" | bc)")
 done
-summary() { grep -E '^content: .* (is good|can be used|cannot be used)' "$1"; }
+summary() { grep -E '^pitchquiz: content: .* (is good|can be used|cannot be used)' "$1"; }
 echo "check 1000 x 4096x4096: median $(printf '%s\n' "${check_times[@]}" | median) s of ${check_times[*]}: $(summary "$work/big.out")"
 echo "check demo pack: median $(printf '%s\n' "${demo_times[@]}" | median) s of ${demo_times[*]}: $(summary "$work/demo.out")"

@@ -61,6 +61,11 @@ struct LocalAnalytics::Store {
       core::logWarning("analytics: cannot add the version and pack columns to " + path + " (" + error + ")");
     insert = std::make_unique<sql::Stmt>(db, kInsert);
   }
+  // Before a write: a file removed with its folder is made again with its install id and every
+  // event so far.
+  void followPath() {
+    if (db.followPath()) insert = std::make_unique<sql::Stmt>(db, kInsert);
+  }
   sql::Db db;
   std::unique_ptr<sql::Stmt> insert;
 };
@@ -76,12 +81,15 @@ LocalAnalytics::LocalAnalytics(const std::string& dbPath, core::Clock& clock,
     return;
   }
   installId_ = randomInstallId();
+  store_->followPath();
   sql::Stmt st(store_->db, kInsertInstall);
   if (!st.bind(1, std::string_view(installId_)).run())
     core::logError("analytics: cannot store the install id (" + store_->db.lastError() + ")");
 }
 
 LocalAnalytics::~LocalAnalytics() = default;
+
+void LocalAnalytics::setOnFolderMadeAgain(std::function<void()> call) { store_->db.setOnFolderMadeAgain(std::move(call)); }
 
 void LocalAnalytics::customEvent(const std::string& name) { record(name, nullptr); }
 
@@ -95,6 +103,7 @@ void LocalAnalytics::record(const std::string& name, const std::map<std::string,
   core::trace("event", params ? name + " " + json : name);
 
   const auto when = startTime_ + std::chrono::microseconds(clock_.now() - startMicros_);
+  store_->followPath();
   sql::Stmt& st = *store_->insert;
   for (const auto& [index, value] : {std::pair{4, &context_.version}, std::pair{5, &context_.pack}}) {
     if (value->empty()) {

@@ -8,7 +8,11 @@
 // install id: random, made when the file is first opened, kept for as long as the file lives.
 // A file written before these existed gets the columns on its first open (its old events keep
 // no version and no pack) and an install id from then on.
+//
+// A file removed with its folder while the game runs is made again at the next event, with the
+// install id and every event stored so far.
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -45,6 +49,10 @@ class LocalAnalytics final : public core::Analytics {
 
   // The version and pack every event from now on is stored with (none until this is called).
   void setContext(EventContext context) { context_ = std::move(context); }
+
+  // Called once the folder of the file was made again after it was removed (the app takes its
+  // lock there).
+  void setOnFolderMadeAgain(std::function<void()> call);
 
   // This install's id: 32 hex digits in the 8-4-4-4-12 form of a random (version 4) UUID.
   const std::string& installId() const { return installId_; }

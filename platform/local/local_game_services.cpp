@@ -53,12 +53,21 @@ std::string percentText(double percent) {
 struct LocalGameServices::Store {
   explicit Store(const std::string& path) {
     db = sql::Db::openWithSchema(path, kSchema, "services", "results");
+    prepare();
+    sql::Stmt app(db, kRecordApplication);
+    app.bind(1, std::string_view(build_settings::game_services::applicationId)).run();
+  }
+
+  void prepare() {
     upsertScore = std::make_unique<sql::Stmt>(db, kUpsertScore);
     upsertAchievement = std::make_unique<sql::Stmt>(db, kUpsertAchievement);
     selectScores = std::make_unique<sql::Stmt>(db, kSelectScores);
     selectAchievements = std::make_unique<sql::Stmt>(db, kSelectAchievements);
-    sql::Stmt app(db, kRecordApplication);
-    app.bind(1, std::string_view(build_settings::game_services::applicationId)).run();
+  }
+
+  // Before a write: a file removed with its folder is made again with every result so far.
+  void followPath() {
+    if (db.followPath()) prepare();
   }
 
   // Logs a failed write; true when it was written.
@@ -241,6 +250,7 @@ void LocalGameServices::reportScore(std::int64_t score, const std::string& leade
   core::trace("services", "score " + std::to_string(score) + " " + leaderboardId);
   bool ok = false;
   if (signedIn_) {
+    store_->followPath();
     sql::Stmt& st = *store_->upsertScore;
     st.bind(1, std::string_view(leaderboardId)).bind(2, score).bind(3, std::string_view(isoUtc(wallClock_(), false)));
     ok = store_->written(st.run(), "the score of " + leaderboardId);
@@ -256,6 +266,7 @@ void LocalGameServices::reportProgress(const std::string& achievementId, double 
   core::trace("services", "achievement " + achievementId + " " + percentText(percent));
   bool ok = false;
   if (signedIn_) {
+    store_->followPath();
     sql::Stmt& st = *store_->upsertAchievement;
     st.bind(1, std::string_view(achievementId)).bind(2, percent).bind(3, std::string_view(isoUtc(wallClock_(), false)));
     ok = store_->written(st.run(), "the achievement " + achievementId);
@@ -291,6 +302,8 @@ std::vector<LocalGameServices::AchievementRow> LocalGameServices::achievements()
   st.reset();
   return rows;
 }
+
+void LocalGameServices::setOnFolderMadeAgain(std::function<void()> call) { store_->db.setOnFolderMadeAgain(std::move(call)); }
 
 void LocalGameServices::setDisplaySource(std::function<Display()> source) { displaySource_ = std::move(source); }
 

@@ -11,7 +11,8 @@
 // Storage: one SQLite file (prepared statements only) with the best score of each leaderboard and
 // the date it was made, and each achievement's progress with the date it was unlocked. A file
 // that cannot be opened is logged and this session's results are kept in memory; a write that
-// fails is logged and its report completes as failed.
+// fails is logged and its report completes as failed. A file removed with its folder while the
+// game runs is made again at the next report, with every result stored so far.
 //
 // Trace ("services" kind), for each call that reaches the client: "signin", "score SCORE ID",
 // "achievement ID PROGRESS" (progress as 100, 37.5), "leaderboard".
@@ -93,6 +94,10 @@ class LocalGameServices final : public core::GameServices {
   // What the display lists: best scores by leaderboard, achievements by id.
   std::vector<ScoreRow> bestScores() const;
   std::vector<AchievementRow> achievements() const;
+
+  // Called once the folder of the file was made again after it was removed (the app takes its
+  // lock there).
+  void setOnFolderMadeAgain(std::function<void()> call);
 
   // Asked each time the display opens (a display already open keeps its words); until it is set
   // the display speaks English and lists the stored achievements by id.

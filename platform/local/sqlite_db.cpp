@@ -1,12 +1,16 @@
 #include "platform/local/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include "core/trace.h"
@@ -17,12 +21,13 @@ Db::~Db() {
   if (db_) sqlite3_close_v2(db_);
 }
 
-Db::Db(Db&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Db::Db(Db&& other) noexcept : db_(std::exchange(other.db_, nullptr)), followed_(std::move(other.followed_)) {}
 
 Db& Db::operator=(Db&& other) noexcept {
   if (this != &other) {
     if (db_) sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    followed_ = std::move(other.followed_);
   }
   return *this;
 }
@@ -76,6 +81,13 @@ std::string timeStamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
   return buf;
+}
+
+// Which file a path names: device and inode; nothing when it names none (errno tells why).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> identity(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino};
 }
 
 // The file and its companions renamed to "<file>.damaged-<time>"; the new name, or "" (with
@@ -177,8 +189,66 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
     core::logError(subsystem + ": cannot open " + path + " (" + error + "); " + kept + " are kept for this session only");
     db = memory();
     db.exec(schema, error);
+    return db;
   }
+  db.followed_ = std::make_unique<Followed>();
+  db.followed_->path = path;
+  db.followed_->subsystem = subsystem;
+  db.followed_->kept = kept;
+  db.followed_->schema = schema;
+  if (const auto id = identity(path)) std::tie(db.followed_->device, db.followed_->inode) = *id;
   return db;
+}
+
+bool Db::followPath() {
+  if (!db_ || !followed_ || followed_->inode == 0) return false;
+  Followed& f = *followed_;
+  // Still there, or another file in its place (not ours); gone with its folder, even where
+  // something else now stands in the folder's place (ENOTDIR).
+  if (identity(f.path) || (errno != ENOENT && errno != ENOTDIR)) return false;
+  f.inode = 0;  // whatever comes of it is said once
+  const std::string gone = f.subsystem + ": " + f.path + " was removed while the game ran";
+  const std::string sessionOnly = "; " + f.kept + " are kept for this session only";
+  const std::filesystem::path folder = std::filesystem::path(f.path).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    core::logError(gone + "; cannot make " + folder.string() + " again (" + ec.message() + ")" + sessionOnly);
+    return false;
+  }
+  // Everything the open connection still reads goes into the fresh file (the install id, the
+  // results, the events so far), then that file is the one written.
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(f.path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  Db copy(raw);
+  if (rc == SQLITE_OK) {
+    if (sqlite3_backup* b = sqlite3_backup_init(raw, "main", db_, "main")) {
+      rc = sqlite3_backup_step(b, -1);
+      sqlite3_backup_finish(b);
+      if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    } else {
+      rc = sqlite3_errcode(raw);
+    }
+  }
+  std::string error = rc == SQLITE_OK ? "" : raw ? copy.lastError() : sqlite3_errstr(rc);
+  copy = Db();
+  bool damaged = false;
+  Db fresh = rc == SQLITE_OK ? openChecked(f.path, f.schema, error, damaged) : Db();
+  const auto id = identity(f.path);
+  if (!fresh.isOpen() || !id) {
+    core::logError(gone + "; cannot write it again there (" + (error.empty() ? "it went again" : error) + ")" +
+                   sessionOnly);
+    return false;
+  }
+  std::swap(db_, fresh.db_);  // the removed file closes with `fresh`
+  std::tie(f.device, f.inode) = *id;
+  core::logWarning(gone + "; made it again and copied the " + f.kept + " so far there");
+  if (f.onFolderMadeAgain) f.onFolderMadeAgain();
+  return true;
+}
+
+void Db::setOnFolderMadeAgain(std::function<void()> call) {
+  if (followed_) followed_->onFolderMadeAgain = std::move(call);
 }
 
 bool Db::exec(const char* sql, std::string& error) {

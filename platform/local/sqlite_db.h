@@ -3,6 +3,8 @@
 // statements that reset themselves after each use. Nothing here throws; callers look at the
 // result codes and log.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,18 @@ class Db {
   static Db openWithSchema(const std::string& path, const char* schema, const std::string& subsystem,
                            const std::string& kept);
 
+  // For a file openWithSchema opened: before a write, when the file is no longer at its path (its
+  // folder was removed while the game ran), the folder is made again and everything this
+  // connection still reads is copied into a fresh file there, which is this Db from then on; said
+  // once ("<subsystem>: <path> was removed while the game ran; made it again and copied the <kept>
+  // so far there"). True when the connection is a new one: statements prepared on the old one
+  // must be prepared again. A path that names another file is not ours and is left alone. When
+  // the fresh file cannot be made, that is said once and writes go on into the removed file, kept
+  // for this session only.
+  bool followPath();
+  // Called once a folder was made again for this file (the app takes its lock there).
+  void setOnFolderMadeAgain(std::function<void()> call);
+
   bool isOpen() const { return db_ != nullptr; }
   sqlite3* handle() const { return db_; }
   // Runs fixed SQL with no parameters (schema, pragmas). False with `error` set on failure.
@@ -40,6 +54,15 @@ class Db {
  private:
   explicit Db(sqlite3* db) : db_(db) {}
   sqlite3* db_ = nullptr;
+  // Where a file opened by openWithSchema lives, and which file it was (device, inode; 0 once
+  // it is no longer followed).
+  struct Followed {
+    std::string path, subsystem, kept;
+    const char* schema = nullptr;
+    std::uint64_t device = 0, inode = 0;
+    std::function<void()> onFolderMadeAgain;
+  };
+  std::unique_ptr<Followed> followed_;
 };
 
 // A prepared statement. Bind, then step(); the statement is reset (bindings cleared) by reset(),

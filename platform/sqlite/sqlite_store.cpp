@@ -531,7 +531,9 @@ SqliteStore::Lookup SqliteStore::lookup(std::string_view key) {
 void SqliteStore::followPath() {
   if (readOnly_ || inode_ == 0) return;
   const auto now = identity(path_);
-  if (now || errno != ENOENT) return;  // still there (or replaced by another file: not ours to write)
+  // Still there (or replaced by another file: not ours to write); gone with its folder, even where
+  // something else now stands in the folder's place (ENOTDIR).
+  if (now || (errno != ENOENT && errno != ENOTDIR)) return;
   const fs::path folder = path_.parent_path();
   std::error_code ec;
   if (!folder.empty()) fs::create_directories(folder, ec);

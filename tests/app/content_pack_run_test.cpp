@@ -126,7 +126,7 @@ TEST(TurkishPack, PassesTheCheckWithoutAWarning) {
   makeTurkishPack(pack);
   RunResult r = runGame("--check-content " + pack.str(), "", kWithin);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "content: " + pack.str() + " is good (1000 players, 1000 pictures)\n");
+  EXPECT_EQ(r.out, "pitchquiz: content: " + pack.str() + " is good (1000 players, 1000 pictures)\n");
 }
 
 TEST(TurkishPack, PlaysWithItsNamesOnTheAnswerButtons) {

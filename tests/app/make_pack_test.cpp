@@ -125,7 +125,7 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
   EXPECT_THAT(r.err, HasSubstr(line + "1006 left out: \"Player Rme\": 1005.png the header says 100000x100000"));
   EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo 1006.jpg, .jpeg, .png or .webp in "));
   EXPECT_THAT(r.err, HasSubstr("wrote " + out.string() + ": 1000 players from 1006 roster entries (6 left out)"));
-  EXPECT_EQ(r.out, "content: " + out.string() + " is good (1000 players, 1000 pictures)\n");
+  EXPECT_EQ(r.out, "pitchquiz: content: " + out.string() + " is good (1000 players, 1000 pictures)\n");
 
   // Each portrait is the size the game draws it, the right way up, cropped, not squashed.
   struct Look {
@@ -221,7 +221,7 @@ TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {
   EXPECT_THAT(text.out, HasSubstr("rule 10 (every id has its picture players/<id>.png): missing: ids 3, 4, 5"));
   EXPECT_THAT(text.out, HasSubstr("and 978 more\n"));
   EXPECT_THAT(text.out, HasSubstr("a JPEG under a .png name, not a PNG: id 2\n"));
-  EXPECT_THAT(text.out, HasSubstr("content: the lists above stop at 20 items; --format json lists every one\n"));
+  EXPECT_THAT(text.out, HasSubstr("pitchquiz: content: the lists above stop at 20 items; --format json lists every one\n"));
 
   const RunResult json = runGame("--check-content " + pack.str() + " --format json", "", kWithin);
   EXPECT_EQ(json.exitCode, 2);

@@ -5,10 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "build_settings.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -16,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 const std::string kScript = "store GAMEQQ_999\nstore GAMEOPENCOUNT\nadvance 3\n";
 
@@ -121,31 +127,93 @@ std::string valueIn(const std::string& trace, const std::string& key) {
   return trace.substr(from, trace.find('\n', from) - from);
 }
 
-TEST(StoreFaults, AFolderRemovedWhileTheGameRunsIsMadeAgainWithTheWholeProgress) {
-  TempDir parent;
-  const std::string data = parent / "data";
-  RunningCopy game(data);
-  ASSERT_TRUE(game.send("advance 2.5\ntap @actionStartGame\nadvance 1.2\nanswer right\nadvance 1.5\n", "GAMECHECKPOINT=1"));
-  fs::remove_all(data);
-  ASSERT_TRUE(game.send("tap @actionGameNext\nadvance 1.1\nanswer right\nadvance 1.5\nstore GAMEQQ_999\nstore Sound\n",
-                        "value Sound"));
-  // The folder made again is the running copy's, locked as before.
-  RunResult second = runGame("--headless --data-dir " + data, "store GAMECHECKPOINT\n");
-  EXPECT_EQ(second.exitCode, 75) << second.err;
-  ASSERT_EQ(game.finish(), 0);
-  const std::string& trace = game.seen();
-  std::size_t said = 0;
-  for (std::size_t at = 0; (at = trace.find("was removed while the game ran", at)) != std::string::npos; ++at) ++said;
-  EXPECT_EQ(said, 1u) << trace.substr(trace.size() > 3000 ? trace.size() - 3000 : 0);
-  EXPECT_THAT(trace, HasSubstr("log store: " + data + "/progress.db was removed while the game ran; made it again and "
-                               "saved the whole progress there"));
+// Each line of a text, in order.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
 
-  RunResult after = runGame("--headless --data-dir " + data, "store GAMECHECKPOINT\nstore GAMESCORE\nstore GAMEQQ_999\n");
-  ASSERT_EQ(after.exitCode, 0) << after.err;
-  EXPECT_EQ(after.value("GAMECHECKPOINT"), "2") << "the save made after the removal is kept";
-  EXPECT_EQ(after.value("GAMESCORE"), "1");
-  EXPECT_EQ(after.value("GAMEQQ_999"), valueIn(trace, "GAMEQQ_999")) << "with the order made before it";
-  EXPECT_NE(after.value("GAMEQQ_999"), "");
+// The rows of one query, each as its columns split by spaces; none when the file cannot be read.
+std::vector<std::string> rowsOf(const std::string& file, const char* sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    sqlite3_exec(
+        db, sql,
+        [](void* out, int n, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < n; ++i) row += (i ? " " : "") + std::string(values[i] ? values[i] : "NULL");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+  sqlite3_close(db);
+  return rows;
+}
+
+// The folder goes while the game runs; everything written after it is found in the folder made
+// again: the progress, the leaderboard and achievements, the analytics events, with what each
+// file held before (the install id among it). A copy killed after the removal keeps them as
+// well as one that closes.
+TEST(StoreFaults, AFolderRemovedWhileTheGameRunsIsMadeAgainWithEverythingWrittenAfter) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the copy is killed" : "the copy closes");
+    TempDir parent;
+    const std::string data = parent / "data";
+    RunningCopy game(data);
+    ASSERT_TRUE(game.send("advance 2.5\ntap @actionStartGame\nadvance 1.2\nanswer right\nadvance 1.5\nstore GAMESCORE\n",
+                          "value GAMESCORE"));
+    const std::vector<std::string> before = linesOf(runGame("--export-events --data-dir " + data).out);
+    ASSERT_FALSE(before.empty());
+    const std::string install = nlohmann::json::parse(before.front())["install"];
+    fs::remove_all(data);
+    // The answer's event is the first write after the removal: the folder is made again there,
+    // and from then on it is the running copy's, locked as before.
+    ASSERT_TRUE(game.send("tap @actionGameNext\nadvance 1.1\nanswer right\nstore Sound\n", "value Sound"));
+    if (!killed) {
+      RunResult second = runGame("--headless --data-dir " + data, "store GAMECHECKPOINT\n");
+      EXPECT_EQ(second.exitCode, 75) << second.err;
+    }
+    ASSERT_TRUE(game.send("advance 1.5\nstore GAMEQQ_999\nstore GAMECHECKPOINT\n", "value GAMECHECKPOINT"));
+    if (killed) {
+      game.kill();
+    } else {
+      ASSERT_EQ(game.finish(), 0);
+    }
+    const std::string& trace = game.seen();
+    // Each file says it once, whichever found the folder gone first.
+    std::vector<std::string> said;
+    for (const std::string& line : linesOf(trace))
+      if (line.find(" log ") != std::string::npos && line.find("was removed while the game ran") != std::string::npos)
+        said.push_back(line.substr(line.find(" log ") + 5));
+    const std::string gone = " was removed while the game ran; made it again and ";
+    EXPECT_THAT(said, UnorderedElementsAre("store: " + data + "/progress.db" + gone + "saved the whole progress there",
+                                           "services: " + data + "/services.db" + gone + "copied the results so far there",
+                                           "analytics: " + data + "/analytics.db" + gone + "copied the events so far there"));
+
+    RunResult after = runGame("--headless --data-dir " + data, "store GAMECHECKPOINT\nstore GAMESCORE\nstore GAMEQQ_999\n");
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.value("GAMECHECKPOINT"), "2") << "the save made after the removal is kept";
+    EXPECT_EQ(after.value("GAMESCORE"), "1");
+    EXPECT_EQ(after.value("GAMEQQ_999"), valueIn(trace, "GAMEQQ_999")) << "with the order made before it";
+    EXPECT_NE(after.value("GAMEQQ_999"), "");
+
+    // The best score reported after the removal, beside the achievement unlocked before it.
+    EXPECT_THAT(rowsOf(data + "/services.db", "SELECT leaderboard, score FROM scores"),
+                ElementsAre(std::string(build_settings::game_services::leaderboard_leaderboard) + " 2"));
+    EXPECT_THAT(rowsOf(data + "/services.db", "SELECT id, unlocked IS NOT NULL FROM achievements"),
+                ElementsAre(std::string(build_settings::game_services::achievement_level_1) + " 1"));
+    // Every answer's event, the later one too, under the install id the file had.
+    std::vector<std::string> answered;
+    for (const std::string& line : linesOf(runGame("--export-events --data-dir " + data).out)) {
+      const auto event = nlohmann::json::parse(line);
+      EXPECT_EQ(event["install"], install);
+      if (event["name"] == "question_answered") answered.push_back(event["params"]["question"]);
+    }
+    EXPECT_THAT(answered, ElementsAre("1", "2"));
+  }
 }
 
 }  // namespace

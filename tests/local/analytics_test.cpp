@@ -149,6 +149,41 @@ TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsLoggedAndEventsStillFlow) {
   EXPECT_THAT(trace_.of("event"), ElementsAre("eventWinGame"));
 }
 
+// The folder removed while the game runs: the next event makes the file again with everything it
+// held, said once; where the folder cannot be made again, that is said once and the events go on
+// for this session.
+TEST_F(AnalyticsTest, AFileRemovedWithItsFolderIsMadeAgainAtTheNextEvent) {
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "a file where the folder was" : "the folder can be made again");
+    trace_.clear();
+    const std::string folder = dir_.file(blocked ? "blocked" : "data"), db = folder + "/analytics.db";
+    std::filesystem::create_directories(folder);
+    auto a = open(db);
+    int madeAgain = 0;
+    a->setOnFolderMadeAgain([&] { ++madeAgain; });
+    a->customEvent("eventRateShow");
+    std::filesystem::remove_all(folder);
+    if (blocked) std::ofstream(folder) << "not a folder";
+    a->customEvent("eventRateYes");
+    a->customEvent("eventWinGame");
+    EXPECT_THAT(trace_.of("event"), ElementsAre("eventRateShow", "eventRateYes", "eventWinGame"));
+    ASSERT_EQ(trace_.logs().size(), 1u) << "said once";
+    if (blocked) {
+      EXPECT_THAT(trace_.logs()[0], ::testing::StartsWith("analytics: " + db + " was removed while the game ran; cannot make " +
+                                                          folder + " again ("));
+      EXPECT_THAT(trace_.logs()[0], ::testing::EndsWith("); events are kept for this session only"));
+      EXPECT_EQ(madeAgain, 0);
+      continue;
+    }
+    EXPECT_EQ(trace_.logs()[0], "analytics: " + db + " was removed while the game ran; made it again and copied the events so far there");
+    EXPECT_EQ(madeAgain, 1);
+    const std::vector<std::string> lines = exported(db);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) EXPECT_THAT(line, HasSubstr(R"("install":")" + a->installId() + R"(")"));
+    EXPECT_THAT(lines[2], HasSubstr(R"("name":"eventWinGame")"));
+  }
+}
+
 TEST_F(AnalyticsTest, ExportFailsOnAMissingFileOrAnotherKindOfFile) {
   std::ostringstream out, err;
   EXPECT_FALSE(platform_local::exportEvents(dir_.file("absent.db"), out, err));

@@ -252,6 +252,27 @@ TEST_F(SqliteStoreTest, AWriteBlockedByAnotherWriterIsLoggedAndTheGameGoesOn) {
   EXPECT_EQ(store->getInt("GAMESCORE", 0), 9);
 }
 
+// A folder removed while the game runs and a file put in its place: the folder cannot be made
+// again, which is said once (not one silent write after another into the removed file).
+TEST_F(SqliteStoreTest, AFolderThatCannotBeMadeAgainIsSaidOnce) {
+  const fs::path folder = dir.path() / "data";
+  auto store = SqliteStore::open(folder / "progress.db", kNoWait);
+  int madeAgain = 0;
+  store->setOnFolderMadeAgain([&] { ++madeAgain; });
+  store->setInt("GAMESCORE", 7);
+  fs::remove_all(folder);
+  writeBytes(folder, "not a folder");
+  trace.clear();
+  store->setInt("GAMESCORE", 8);
+  store->setInt("GAMECHECKPOINT", 9);
+  ASSERT_EQ(trace.logs().size(), 1u);
+  EXPECT_THAT(trace.logs()[0], StartsWith("store: " + (folder / "progress.db").string() +
+                                          " was removed while the game ran; cannot make " + folder.string() + " again ("));
+  EXPECT_THAT(trace.logs()[0], ::testing::EndsWith("); progress will not be saved"));
+  EXPECT_EQ(madeAgain, 0);
+  EXPECT_EQ(store->getInt("GAMESCORE", 0), 8) << "the session plays on with what it has";
+}
+
 // Root writes through file permissions, so the read-only case runs in a child process that
 // gives up root first.
 TEST_F(SqliteStoreTest, AReadOnlyFileKeepsItsValuesAndLogsWrites) {

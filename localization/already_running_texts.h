@@ -1,0 +1,18 @@
+#pragma once
+// The words of the window a second copy of the game shows when another copy plays the data
+// directory. That copy opens no store, so it cannot read the player's language setting: the
+// caller gives the language it found itself (--lang, else the system's).
+#include <string>
+
+namespace localization {
+
+struct AlreadyRunningTexts {
+  std::string title;  // "Pitch Quiz is already running"
+  std::string body;   // what is going on, followed on screen by the folder
+  std::string hint;   // what the player can do
+};
+
+// Turkish for kLanguageTurkish (core/types.h), English for every other language.
+AlreadyRunningTexts alreadyRunningTexts(int language);
+
+}  // namespace localization
