@@ -59,8 +59,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       ->type_name("FILE...")
       ->expected(1, -1);
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
-  auto* verbose = cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
-  cli.add_flag("--quiet", out.quiet, "The window logs errors only")->excludes(verbose);
+  cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
+  cli.add_flag("--quiet", out.quiet, "The window logs errors only (not with --verbose)");
   cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
              "played, " + std::to_string(kUsageError) + " the command line is wrong, " + std::to_string(kAlreadyRunning) +
              " the game is already running on the data directory.");
@@ -77,6 +77,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
     std::cout << "pitchquiz " << build_settings::appVersion << "\n";
     return 0;
   }
+  // Checked here rather than by CLI11's excludes(), whose note crowds the help's option column.
+  if (out.verbose && out.quiet) return usageError("--verbose and --quiet ask for opposite things: give one");
   // An empty folder name would quietly mean the default one.
   for (const auto& [name, value] : {std::pair<const char*, const std::string&>{"--data-dir", out.dataDir},
                                     {"--content", out.contentDir},
