@@ -9,17 +9,22 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
   libvips-dev  # the pack builder (--make-pack) decodes and scales photos with it
   xvfb xdotool  # these two: the tests that close the game's window from outside
-  clang libclang-rt-14-dev  # these two: the sanitizer build and the fuzz targets
-  emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
+  clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
 
-# The Debian package: built, checked and its files validated; xprop reads the window's icon.
-packages+=(dpkg-dev lintian desktop-file-utils appstream x11-utils)
+# What only ./test needs (a build of everything): ./play starts the game without them.
+if (($# == 0)); then
+  packages+=(emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
+  # The Debian package: built, checked and its files validated; xprop reads the window's icon.
+  packages+=(lintian desktop-file-utils appstream x11-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-command -v npm >/dev/null || missing+=(npm)  # a nodejs of its own may bring npm along
+if (($# == 0)); then
+  command -v npm >/dev/null || missing+=(npm)  # a nodejs of its own may bring npm along
+fi
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
