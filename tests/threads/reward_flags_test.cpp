@@ -46,8 +46,11 @@ class Payouts {
   int total() const { return hints + continues; }
 
   // One frame as the runtime runs it: posted work, every-frame callbacks, due sequence steps.
-  void frame() {
-    clock_.advance(16'667);
+  // `advance` false holds game time still: frames here come far faster than real ones, and
+  // while the SDK's thread is still raising a show's events, running on would let the game's
+  // half-second grace for a reward that follows the close pass between two of them.
+  void frame(bool advance = true) {
+    if (advance) clock_.advance(16'667);
     queue_.drain();
     quiz_.onUpdate();
     host_.resumeSequences(clock_.now());
@@ -123,6 +126,11 @@ class ThreadedSdk final : public core::ads::Sdk {
   void waitIdle() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return work_.empty() && !busy_; });
+  }
+  // Whether the event thread has nothing left to raise (it may still be raising when false).
+  bool idle() {
+    std::lock_guard lock(mutex_);
+    return work_.empty() && !busy_;
   }
 
   core::ads::Size anchoredAdaptiveBannerSize(int) override { return {1080, 170}; }
@@ -239,13 +247,15 @@ TEST_F(RewardFlagsAcrossThreads, EveryEarnedRewardPaysOnceWhateverTheOrderOfItsE
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     const Viewer viewer = cycle % 3 == 0 ? Viewer::earnsThenCloses : cycle % 3 == 1 ? Viewer::closesThenEarns : Viewer::closesEarly;
     const bool hint = cycle % 2 == 0;
-    ASSERT_TRUE(frameUntil([&] { paid.frame(); }, [] { return adManager::isLoadedReward(); })) << "cycle " << cycle;
+    // Frames run beside the event thread, but game time moves only once it has raised them all.
+    const auto frame = [&] { paid.frame(sdk.idle()); };
+    ASSERT_TRUE(frameUntil(frame, [] { return adManager::isLoadedReward(); })) << "cycle " << cycle;
     const int before = paid.total();
     sdk.nextViewer(viewer);
     adManager::isHint = hint;
     adManager::showReward();
     if (viewer == Viewer::closesEarly) {
-      ASSERT_TRUE(frameUntil([&] { paid.frame(); }, [] { return adManager::isClosed; })) << "cycle " << cycle;
+      ASSERT_TRUE(frameUntil(frame, [] { return adManager::isClosed; })) << "cycle " << cycle;
       sdk.waitIdle();
       for (int frame = 0; frame < 20; ++frame) paid.frame();
       EXPECT_EQ(paid.total(), before) << "cycle " << cycle << ": closed early, nothing is paid";
@@ -253,7 +263,7 @@ TEST_F(RewardFlagsAcrossThreads, EveryEarnedRewardPaysOnceWhateverTheOrderOfItsE
       adManager::showReward();  // the next tap finds nothing loaded and asks for a new one
       continue;
     }
-    ASSERT_TRUE(frameUntil([&] { paid.frame(); }, [&] { return paid.total() > before; })) << "cycle " << cycle;
+    ASSERT_TRUE(frameUntil(frame, [&] { return paid.total() > before; })) << "cycle " << cycle;
     (hint ? expectedHints : expectedContinues) += 1;
     EXPECT_EQ(paid.total(), before + 1) << "cycle " << cycle;
   }
