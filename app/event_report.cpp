@@ -386,6 +386,31 @@ void writePage(const Tally& t, std::ostream& out, const PackNames& names) {
   out << "</table>\n</body>\n</html>\n";
 }
 
+// An exported event is a few hundred bytes; a line past this is no event of ours, and is skipped
+// without being held (one huge line would otherwise take as much memory as the file is long).
+constexpr std::size_t kMostLineBytes = 4u << 20;
+
+// The next line of `in` into `line`, without its end; false at the end of the stream. A line
+// longer than kMostLineBytes is read past and given back empty with `tooLong` set.
+bool nextLine(std::istream& in, std::string& line, bool& tooLong) {
+  line.clear();
+  tooLong = false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (int c; (c = buf ? buf->sbumpc() : std::char_traits<char>::eof()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') return true;
+    if (tooLong) continue;
+    if (line.size() == kMostLineBytes) {
+      tooLong = true;
+      std::string().swap(line);
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return any;
+}
+
 }  // namespace
 
 bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out, std::ostream& errors,
@@ -393,8 +418,17 @@ bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out,
   Tally tally;
   for (const ReportInput& input : inputs) {
     std::size_t lineNo = 0, told = 0;
-    for (std::string line; std::getline(*input.in, line);) {
+    std::string line;
+    for (bool tooLong = false; nextLine(*input.in, line, tooLong);) {
       ++lineNo;
+      if (tooLong) {
+        ++tally.lines;
+        ++tally.skipped;
+        if (++told <= 5)
+          errors << "pitchquiz: " << input.name << ":" << lineNo << ": left out: longer than "
+                 << (kMostLineBytes >> 20) << " MiB, no exported event\n";
+        continue;
+      }
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       ++tally.lines;
       if (!line.empty() && line.back() == '\r') line.pop_back();

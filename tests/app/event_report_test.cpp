@@ -121,6 +121,12 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
                                 std::string(deep, ']') + "}}\n"});
   EXPECT_TRUE(nested.ok) << nested.errors;
 
+  // A line far longer than any event is left out without being held; the lines after it count.
+  const Report huge = report({std::string(5u << 20, 'x') + "\n" + answer("A", 1, 1, true, 0, "start")});
+  EXPECT_TRUE(huge.ok) << huge.errors;
+  EXPECT_THAT(huge.errors, HasSubstr("pitchquiz: file1:1: left out: longer than 4 MiB, no exported event\n"));
+  EXPECT_THAT(huge.page, HasSubstr("(2 lines read, 1 left out)"));
+
   // An output that refuses the page (a full disk) fails the report.
   {
     std::istringstream in(answer("A", 1, 1, true, 0, "start"));
