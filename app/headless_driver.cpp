@@ -193,8 +193,18 @@ int runScript(Game& game, std::istream& script) {
   for (;;) {
     // Before the driver may wait for more of its script (a pipe), the trace so far goes out.
     if (script.rdbuf()->in_avail() <= 0) std::fflush(stdout);
-    if (!std::getline(script, line)) break;
+    const ScriptRead read = readScriptLine(script, line);
+    if (read == ScriptRead::end) break;
     ++number;
+    if (read != ScriptRead::line) {
+      std::fflush(stdout);
+      if (read == ScriptRead::tooLong)
+        std::cerr << "pitchquiz: script line " << number << ": longer than " << kScriptMaxLineBytes
+                  << " bytes; a line holds one command\n";
+      else
+        std::cerr << "pitchquiz: the script cannot be read past line " << number - 1 << "\n";
+      return 1;
+    }
     const std::optional<std::string> text = scriptLineText(line);
     if (!text) continue;
     try {

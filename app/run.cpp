@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,12 @@ int runHeadless(const Options& options) {
   std::ifstream file;
   std::istream* script = &std::cin;
   if (options.script != "-") {
+    // A folder opens as a stream that only fails at its first read: it is said before anything starts.
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.script, ec)) {
+      std::cerr << "pitchquiz: the script " << options.script << " is a folder\n";
+      return 1;
+    }
     file.open(options.script);
     if (!file) {
       std::cerr << "pitchquiz: cannot open the script " << options.script << "\n";
@@ -53,6 +60,11 @@ int runHeadless(const Options& options) {
   game.start();
   const int code = runScript(game, *script);
   printer.flush();
+  // The trace is what a headless run is for: one the output refused (a full disk) fails the run.
+  if (std::ferror(stdout)) {
+    std::cerr << "pitchquiz: the trace could not be written to standard output\n";
+    return 1;
+  }
   return code;
 }
 

@@ -6,6 +6,20 @@
 
 namespace app {
 
+ScriptRead readScriptLine(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  char c = 0;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\n') return ScriptRead::line;
+    if (line.size() == kScriptMaxLineBytes) return ScriptRead::tooLong;
+    line += c;
+  }
+  if (in.bad()) return ScriptRead::failed;
+  return any ? ScriptRead::line : ScriptRead::end;
+}
+
 std::optional<std::string> scriptLineText(std::string line) {
   if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
   if (line.find_first_not_of(" \t\r") == std::string::npos) return std::nullopt;

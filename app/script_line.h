@@ -3,6 +3,8 @@
 // command word split from its argument, and the arguments with a form of their own (advance's
 // seconds, tap's target, field's CLASS.FIELD) checked. It needs no game, so the fuzz target reads
 // any bytes through exactly what the driver uses.
+#include <cstddef>
+#include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,19 @@ struct ScriptError : std::runtime_error {
 };
 
 inline constexpr double kScriptMaxAdvanceSeconds = 86400;
+
+// A line is one command: a longer one is no script's (a file with no line ends, /dev/zero), and
+// is refused once this many bytes have come, not held whole.
+inline constexpr std::size_t kScriptMaxLineBytes = 64 * 1024;
+
+// The next line of a script, without its line end (a last line without one counts).
+enum class ScriptRead {
+  line,     // `line` holds it
+  end,      // nothing more
+  tooLong,  // more than kScriptMaxLineBytes before a line end; the rest is not read
+  failed,   // the script cannot be read (a folder, a read error)
+};
+ScriptRead readScriptLine(std::istream& in, std::string& line);
 
 // What a line asks for, from its first non-blank character; nothing for a blank line or one that
 // is only a comment ("#" starts a comment anywhere).

@@ -11,7 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
-  for (std::string line; std::getline(script, line);) {
+  std::string line;
+  for (app::ScriptRead read; (read = app::readScriptLine(script, line)) != app::ScriptRead::end;) {
+    FUZZ_REQUIRE(line.size() <= app::kScriptMaxLineBytes && line.find('\n') == std::string::npos);
+    if (read != app::ScriptRead::line) break;
     const std::optional<std::string> text = app::scriptLineText(line);
     if (!text) continue;
     FUZZ_REQUIRE(!text->empty() && text->front() != ' ' && text->front() != '\t');

@@ -98,5 +98,40 @@ TEST(StartupFaults, AClosedStandardInputTakesNoFileOfTheGame) {
   EXPECT_EQ(readFile(io / "err.txt"), "");
 }
 
+// What stands where a script belongs and is none: said in one short line, exit code 1. A line
+// without end (/dev/zero, a file with no line ends) is refused at its limit, never held whole
+// or echoed back; a folder is said before anything starts. The trace an output refuses fails
+// the run as well.
+TEST(StartupFaults, WhatIsNoScriptEndsTheRunWithOneShortLine) {
+  TempDir data, io;
+  const std::string endless = io / "endless.txt";
+  std::ofstream(endless) << "advance 1\n" << std::string(200'000, 'x');
+  const struct {
+    std::string script, says;
+    bool starts;
+  } cases[] = {
+      {io.str(), "pitchquiz: the script " + io.str() + " is a folder\n", false},
+      {"/dev/zero", "pitchquiz: script line 1: longer than 65536 bytes; a line holds one command\n", true},
+      {endless, "pitchquiz: script line 2: longer than 65536 bytes; a line holds one command\n", true},
+  };
+  for (const auto& c : cases) {
+    // A memory limit, so that a run which holds the endless line fails here rather than
+    // taking the machine's memory.
+    const int code = std::system(("ulimit -v 2000000; timeout -s KILL 60 " + std::string(PQ_BINARY) +
+                                  " --headless --data-dir " + data.str() + " --script " + c.script + " >" +
+                                  (io / "out.txt") + " 2>" + (io / "err.txt"))
+                                     .c_str());
+    EXPECT_EQ(WEXITSTATUS(code), 1) << c.script;
+    EXPECT_EQ(readFile(io / "err.txt"), c.says) << c.script;
+    EXPECT_EQ(readFile(io / "out.txt").find(" scene 0") != std::string::npos, c.starts) << c.script;
+  }
+  std::ofstream(io / "script.txt") << "advance 3\n";
+  const int full = std::system((std::string(PQ_BINARY) + " --headless --data-dir " + data.str() + " --script " +
+                                (io / "script.txt") + " >/dev/full 2>" + (io / "err.txt"))
+                                   .c_str());
+  EXPECT_EQ(WEXITSTATUS(full), 1);
+  EXPECT_EQ(readFile(io / "err.txt"), "pitchquiz: the trace could not be written to standard output\n");
+}
+
 }  // namespace
 }  // namespace app_test
