@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/data_paths.h"
 #include "app/game.h"
 #include "build_settings.h"
+#include "core/content_file.h"
 #include "core/types.h"
 #include "platform/sdl/font_metrics.h"
 #include "platform/sdl/picture_file.h"
 #include "platform/sdl/png_rows.h"
+#include "runtime/json_depth.h"
 #include "runtime/scene_loader.h"
 
 namespace app {
@@ -75,16 +76,32 @@ struct Drawing {
   }
 };
 
-// The rect of the named object, searched through the whole tree.
-const json* findObject(const json& objects, const std::string& name) {
-  if (!objects.is_array()) return nullptr;
+// The rect of the named object, searched as deep as the loader lets objects nest.
+const json* findObject(const json& objects, const std::string& name, int depth = 1) {
+  if (!objects.is_array() || depth > runtime::kMaxObjectDepth) return nullptr;
   for (const json& o : objects) {
     if (!o.is_object()) continue;
-    if (o.value("name", "") == name) return &o;
+    const auto found = o.find("name");
+    if (found != o.end() && found->is_string() && found->get_ref<const std::string&>() == name) return &o;
     if (o.contains("children"))
-      if (const json* found = findObject(o["children"], name)) return found;
+      if (const json* inner = findObject(o["children"], name, depth + 1)) return inner;
   }
   return nullptr;
+}
+
+// A scene file as the loader takes it: a regular file within the loader's size and depth (a FIFO
+// is never opened to wait, /dev/zero never read without end), then parsed. Discarded, with the
+// reason in `why`, otherwise; the loader reports such a file, named, when the game starts.
+json readSceneJson(const std::string& file, std::string* why) {
+  const core::ContentFile read = core::readContentFile(file, runtime::kMaxSceneBytes);
+  const auto refuse = [&](const std::string& problem) {
+    if (why) *why = file + " " + problem;
+    return json(json::value_t::discarded);
+  };
+  if (!read.ok()) return refuse(read.why);
+  if (runtime::jsonNestingDepth(read.bytes) > runtime::kMaxJsonDepth) return refuse("nests too deep");
+  const json scene = json::parse(read.bytes, nullptr, /*allow_exceptions=*/false);
+  return scene.is_discarded() ? refuse("cannot be read as JSON") : scene;
 }
 
 json problemJson(const progress::PackCheck& check, const progress::PackProblem& p) {
@@ -117,9 +134,8 @@ json reportJson(const progress::PackCheck& check) {
 
 PhotoBox photoBox(const std::string& sceneDir) {
   PhotoBox box;
-  std::ifstream in(gameSceneFile(sceneDir));
-  const json scene = json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (scene.is_discarded() || !scene.contains("objects")) return box;
+  const json scene = readSceneJson(gameSceneFile(sceneDir), nullptr);
+  if (!scene.is_object() || !scene.contains("objects")) return box;
   const json* photo = findObject(scene["objects"], "QuizPhoto");
   if (!photo || !photo->contains("rect") || !(*photo)["rect"].is_array() || (*photo)["rect"].size() != 4) return box;
   const json& r = (*photo)["rect"];
@@ -131,13 +147,9 @@ PhotoBox photoBox(const std::string& sceneDir) {
 
 std::vector<progress::AnswerLabel> answerLabels(const std::string& sceneFile, std::string* why) {
   std::vector<progress::AnswerLabel> labels;
-  std::ifstream in(sceneFile);
-  const json scene = json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (scene.is_discarded()) {
-    if (why) *why = sceneFile + " cannot be read as JSON";
-    return labels;
-  }
-  if (scene.contains("objects")) findLabels(scene["objects"], labels);
+  const json scene = readSceneJson(sceneFile, why);
+  if (scene.is_discarded()) return labels;
+  if (scene.is_object() && scene.contains("objects")) findLabels(scene["objects"], labels);
   if (labels.empty() && why) *why = sceneFile + " has no answer labels AnswerText0..AnswerText3";
   return labels;
 }

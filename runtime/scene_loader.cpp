@@ -1,8 +1,6 @@
 #include "runtime/scene_loader.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "core/content_file.h"
 #include "runtime/json_depth.h"
 #include "runtime/object_reader.h"
 
@@ -11,11 +9,10 @@ namespace runtime {
 std::vector<std::unique_ptr<GameObject>> buildScene(const std::string& file, Engine& engine) {
   using namespace scene_file;
   Context ctx{file, engine, {}, {}};
-  std::ifstream in(file);
-  if (!in) ctx.fail("", "", "cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string content = text.str();
+  // Never an open of a FIFO that waits for ever, nor a read of /dev/zero that never ends.
+  const core::ContentFile read = core::readContentFile(file, kMaxSceneBytes);
+  if (!read.ok()) ctx.fail("", "", read.fault == core::ContentFile::Fault::missing ? "cannot open the file" : read.why);
+  const std::string& content = read.bytes;
   if (jsonNestingDepth(content) > kMaxJsonDepth)
     ctx.fail("", "", "nests lists and objects deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   json doc;

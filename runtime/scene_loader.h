@@ -25,6 +25,9 @@ inline constexpr int kMaxObjectDepth = 64;           // levels of objects, a roo
 inline constexpr std::size_t kMaxJsonDepth = 160;    // of [ and { in the file: room for 64 levels
 inline constexpr float kMaxCoordinate = 100'000;     // rect x and y within -this..this, sizes 0..this
 inline constexpr float kMinTextSize = 1, kMaxTextSize = 1000;
+// A scene file is a regular file of at most this size (the game's own are under 20 KiB): a FIFO,
+// a device or a larger file in a scene's place is refused without being read whole.
+inline constexpr std::size_t kMaxSceneBytes = std::size_t{4} << 20;
 
 // Builds the objects of a scene file (components constructed and their fields set, no
 // callbacks run). Throws SceneError.

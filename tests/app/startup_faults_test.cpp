@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -38,6 +39,11 @@ void nestDeep(const std::string& file, int levels) {
   replaceFirst(file, R"("objects": [)", R"("objects": [)" + deep + ",");
 }
 
+void makeFifo(const std::string& file) {
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
+}
+
 TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
   const std::vector<SceneCase> cases{
       {"an index too large", [](const TempDir& s) { fs::copy_file(s / "2-game.json", s / "99999999999-x.json"); },
@@ -55,13 +61,23 @@ TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
        [](const TempDir& s) { return "scene " + (s / "2-game.json") + ": nests lists and objects deeper than 160 levels"; }},
       {"a name that is no text", [](const TempDir& s) { replaceFirst(s / "2-game.json", R"("name": "GameScreen")", R"("name": 7)"); },
        [](const TempDir& s) { return "scene " + (s / "2-game.json") + ": field 'name': every object needs a non-empty name"; }},
+      // Neither the roster check nor the loader waits on a FIFO or reads a device without end.
+      {"a FIFO for the game scene", [](const TempDir& s) { makeFifo(s / "2-game.json"); },
+       [](const TempDir& s) { return "scene " + (s / "2-game.json") + ": is a FIFO, not a regular file"; }},
+      {"a FIFO for the splash", [](const TempDir& s) { makeFifo(s / "0-splash.json"); },
+       [](const TempDir& s) { return "scene " + (s / "0-splash.json") + ": is a FIFO, not a regular file"; }},
+      {"a link to /dev/zero", [](const TempDir& s) { fs::remove(s / "1-menu.json"); fs::create_symlink("/dev/zero", s / "1-menu.json"); },
+       [](const TempDir& s) { return "scene " + (s / "1-menu.json") + ": is a character device, not a regular file"; }},
+      {"a scene of 5 MiB", [](const TempDir& s) { std::ofstream(s / "1-menu.json", std::ios::app) << std::string(5 << 20, ' '); },
+       [](const TempDir& s) { return "scene " + (s / "1-menu.json") + ": is larger than 4 MiB"; }},
   };
   for (const SceneCase& c : cases) {
     TempDir data, scenes;
     for (auto& e : fs::directory_iterator(std::string(build_settings::assetsDir) + "/scenes"))
       fs::copy_file(e.path(), scenes.path() / e.path().filename());
     c.spoil(scenes);
-    RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(), "advance 3\n");
+    RunResult r = runGame("--headless --scenes " + scenes.str() + " --data-dir " + data.str(), "advance 3\n",
+                          "timeout -s KILL 60");
     EXPECT_EQ(r.exitCode, 2) << c.what << ": " << r.err;
     EXPECT_EQ(r.err, "pitchquiz: " + c.says(scenes) + "\n") << c.what;
     EXPECT_TRUE(r.of("scene").empty()) << c.what << ": nothing should start";
@@ -96,6 +112,31 @@ TEST(StartupFaults, AClosedStandardInputTakesNoFileOfTheGame) {
                                 (io / "err.txt")).c_str());
   EXPECT_EQ(WEXITSTATUS(code), 0) << readFile(io / "err.txt");
   EXPECT_EQ(readFile(io / "err.txt"), "");
+}
+
+// The pack check reads the game scene for its answer labels and photo box: a scene it cannot
+// take leaves the names' fit unchecked, said as a warning, and the check goes on (it waited for
+// ever on a FIFO, and a scene nested 100,000 deep overflowed its stack).
+TEST(StartupFaults, TheContentCheckTakesNoHarmFromAGameSceneItCannotRead) {
+  const std::vector<SceneCase> cases{
+      {"a FIFO", [](const TempDir& s) { makeFifo(s / "2-game.json"); },
+       [](const TempDir& s) { return (s / "2-game.json") + " is a FIFO, not a regular file"; }},
+      {"a link to /dev/zero", [](const TempDir& s) { fs::remove(s / "2-game.json"); fs::create_symlink("/dev/zero", s / "2-game.json"); },
+       [](const TempDir& s) { return (s / "2-game.json") + " is a character device, not a regular file"; }},
+      {"objects nested 100,000 deep", [](const TempDir& s) { nestDeep(s / "2-game.json", 100'000); },
+       [](const TempDir& s) { return (s / "2-game.json") + " nests too deep"; }},
+  };
+  for (const SceneCase& c : cases) {
+    TempDir scenes;
+    for (auto& e : fs::directory_iterator(std::string(build_settings::assetsDir) + "/scenes"))
+      fs::copy_file(e.path(), scenes.path() / e.path().filename());
+    c.spoil(scenes);
+    RunResult r = runGame("--check-content " + std::string(PQ_CONTENT_DIR) + " --scenes " + scenes.str(), "",
+                          "timeout -s KILL 120");
+    EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr("rule 8 (every name fits its answer button): not checked: " + c.says(scenes) + "\n"))
+        << c.what;
+  }
 }
 
 // What stands where a script belongs and is none: said in one short line, exit code 1. A line
