@@ -99,6 +99,18 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
     return 2;
   }
   const fs::path out(outPath), players = out / "players";
+  // The pack is written over what stands in its place: a roster or photos read from there would
+  // be lost (renumbered, left-out entries and their photos gone) before the run had made anything.
+  if (fs::equivalent(rosterPath, out / "roster.tsv", ec)) {
+    std::cerr << kSay << rosterPath << " is the roster the pack in " << outPath
+              << " would replace; make the pack in another folder\n";
+    return 2;
+  }
+  if (fs::equivalent(photosPath, players, ec)) {
+    std::cerr << kSay << photosPath << " is where the pack in " << outPath
+              << " writes its portraits, over these photos; make the pack in another folder\n";
+    return 2;
+  }
   fs::create_directories(players, ec);
   if (ec || !fs::is_directory(players)) {
     std::cerr << kSay << "cannot make " << players.string() << (ec ? ": " + ec.message() : "") << "\n";

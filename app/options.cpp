@@ -85,6 +85,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
                                     {"--scenes", out.sceneDir},
                                     {"--check-content", out.checkContent}})
     if (cli.count(name) && value.empty()) return usageError(std::string(name) + " needs a folder, not an empty name");
+  for (const std::string& value : out.makePack)
+    if (value.empty())  // an empty OUT would write the pack into the current folder
+      return usageError("--make-pack needs a roster, a folder of photos and a folder to write, not an empty name");
   if (cli.count("--seed")) {
     // Digits only, within 64 bits: "-1" or a larger number is no seed, not another one.
     std::uint64_t value = 0;

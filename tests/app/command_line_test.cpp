@@ -61,6 +61,8 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--version --bogus", "--bogus"},
       {"--help --bogus", "--bogus"},
       {"--verbose --quiet", "--quiet"},
+      // An empty OUT wrote the pack into the current folder.
+      {"--make-pack none.csv photos ''", "--make-pack needs a roster, a folder of photos and a folder to write"},
   };
   for (const auto& [args, mentions] : cases) {
     RunResult r = runGame(args);

@@ -182,6 +182,42 @@ TEST_F(MakePack, WhatCannotBeStartedFromIsSaidAndNothingIsWritten) {
   EXPECT_EQ(runGame("--make-pack " + (work / "roster.csv")).exitCode, 64) << "three arguments or none";
 }
 
+// A pack made where its own roster or photos lie would write over them (a left-out entry's line
+// and photo lost, the others renumbered): it is refused, and the inputs stay as they were.
+TEST_F(MakePack, APackMadeOverItsOwnInputsIsRefusedAndTheyAreKept) {
+  TempDir work;
+  const fs::path pack = work / "pack", photos = work / "photos";
+  fs::create_directories(pack / "players");
+  fs::create_directories(photos);
+  for (const fs::path& dir : {pack / "players", photos}) {
+    save(bands(40, 50, {{200, 0, 0}}), dir / "1.png");
+    save(bands(40, 50, {{0, 0, 200}}), dir / "3.png");
+  }
+  const std::string roster = "1\tAnn Bee\n2\t\n3\tCem Dag\n";
+  std::ofstream(pack / "roster.tsv") << roster;
+  std::ofstream(work / "roster.tsv") << roster;
+  const std::string photo1 = readFile(pack / "players" / "1.png"), photo3 = readFile(pack / "players" / "3.png");
+  struct Case {
+    const char* what;
+    std::string args, says;
+  };
+  const std::vector<Case> cases{
+      {"the pack's own roster", (pack / "roster.tsv").string() + " " + photos.string() + " " + pack.string(),
+       (pack / "roster.tsv").string() + " is the roster the pack in " + pack.string() + " would replace"},
+      {"the pack's own photos", (work / "roster.tsv") + " " + (pack / "players").string() + " " + pack.string(),
+       (pack / "players").string() + " is where the pack in " + pack.string() + " writes its portraits"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runGame("--make-pack " + c.args, "", kWithin);
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_THAT(r.err, HasSubstr("pitchquiz: make-pack: " + c.says)) << c.what << ": " << r.err;
+    EXPECT_EQ(readFile(pack / "roster.tsv"), roster) << c.what;
+    EXPECT_EQ(readFile(pack / "players" / "1.png"), photo1) << c.what;
+    EXPECT_EQ(readFile(pack / "players" / "3.png"), photo3) << c.what;
+    EXPECT_FALSE(fs::exists(pack / "players" / "2.png")) << c.what;
+  }
+}
+
 // A FIFO or a symbolic link left where the builder writes its temporaries (an earlier run's
 // leftovers, or a hostile folder) neither holds the run for ever nor is written through.
 TEST_F(MakePack, WhatStandsInATemporarysPlaceIsReplaced) {
