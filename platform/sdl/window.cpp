@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>  // defines __GLIBC__ where glibc is the C library
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,16 @@
 namespace platform_sdl {
 
 bool Window::probeHeld_ = false;
+
+namespace {
+
+// wake() comes from any thread at any moment, also while the window ends, and SDL frees its
+// event queue's lock as its events stop: a push then corrupted the heap. Wakes reach SDL only
+// while a window is open, and a window ends only once no wake is under way.
+std::mutex wakeGuard;
+int openWindows = 0;  // guarded by wakeGuard
+
+}  // namespace
 
 namespace {
 
@@ -192,9 +203,15 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
   takeWindowSize();
   // Again: making a GL context puts back the error handler it found.
   watchForDisplayLoss();
+  std::lock_guard hold(wakeGuard);
+  ++openWindows;
 }
 
 Window::~Window() {
+  {
+    std::lock_guard hold(wakeGuard);
+    --openWindows;
+  }
   savePlace();
   if (windowLost()) {
     // The display has let the window go: asking it to destroy what is gone only draws errors.
@@ -323,6 +340,8 @@ std::vector<core::InputEvent> Window::pollEvents(int waitMs) {
 }
 
 void Window::wake() {
+  std::lock_guard hold(wakeGuard);
+  if (openWindows == 0) return;  // no window sleeps: nothing to end
   SDL_Event e{};
   e.type = SDL_USEREVENT;  // translates to no input; it only ends the wait
   SDL_PushEvent(&e);

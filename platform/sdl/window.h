@@ -40,7 +40,8 @@ class Window {
   // something does or waitMs pass (an idle screen costs next to nothing); 0: never waits;
   // negative: sleeps until something happens (input, a window event, wake()).
   std::vector<core::InputEvent> pollEvents(int waitMs);
-  // Any thread: ends a sleep in pollEvents, so work posted from elsewhere is done at once.
+  // Any thread, at any moment (also while a window ends or after): ends a sleep in pollEvents,
+  // so work posted from elsewhere is done at once. Nothing while no window is open.
   static void wake();
 
   // Draws the frame and shows it. A frame the same as the one on screen is not drawn again

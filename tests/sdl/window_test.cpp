@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "platform/sdl/video_drivers.h"
 #include "sdl_fixtures.h"
@@ -213,6 +215,29 @@ TEST_F(WindowTest, ItsPlaceSizeAndFullscreenAreKeptAcrossLaunches) {
   EXPECT_EQ(logs[0].find(file + " has a width of '99999'"), 0u) << logs[0];
   EXPECT_NE(logs[0].find(file + " has a width of '99999'"), std::string::npos) << logs[0];
   EXPECT_TRUE(platform_sdl::readWindowPlace(file, nullptr));
+}
+
+// The ad network's thread wakes the window whenever its work is done, also while the window
+// closes. SDL frees its event queue's lock as the window's events stop: a wake in between
+// corrupted the heap (an abort within a few hundred windows). Wakes now reach SDL only while a
+// window is open.
+TEST_F(WindowTest, WakesFromAnotherThreadWhileWindowsOpenAndCloseHarmNothing) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> wakes{0};
+  std::thread waker([&] {
+    while (!stop) {
+      Window::wake();
+      ++wakes;
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    Window window;
+    window.pollEvents(0);
+  }
+  stop = true;
+  waker.join();
+  EXPECT_GT(wakes.load(), 0);
+  Window::wake();  // no window: nothing to wake, and nothing to fail
 }
 
 }  // namespace
