@@ -35,6 +35,22 @@ DataDirLock DataDirLock::take(const std::string& dataDir) {
     ::close(fd);
     return lock;
   }
+  // The folder itself is locked too: a lock file removed while a copy plays (taken for a stale
+  // one) would otherwise let the next copy lock a new file and play the same folder. Where a
+  // folder cannot be locked (some network file systems) the file's lock stands alone.
+  const int dirFd = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0 && ::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(dirFd);
+    if (err == EWOULDBLOCK) {
+      // Its holder's note went with the removed file: the message names no process.
+      lock.outcome_ = Outcome::taken;
+      ::close(fd);
+      return lock;
+    }
+  } else if (dirFd >= 0) {
+    lock.dirFd_ = dirFd;
+  }
   lock.fd_ = fd;
   lock.outcome_ = Outcome::held;
   // Who holds it, for the other copy's message; a file that cannot take it is still a lock.
@@ -60,6 +76,7 @@ bool DataDirLock::retake(const std::string& dataDir) {
 
 DataDirLock::DataDirLock(DataDirLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      dirFd_(std::exchange(other.dirFd_, -1)),
       outcome_(other.outcome_),
       holder_(std::move(other.holder_)),
       why_(std::move(other.why_)) {}
@@ -67,7 +84,9 @@ DataDirLock::DataDirLock(DataDirLock&& other) noexcept
 DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
+    if (dirFd_ >= 0) ::close(dirFd_);
     fd_ = std::exchange(other.fd_, -1);
+    dirFd_ = std::exchange(other.dirFd_, -1);
     outcome_ = other.outcome_;
     holder_ = std::move(other.holder_);
     why_ = std::move(other.why_);
@@ -77,6 +96,7 @@ DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
 
 DataDirLock::~DataDirLock() {
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor lets go of the lock
+  if (dirFd_ >= 0) ::close(dirFd_);
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 // One data directory is played by one copy of the game at a time. The copy that plays it holds
 // an advisory lock (flock) on DIR/lock for its whole life; the kernel lets go of it when the
 // process ends in any way, so a copy that was killed never keeps the next one out. A second copy
-// finds the lock taken and must leave the directory's files alone.
+// finds the lock taken and must leave the directory's files alone. The directory itself is
+// locked as well, so a lock file removed while a copy plays lets no second copy in.
 #include <optional>
 #include <string>
 
@@ -40,6 +41,7 @@ class DataDirLock {
  private:
   DataDirLock() = default;
   int fd_ = -1;
+  int dirFd_ = -1;  // the folder, locked as well: a removed lock file keeps no one out otherwise
   Outcome outcome_ = Outcome::unlocked;
   std::string holder_, why_;
 };

@@ -53,6 +53,24 @@ TEST(TwoCopies, ASecondCopySaysSoAndLeavesTheFolderAlone) {
   EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << "the second copy counted no launch";
 }
 
+// A lock file removed while a copy plays (taken for a stale one) let the next copy lock a new
+// one and play the same folder; the folder's own lock keeps it out.
+TEST(TwoCopies, ALockFileRemovedWhileACopyPlaysLetsNoSecondCopyIn) {
+  TempDir data;
+  RunningCopy first(data.str());
+  ASSERT_TRUE(first.send(kToTheGame, "value GAMECHECKPOINT"));
+  ASSERT_TRUE(std::filesystem::remove(data.path() / "lock"));
+  const std::string store = contents(data).second;
+  RunResult second = runGame("--headless --seed 9 --data-dir " + data.str(), kToTheGame);
+  EXPECT_EQ(second.exitCode, 75) << second.err;
+  EXPECT_EQ(second.err, "pitchquiz: the game is already running on the data directory " + data.str() +
+                            "; close that copy first, or play another one with --data-dir DIR\n");
+  EXPECT_EQ(second.out, "") << "nothing started";
+  EXPECT_TRUE(contents(data).second == store) << "the progress store is as it was";
+  ASSERT_EQ(first.finish(), 0);
+  EXPECT_EQ(runGame("--headless --data-dir " + data.str(), "").exitCode, 0) << "the folder is free once it ends";
+}
+
 TEST(TwoCopies, AKilledCopyKeepsNoOneOut) {
   TempDir data;
   RunningCopy first(data.str());
