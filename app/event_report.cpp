@@ -288,13 +288,18 @@ void writePage(const Tally& t, std::ostream& out, const PackNames& names) {
   int last = 0;
   for (const Answer& a : answers)
     if (!a.correct) last = std::max(last, a.question);
+  // At most 40 bins, whatever question numbers a file holds (a hostile "question": "999999999"
+  // made ten million of them: gigabytes of memory and of page).
   int width = 1;
   for (int w : {1, 2, 5, 10, 20, 25, 50, 100})
     if ((last + w - 1) / w <= 40) {
       width = w;
       break;
     }
-  if ((last + width - 1) / width > 40) width = 100;
+  for (int unit = 100; (last - 1) / width + 1 > 40;) {
+    if (width == unit * 10) unit *= 10;
+    width = width < unit * 2 ? unit * 2 : width < unit * 5 ? unit * 5 : unit * 10;
+  }
   std::vector<Bar> endBars;
   if (last > 0) {
     std::vector<std::size_t> ended((last + width - 1) / width, 0), again(ended.size(), 0);
@@ -325,7 +330,7 @@ void writePage(const Tally& t, std::ostream& out, const PackNames& names) {
   std::vector<Bar> timeBars;
   if (!answers.empty()) {
     std::vector<std::size_t> bins(21, 0);
-    for (double s : seconds) ++bins[std::min<std::size_t>(20, static_cast<std::size_t>(s))];
+    for (double s : seconds) ++bins[static_cast<std::size_t>(std::min(20.0, s))];  // 1e300 fits no size_t
     while (bins.size() > 5 && bins.back() == 0) bins.pop_back();
     for (std::size_t i = 0; i < bins.size(); ++i)
       timeBars.push_back({i < 20 ? std::to_string(i) + "–" + std::to_string(i + 1) : "20+", double(bins[i]),

@@ -142,6 +142,26 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   EXPECT_EQ(none.page, "");
 }
 
+// Numbers no game sends (a question 999,999,999, an answer after 1e300 s) make charts of their
+// usual size: one such line made ten million bins, gigabytes of memory and of page, and the
+// time's bin was a cast no integer holds.
+TEST(EventReport, AHostileQuestionNumberOrTimeKeepsTheChartsTheirSize) {
+  for (int question : {999'999'999, 123'456'789, 4001, 1000}) {
+    const Report r = report({answer("A", 1, question, false, 0, "start", "1e300") + answer("A", 2, 7, false, 0, "start", "3")});
+    ASSERT_TRUE(r.ok) << r.errors;
+    EXPECT_LT(r.page.size(), 200'000u) << question;
+    const auto bars = [&](const std::string& section) {
+      const auto from = r.page.find(section), to = r.page.find("</svg>", from);
+      std::size_t n = 0;
+      for (auto at = r.page.find("runs ended", from); at < to; at = r.page.find("runs ended", at + 1)) ++n;
+      return n;
+    };
+    const std::size_t ends = bars("runs ended");
+    EXPECT_GE(ends, 1u) << question;
+    EXPECT_LE(ends, 40u) << question;
+  }
+}
+
 // Whatever the files say is text on the page, never markup, and the page loads nothing.
 TEST(EventReport, TextFromTheFilesIsEscapedAndThePageIsSelfContained) {
   const std::string hostile = R"({"schema":1,"install":"<script>alert(1)</script>","version":"1\"><img src=x>","pack":"&lt;",)"
