@@ -1,8 +1,10 @@
 #include "app/event_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -422,9 +424,19 @@ bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out,
                       const PackNames& names) {
   Tally tally;
   for (const ReportInput& input : inputs) {
+    std::ifstream file;
+    std::istream* in = input.in;
+    if (!in) {
+      file.open(input.path, std::ios::binary);
+      if (!file) {
+        errors << "pitchquiz: cannot open the events file " << input.path << " (" << std::strerror(errno) << ")\n";
+        return false;
+      }
+      in = &file;
+    }
     std::size_t lineNo = 0, told = 0;
     std::string line;
-    for (bool tooLong = false; nextLine(*input.in, line, tooLong);) {
+    for (bool tooLong = false; nextLine(*in, line, tooLong);) {
       ++lineNo;
       if (tooLong) {
         ++tally.lines;
@@ -470,12 +482,10 @@ int runEventReport(const std::vector<std::string>& files, const std::string& pac
     auto& byId = names[progress::packId(check.players)];
     for (const footballPlayer& p : check.players) byId[p.id] = p.name;
   }
-  std::vector<std::ifstream> opened;
-  opened.reserve(files.size());
   std::vector<ReportInput> inputs;
   for (const std::string& file : files) {
     if (file == "-") {
-      inputs.push_back({"standard input", &std::cin});
+      inputs.push_back({"standard input", &std::cin, {}});
       continue;
     }
     std::error_code ec;
@@ -483,12 +493,13 @@ int runEventReport(const std::vector<std::string>& files, const std::string& pac
       std::cerr << "pitchquiz: the events file " << file << " is a folder\n";
       return 1;
     }
-    opened.emplace_back(file);
-    if (!opened.back()) {
-      std::cerr << "pitchquiz: cannot open the events file " << file << "\n";
+    // Each is opened here to say at once what cannot be read, then let go of: held open all
+    // together, more files than the process may open (1024 by default) failed the report.
+    if (!std::ifstream(file)) {
+      std::cerr << "pitchquiz: cannot open the events file " << file << " (" << std::strerror(errno) << ")\n";
       return 1;
     }
-    inputs.push_back({file, &opened.back()});
+    inputs.push_back({file, nullptr, file});
   }
   return writeEventReport(inputs, std::cout, std::cerr, names) ? 0 : 1;
 }

@@ -14,6 +14,9 @@ namespace app {
 struct ReportInput {
   std::string name;  // for messages: the file's path
   std::istream* in = nullptr;
+  // Without `in`: the file, opened only when its turn comes, so that thousands of exports never
+  // hold as many descriptors at once.
+  std::string path;
 };
 
 // The names of a pack's players by roster id, under the pack's id.

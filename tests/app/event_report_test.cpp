@@ -37,7 +37,7 @@ Report report(const std::vector<std::string>& files, const PackNames& names = {}
   std::vector<ReportInput> inputs;
   for (std::size_t i = 0; i < files.size(); ++i) {
     streams.emplace_back(files[i]);
-    inputs.push_back({"file" + std::to_string(i + 1), &streams.back()});
+    inputs.push_back({"file" + std::to_string(i + 1), &streams.back(), {}});
   }
   std::ostringstream out, err;
   Report r;
@@ -132,7 +132,7 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
     std::istringstream in(answer("A", 1, 1, true, 0, "start"));
     std::ostream refused(nullptr);
     std::ostringstream said;
-    EXPECT_FALSE(writeEventReport({{"file1", &in}}, refused, said, {}));
+    EXPECT_FALSE(writeEventReport({{"file1", &in, {}}}, refused, said, {}));
     EXPECT_EQ(said.str(), "pitchquiz: cannot write the report (the output refused it)\n");
   }
 
@@ -201,6 +201,20 @@ TEST(EventReport, TwoInstallsPlayExportAndReportTogether) {
   const RunResult missing = runGame("--report " + (io / "absent.jsonl"));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_THAT(missing.err, HasSubstr("pitchquiz: cannot open the events file "));
+  // More exports than the process may hold open at once (the usual limit of 1024): each is
+  // read in its turn (held open all together, the report failed at the 1021st).
+  {
+    TempDir many;
+    std::string names;
+    for (int i = 1; i <= 1100; ++i) {
+      const std::string file = many / (std::to_string(i) + ".jsonl");
+      std::ofstream(file) << answer("I" + std::to_string(i), 7, 3, false, 0, "start");
+      names += " " + file;
+    }
+    const RunResult all = runGame("--report" + names, "", "ulimit -n 1024;");
+    ASSERT_EQ(all.exitCode, 0) << all.err.substr(0, 300);
+    EXPECT_THAT(all.out, HasSubstr("1100 events from 1100 installs"));
+  }
   // A folder beside a good file is no events file, not an empty one.
   const RunResult folder = runGame("--report " + (io / "all.jsonl") + " " + io.str());
   EXPECT_EQ(folder.exitCode, 1);
