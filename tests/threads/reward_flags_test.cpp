@@ -309,4 +309,38 @@ TEST_F(RewardFlagsAcrossThreads, TheLocalNetworksWorkerEventsPayOncePerCycle) {
   adManager::resetForTests();  // the facade's objects go before the network
 }
 
+// The network ends while its worker is busy: loads due in a moment, events being raised, their
+// handler calls posted. Its end joins the worker without waiting for the work not yet begun, and
+// whatever was posted runs on the main thread afterwards, or is dropped if its advertisement was
+// let go of; under ThreadSanitizer, with nothing read across threads unguarded.
+TEST_F(RewardFlagsAcrossThreads, TheLocalNetworkEndsWhileItsWorkerIsBusy) {
+  int handled = 0;
+  for (int round = 0; round < 200; ++round) {
+    std::unique_ptr<core::ads::Rewarded> ad;
+    {
+      platform_local::LocalAdNetwork::Settings settings;
+      settings.minLoadDelay = std::chrono::milliseconds(0);
+      settings.maxLoadDelay = std::chrono::milliseconds(round % 3);
+      platform_local::LocalAdNetwork net(clock_, queue_, settings);
+      ad = net.createRewarded("unit");
+      for (auto subscribe : {&core::ads::Rewarded::onLoaded, &core::ads::Rewarded::onOpening,
+                             &core::ads::Rewarded::onUserEarnedReward, &core::ads::Rewarded::onClosed})
+        ((*ad).*subscribe)([&handled](void*, const core::ads::EventArgs&) { ++handled; });
+      for (int i = 0; i < 5; ++i) ad->load({});
+      if (round % 2 == 0) {
+        while (!ad->isLoaded()) std::this_thread::yield();
+        ad->show();
+        clock_.advance(settings.rewardedCountdown);
+        net.tick();  // earned, raised on the worker
+        net.fullScreenOverlay().press(1000, 100);  // closed, raised on the worker
+      }
+      if (round % 4 == 1) ad.reset();  // let go of before the network ends
+    }
+    queue_.drain();
+    ad.reset();
+    queue_.drain();
+  }
+  EXPECT_GT(handled, 0);
+}
+
 }  // namespace
