@@ -173,7 +173,8 @@ progress::PackCheck checkPackFully(const std::string& packDir, const std::string
 int checkContent(const std::string& packDir, const std::string& sceneDir, bool asJson) {
   const progress::PackCheck report = checkPackFully(packDir, sceneDir);
   if (asJson) {
-    std::cout << reportJson(report).dump(2) << "\n";
+    // A pack's path may be any bytes: what is no UTF-8 is written as U+FFFD, not refused.
+    std::cout << reportJson(report).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
     return report.ok() ? 0 : 2;
   }
   const std::vector<std::string> lines = progress::formatReport(report);

@@ -274,6 +274,17 @@ TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {
   EXPECT_EQ(report["problems"][1]["detail"], "a JPEG under a .png name, not a PNG");
   EXPECT_EQ(report["problems"][1]["file"], pack / "players");
   EXPECT_EQ(report["notes"][0]["text"], progress::kMakePackHint);
+
+  // A folder name that is no UTF-8 (a Linux name may be any bytes) still gets its report, not
+  // the JSON library's complaint with exit code 1.
+  const std::string odd = pack / "pack-\xff\xfe";
+  fs::create_directories(odd);
+  const RunResult oddJson = runGame("--check-content '" + odd + "' --format json", "", kWithin);
+  EXPECT_EQ(oddJson.exitCode, 2) << oddJson.err;
+  const auto oddReport = nlohmann::json::parse(oddJson.out, nullptr, false);
+  ASSERT_FALSE(oddReport.is_discarded()) << oddJson.out;
+  EXPECT_EQ(oddReport["usable"], false);
+  EXPECT_EQ(oddReport["dir"], pack / "pack-\xef\xbf\xbd\xef\xbf\xbd") << "each byte that is no UTF-8 shown as U+FFFD";
 }
 
 }  // namespace
