@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "build_settings.h"
 
@@ -97,6 +98,12 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       return usageError("--seed " + seed + ": a seed is a whole number from 0 to 18446744073709551615");
     out.seed = value;
   }
+  // One thing to do at a time: the others were left undone without a word (a script never run,
+  // with exit code 0, beside --check-content).
+  std::vector<std::string> modes;
+  for (const char* mode : {"--headless", "--check-content", "--make-pack", "--export-events", "--report"})
+    if (cli.count(mode)) modes.emplace_back(mode);
+  if (modes.size() > 1) return usageError(modes[0] + " and " + modes[1] + " are two things to do: give one");
   if (out.headless && out.script.empty())
     return usageError("--headless needs --script FILE (or --script - to read standard input)");
   if (!out.headless && !out.script.empty()) return usageError("--script works only with --headless");

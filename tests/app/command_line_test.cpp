@@ -61,6 +61,10 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--version --bogus", "--bogus"},
       {"--help --bogus", "--bogus"},
       {"--verbose --quiet", "--quiet"},
+      // Two things to do: the first one in the program's order was done, the other left undone.
+      {"--headless --check-content dir", "--headless and --check-content are two things to do: give one"},
+      {"--export-events --report x.jsonl", "--export-events and --report are two things to do"},
+      {"--make-pack a b c --check-content dir", "--check-content and --make-pack are two things to do"},
       // An empty OUT wrote the pack into the current folder.
       {"--make-pack none.csv photos ''", "--make-pack needs a roster, a folder of photos and a folder to write"},
   };
