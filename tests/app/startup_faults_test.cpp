@@ -39,6 +39,18 @@ void nestDeep(const std::string& file, int levels) {
   replaceFirst(file, R"("objects": [)", R"("objects": [)" + deep + ",");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 void makeFifo(const std::string& file) {
   fs::remove(file);
   ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
@@ -157,8 +169,9 @@ TEST(StartupFaults, WhatIsNoScriptEndsTheRunWithOneShortLine) {
   };
   for (const auto& c : cases) {
     // A memory limit, so that a run which holds the endless line fails here rather than
-    // taking the machine's memory.
-    const int code = std::system(("ulimit -v 2000000; timeout -s KILL 60 " + std::string(PQ_BINARY) +
+    // taking the machine's memory (not for a sanitized game, which reserves far more at start).
+    const int code = std::system((std::string(kSanitized ? "" : "ulimit -v 2000000; ") + "timeout -s KILL 60 " +
+                                  std::string(PQ_BINARY) +
                                   " --headless --data-dir " + data.str() + " --script " + c.script + " >" +
                                   (io / "out.txt") + " 2>" + (io / "err.txt"))
                                      .c_str());
