@@ -531,8 +531,18 @@ SqliteStore::Lookup SqliteStore::lookup(std::string_view key) {
 void SqliteStore::followPath() {
   if (readOnly_ || inode_ == 0) return;
   const auto now = identity(path_);
-  // Still there (or replaced by another file: not ours to write); gone with its folder, even where
-  // something else now stands in the folder's place (ENOTDIR).
+  // Replaced by another file (a backup put back, a sync tool): not ours to write over, and what
+  // is written goes on into the file opened, which no later start finds. Said once, as a save
+  // that fails would be: the trace of saves alone would claim otherwise.
+  if (now && (now->first != device_ || now->second != inode_)) {
+    core::logError("store: " + path_.string() +
+                   " was replaced by another file while the game ran; progress will not be saved (the game "
+                   "plays on from the file it opened; the next start plays the new one)");
+    inode_ = 0;
+    return;
+  }
+  // Still there; or gone with its folder, even where something else now stands in the folder's
+  // place (ENOTDIR).
   if (now || (errno != ENOENT && errno != ENOTDIR)) return;
   const fs::path folder = path_.parent_path();
   std::error_code ec;

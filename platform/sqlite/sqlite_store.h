@@ -11,7 +11,8 @@
 // moment is waited for, never taken for damage. A file or folder that cannot be written is read
 // as it is: one log line says that progress will not be saved. A write that fails is logged and
 // the game goes on. A store whose folder is removed while the game runs makes it again and goes
-// on saving there.
+// on saving there; one replaced by another file while the game runs says once that progress
+// will not be saved.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
