@@ -203,9 +203,18 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
 bool Db::followPath() {
   if (!db_ || !followed_ || followed_->inode == 0) return false;
   Followed& f = *followed_;
-  // Still there, or another file in its place (not ours); gone with its folder, even where
-  // something else now stands in the folder's place (ENOTDIR).
-  if (identity(f.path) || (errno != ENOENT && errno != ENOTDIR)) return false;
+  // Another file in its place (a backup put back): not ours to write over; what is written goes
+  // on into the file opened, which no later start finds, and that is said once.
+  const auto now = identity(f.path);
+  if (now && (now->first != f.device || now->second != f.inode)) {
+    f.inode = 0;
+    core::logError(f.subsystem + ": " + f.path + " was replaced by another file while the game ran; the " + f.kept +
+                   " are kept for this session only");
+    return false;
+  }
+  // Still there; or gone with its folder, even where something else now stands in the folder's
+  // place (ENOTDIR).
+  if (now || (errno != ENOENT && errno != ENOTDIR)) return false;
   f.inode = 0;  // whatever comes of it is said once
   const std::string gone = f.subsystem + ": " + f.path + " was removed while the game ran";
   const std::string sessionOnly = "; " + f.kept + " are kept for this session only";

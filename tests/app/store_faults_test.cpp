@@ -216,25 +216,28 @@ TEST(StoreFaults, AFolderRemovedWhileTheGameRunsIsMadeAgainWithEverythingWritten
   }
 }
 
-// The store replaced by another file while the game runs (a backup put back): the game's saves
-// go on into the file it opened, which the next start does not find; it says so once instead of
-// tracing saves that are lost. The next start plays the file put there.
+// The game's files replaced by others while it runs (a backup put back): its saves go on into the
+// files it opened, which the next start does not find; each says so once instead of tracing
+// saves that are lost. The next start plays the files put there.
 TEST(StoreFaults, AStoreReplacedWhileTheGameRunsIsSaidOnce) {
   TempDir data, other;
   ASSERT_EQ(runGame("--headless --data-dir " + other.str(), "").exitCode, 0);
   RunningCopy game(data.str());
   ASSERT_TRUE(game.send("advance 2.5\ntap @actionStartGame\nadvance 1.2\nanswer right\nadvance 1.5\nstore GAMECHECKPOINT\n",
                         "value GAMECHECKPOINT=1"));
-  fs::rename(other / "progress.db", data / "progress.db");
+  for (const char* file : {"progress.db", "services.db", "analytics.db"}) fs::rename(other / file, data / file);
   ASSERT_TRUE(game.send("tap @actionGameNext\nadvance 1.1\nanswer right\nadvance 1.5\ntap @actionGameNext\nadvance 1.1\n"
                         "answer right\nadvance 1.5\nstore GAMECHECKPOINT\n",
                         "value GAMECHECKPOINT=3"));
   ASSERT_EQ(game.finish(), 0);
-  const std::string said = "store: " + data.str() + "/progress.db was replaced by another file while the game ran; "
-                           "progress will not be saved";
-  std::size_t times = 0;
-  for (auto at = game.seen().find(said); at != std::string::npos; at = game.seen().find(said, at + 1)) ++times;
-  EXPECT_EQ(times, 1u) << game.seen().substr(game.seen().find("value GAMECHECKPOINT=1"));
+  const std::string replaced = " was replaced by another file while the game ran; ";
+  for (const std::string& said : {"store: " + (data / "progress.db") + replaced + "progress will not be saved",
+                                  "services: " + (data / "services.db") + replaced + "the results are kept for this session only",
+                                  "analytics: " + (data / "analytics.db") + replaced + "the events are kept for this session only"}) {
+    std::size_t times = 0;
+    for (auto at = game.seen().find(said); at != std::string::npos; at = game.seen().find(said, at + 1)) ++times;
+    EXPECT_EQ(times, 1u) << said << "\n" << game.seen().substr(game.seen().find("value GAMECHECKPOINT=1"));
+  }
   RunResult next = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
   ASSERT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(next.value("GAMEOPENCOUNT"), "2") << "the file put there is played: its one launch, and this";
