@@ -67,6 +67,7 @@ std::string headerProblem(const std::string& path) {
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size == 0) return {};
   std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) return {};  // unreadable (its mode), not damaged: SQLite says why
   char head[16] = {};
   in.read(head, sizeof head);
   if (in.gcount() < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0)

@@ -216,6 +216,46 @@ TEST(StoreFaults, AFolderRemovedWhileTheGameRunsIsMadeAgainWithEverythingWritten
   }
 }
 
+// A services.db or analytics.db the game may not read (its mode, another owner's file) is not
+// damaged: it is left where it is, and the game plays with results and events kept for the
+// session. It was called "not an SQLite database" and moved aside, its leaderboard,
+// achievements, install id and events starting afresh.
+TEST(StoreFaults, AFileTheGameMayNotReadIsNotTakenForDamage) {
+  // Root reads any file: the game is then run as nobody.
+  const bool root = ::geteuid() == 0;
+  if (root && std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "needs setpriv to run as nobody";
+  const std::string asNobody = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  for (const char* file : {"services.db", "analytics.db"}) {
+    TempDir data;
+    ASSERT_EQ(runGame("--headless --data-dir " + data.str(), "advance 3\n").exitCode, 0);
+    fs::permissions(data.path(), fs::perms::all);
+    for (auto& e : fs::directory_iterator(data.path())) fs::permissions(e.path(), fs::perms::all);
+    const std::string before = readFile(data / file);
+    fs::permissions(data / file, fs::perms::none);
+    // The script where nobody may read it; the trace taken by the test's own shell.
+    TempDir io;
+    fs::permissions(io.path(), fs::perms::all);
+    std::ofstream(io / "script.txt") << "advance 3\n";
+    fs::permissions(io / "script.txt", fs::perms::all);
+    const int status = std::system((asNobody + " " + PQ_BINARY + " --headless --data-dir " + data.str() + " --script " +
+                                    (io / "script.txt") + " >" + (io / "out.txt") + " 2>" + (io / "err.txt"))
+                                       .c_str());
+    fs::permissions(data / file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << file << ": " << readFile(io / "err.txt");
+    std::vector<std::string> logs;
+    std::istringstream trace(readFile(io / "out.txt"));
+    for (std::string line; std::getline(trace, line);)
+      if (line.find(" log ") != std::string::npos && line.find(file) != std::string::npos)
+        logs.push_back(line.substr(line.find(" log ") + 5));
+    ASSERT_EQ(logs.size(), 1u) << file;
+    EXPECT_THAT(logs[0], HasSubstr(": cannot open " + (data / file) + " (")) << logs[0];
+    EXPECT_THAT(logs[0], HasSubstr("are kept for this session only")) << logs[0];
+    for (auto& e : fs::directory_iterator(data.path()))
+      EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos) << e.path();
+    EXPECT_TRUE(readFile(data / file) == before) << file << " is as it was";
+  }
+}
+
 // The game's files replaced by others while it runs (a backup put back): its saves go on into the
 // files it opened, which the next start does not find; each says so once instead of tracing
 // saves that are lost. The next start plays the files put there.
