@@ -193,6 +193,10 @@ int runWindow(const Options& options) {
               << "); to play without one, run with --headless --script FILE\n";
     return 1;
   }
+  // A hang-up (the terminal the game was started from closed) ends the game as the desktop's
+  // close does, through the SIGTERM the video library turns into a quit: it killed the game
+  // before, the window's place not kept. One ignored from the start (nohup) stays ignored.
+  if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
   const core::LogLevel shown =
       options.verbose ? core::LogLevel::info : options.quiet ? core::LogLevel::error : core::LogLevel::warning;
   core::setTraceSink([shown](std::string_view kind, std::string_view text) {

@@ -240,6 +240,22 @@ TEST(WindowLog, AWindowStartSaysWhatThePlayerNeedsAndMoreOnlyWhenAsked) {
   EXPECT_THAT(said["--quiet"], ::testing::IsEmpty());
 }
 
+// A hang-up (the terminal the game was started from closed) closes the game as a quit does: exit
+// code 0 and the window's place kept. It killed the game (129) with the place lost.
+TEST(WindowLog, AHangUpClosesTheGameAsAQuitDoes) {
+  if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  Xvfb x(false);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string env = "DISPLAY=" + x.display() + " ";
+  TempDir data, io;
+  const pid_t game = startWindow(x.display(), io / "err.txt", {"--data-dir", data.str()});
+  ASSERT_EQ(std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(kill(game, SIGHUP), 0);
+  EXPECT_EQ(waitFor(game, 30), 0) << readFile(io / "err.txt");
+  EXPECT_THAT(readFile(data / "window.txt"), ::testing::HasSubstr("\nwidth ")) << "the window's place is kept";
+}
+
 // What the window says as it closes reaches standard error: here that its place cannot be kept,
 // a folder standing where window.txt belongs.
 TEST(WindowLog, WhatTheClosingWindowSaysIsHeard) {
