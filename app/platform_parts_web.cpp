@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/already_running.h"
 #include "app/game.h"
 #include "core/types.h"
 #include "app/platform_parts.h"
@@ -168,5 +169,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_probe(const char* command)
   } catch (const std::exception& e) {
     answer = nlohmann::json{{"error", e.what()}}.dump();
   }
+  return answer.c_str();
+}
+
+// The words of a tab that finds the game playing in another tab (platform/web/pre.js), in the
+// language --lang names (lang, "" when not given), else the browser's. Called before main().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_already_running_words(const char* lang) {
+  static std::string answer;
+  const auto words = localization::alreadyRunningInTabTexts(app::alreadyRunningLanguage(lang));
+  answer = nlohmann::json{{"title", words.title}, {"body", words.body}, {"hint", words.hint}}.dump();
   return answer.c_str();
 }

@@ -200,11 +200,65 @@ Module['pitchquizFiles'] = (function () {
   return api;
 })();
 
+// One tab plays the store at a time, as one copy of the game plays a data directory on the
+// desktop: the tab that plays holds the Web Lock below for its whole life, and the browser lets
+// go of it however the tab ends (closed, reloaded, crashed). A tab that finds it held writes
+// nothing to the store and starts no game: it says "Pitch Quiz is already running" in the
+// player's language (--lang, else the browser's) and waits; once the tab that played is gone it
+// takes the lock, reads the store as that tab left it and starts the game. A browser without
+// Web Locks plays without the lock, and says so on the console.
+Module['noInitialRun'] = true;  // main() is called once this tab holds the lock (postRun, below)
+Module['pitchquizTab'] = (function () {
+  var lockName = 'pitchquiz /data';
+  var api = { state: 'asking' };  // 'asking', then 'playing', 'waiting' or 'unlocked'
+  var answered = [];
+  function holdForever() { return new Promise(function () {}); }
+  function answer(state, why) {
+    api.state = state;
+    if (why) console.warn('pitchquiz: lock: ' + why + '; another tab of the game could play the same storage at the same time');
+    answered.splice(0).forEach(function (f) { f(); });
+  }
+  // Asked at once, while the program downloads: the answer comes long before it is needed.
+  api.ask = function () {
+    var locks = typeof navigator !== 'undefined' && navigator.locks;
+    if (!locks || typeof locks.request !== 'function') return answer('unlocked', 'this browser has no Web Locks');
+    try {
+      locks.request(lockName, { ifAvailable: true }, function (lock) {
+        if (!lock) return answer('waiting');
+        answer('playing');
+        return holdForever();
+      }).catch(function (e) { if (api.state === 'asking') answer('unlocked', String(e)); });
+    } catch (e) {
+      answer('unlocked', String(e));
+    }
+  };
+  api.whenAnswered = function (f) { if (api.state === 'asking') answered.push(f); else f(); };
+  // For a tab that waits: then() once the lock is this tab's.
+  api.waitForTurn = function (then) {
+    navigator.locks.request(lockName, function () {
+      api.state = 'playing';
+      then();
+      return holdForever();
+    });
+  };
+  return api;
+})();
+
 // The store's IndexedDB database is opened while the program compiles: the start's read (below)
 // then finds it open. (After this script, once the runtime's own parts, IDBFS among them, exist.)
 if (typeof window !== 'undefined' && typeof importScripts === 'undefined') {
+  Module['pitchquizTab'].ask();
   Promise.resolve().then(function () {
     try { IDBFS.getDB('/data', function () {}); } catch (e) {}  // the read says what went wrong
+  });
+}
+
+// The start's read of the store. A storage the browser cannot give back is a lost store: the
+// game starts on a fresh one, as on a desktop whose data directory is gone.
+function pitchquizReadStore(then) {
+  FS.syncfs(true, function (err) {
+    if (err) console.error('pitchquiz: store: the browser storage cannot be read (' + err + '); starting on a fresh store');
+    then(!err);
   });
 }
 
@@ -213,13 +267,31 @@ Module['preRun'].push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   addRunDependency('pitchquiz-storage');
-  FS.syncfs(true, function (err) {
-    // A storage the browser cannot give back is a lost store: the game starts on a fresh one, as
-    // on a desktop whose data directory is gone.
-    if (err) console.error('pitchquiz: store: the browser storage cannot be read (' + err + '); starting on a fresh store');
-    Module['pitchquizStorage'].watch(!err);
-    if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
-    removeRunDependency('pitchquiz-storage');
+  // Read beside the lock's answer; a tab that waits reads the store again when its turn comes.
+  pitchquizReadStore(function (readOk) {
+    Module['pitchquizTab'].whenAnswered(function () {
+      if (Module['pitchquizTab'].state !== 'waiting') Module['pitchquizStorage'].watch(readOk);
+      if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
+      removeRunDependency('pitchquiz-storage');
+    });
+  });
+});
+
+// The game starts once the runtime is ready and this tab may play the store.
+Module['postRun'] = Module['postRun'] || [];
+Module['postRun'].push(function () {
+  var tab = Module['pitchquizTab'], args = Module['arguments'];
+  if (tab.state !== 'waiting') return callMain(args);
+  var lang = args.indexOf('--lang') >= 0 ? args[args.indexOf('--lang') + 1] || '' : '';
+  var words = JSON.parse(Module.ccall('pitchquiz_already_running_words', 'string', ['string'], [lang]));
+  console.warn('pitchquiz: the game is already running in another tab of this browser; this tab starts it once that one is closed');
+  if (Module.pitchquizWaiting) Module.pitchquizWaiting(words);
+  tab.waitForTurn(function () {
+    if (Module.pitchquizTakingOver) Module.pitchquizTakingOver();
+    pitchquizReadStore(function (readOk) {
+      Module['pitchquizStorage'].watch(readOk);
+      callMain(args);
+    });
   });
 });
 

@@ -290,6 +290,36 @@ async function main() {
 
     const noSound = logs.filter((l) => /AUDIO: no sound/.test(l));
     if (noSound.length) fail(`the game said: ${noSound[0]}`);
+    // 7b. A second tab of the site while the first plays: it says so in the player's language
+    // (Turkish here, the browser's), writes nothing and starts no game; once the first tab is
+    // closed it starts the game from what that tab saved last (a save made while it waited).
+    step = 'two tabs';
+    const second = await browser.newPage();
+    second.on('pageerror', (e) => errors.push(e.message));
+    await second.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] }));
+    await second.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+    await second.goto(base);
+    const waiting = await waitFor('the second tab to say the game runs elsewhere', () => second.evaluate(() => window.pitchquizAlreadyRunning));
+    if (!/^Pitch Quiz zaten çalışıyor /.test(waiting)) fail(`the second tab said: ${waiting}`);
+    await second.screenshot({ path: path.join(out, 'second-tab.png') });
+    console.log('  shot second-tab.png');
+    const soundBefore = await store('Sound');
+    await page.bringToFront();  // the player goes back to the first tab
+    await click(soundBefore === '0' ? 'ButtonSoundOff' : 'ButtonSoundOn');  // the first tab plays on
+    await waitFor('the first tab to keep the switch', async () => (await store('Sound')) === (soundBefore === '0' ? '1' : '0'));
+    await page.evaluate(() => window.Module.pitchquizStorage.whenSaved());
+    const soundSaved = await store('Sound');
+    const idle = await second.evaluate(() => ({ state: window.Module.pitchquizTab.state, started: window.pitchquizFirstFrameAt !== undefined,
+      changes: window.Module.pitchquizStorage.changes, saved: window.Module.pitchquizStorage.saved }));
+    if (idle.state !== 'waiting' || idle.started || idle.changes || idle.saved) fail(`the waiting tab did something: ${JSON.stringify(idle)}`);
+    await page.close();
+    await waitFor('the second tab to start the game', async () => {
+      try { return (await second.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; }
+    });
+    const taken = await second.evaluate(() => window.Module.pitchquizProbe('store Sound'));
+    if (taken.value !== soundSaved) fail(`the second tab started with Sound ${JSON.stringify(taken)}; the first tab saved ${soundSaved}`);
+    await second.close();
+
     // 8. A server without the isolation headers: no threads for the page, which says so.
     step = 'no threads';
     const bare = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { isolate: false }); });
