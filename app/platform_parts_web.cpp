@@ -95,6 +95,7 @@ nlohmann::json probe(Game& game, const std::string& line) {
     const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
     return {{"open", open},
             {"music", open && Mix_PlayingMusic() != 0},
+            {"paused", open && Mix_PausedMusic() != 0},
             {"effects", open ? Mix_Playing(-1) : 0},
             {"master", open ? Mix_MasterVolume(-1) : 0}};
   }

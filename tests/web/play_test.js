@@ -360,6 +360,82 @@ async function main() {
     console.log('  shot broken-scene.png');
     await broken.close();
 
+    // 10. A site gone wrong, or a browser that will not keep anything: the page says what is wrong
+    // and never stands silent (the first problem it says stays said), or plays on without it.
+    step = 'a site gone wrong';
+    const faulty = async (faults, prepare) => {
+      const server = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { faults }); });
+      const p = await browser.newPage();
+      const said = [];
+      p.on('console', (m) => said.push(m.text()));
+      await p.evaluateOnNewDocument(() => { window.pitchquizStallMs = 1000; });  // the page's patience, shortened
+      if (prepare) await p.evaluateOnNewDocument(prepare);
+      await p.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+      await p.goto(`http://127.0.0.1:${server.address().port}/`);
+      return { p, said, done: async () => { await p.close(); server.close(); } };
+    };
+    const sayings = [
+      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: .*pitchquiz\.data/ },
+      { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
+      { what: 'pitchquiz.worker.js missing', faults: [{ path: /\/pitchquiz\.worker\.js$/, fault: '404' }], says: /pitchquiz\.worker\.js could not be loaded/ },
+    ];
+    for (const c of sayings) {
+      const f = await faulty(c.faults);
+      const said = await waitFor(`the page to say ${c.what}`, () => f.p.evaluate(() => window.pitchquizProblem), 15000);
+      await sleep(300);  // what comes after it (the other download's progress) leaves it standing
+      const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
+      if (!c.says.test(said) || !said.startsWith(onScreen)) fail(`with ${c.what} the page said "${said}", and shows "${onScreen}"`);
+      if (c.what === 'pitchquiz.data missing') await f.p.screenshot({ path: path.join(out, 'data-missing.png') });
+      await f.done();
+    }
+    console.log('  shot data-missing.png');
+    {
+      const f = await faulty([{ path: /\/pitchquiz\.wasm$/, fault: 'stall' }]);
+      await waitFor('the page to say the download stands still', () => f.p.evaluate(() => window.pitchquizStalled === 'download'), 15000);
+      const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
+      if (!/^Still loading… the site has sent nothing/.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
+      await f.done();
+    }
+    {
+      const f = await faulty([], () => { indexedDB.open = () => ({}); });  // a request that never answers
+      await waitFor('the page to say the storage does not answer', () => f.p.evaluate(() => window.pitchquizStalled === 'storage'), 15000);
+      await f.done();
+    }
+    {
+      const file = await browser.newPage();
+      await file.goto(`file://${path.join(site, 'index.html')}`);
+      const said = await waitFor('the page opened as a file to say it needs a server', () => file.evaluate(() => window.pitchquizProblem), 10000);
+      if (!/must be opened from a web server/.test(said)) fail(`opened as a file the page said: ${said}`);
+      await file.close();
+    }
+
+    // 11. A portrait the site never sends: its question waits for it only as long as the page's
+    // patience (shortened here), then plays with the picture left blank, and says so. (In a
+    // browser that gives the page no IndexedDB: the game plays, and says its progress is not kept.)
+    step = 'a portrait that never comes';
+    {
+      const f = await faulty([{ path: /\/players\/\d+\.png$/, fault: 'stall' }],
+        () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); });
+      const q = f.p;
+      await waitFor('the menu', async () => { try { return (await q.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; } }, 30000);
+      if (!f.said.some((l) => /^pitchquiz: store: this browser gives the page no storage/.test(l))) fail('without IndexedDB the page did not say its progress is not kept');
+      await q.evaluate(() => { window.Module.pitchquizFiles.stallMs = 1000; });
+      await q.keyboard.press('Enter');
+      const answer = await waitFor('the question to play without its picture', () => q.evaluate(() => {
+        const r = window.Module.pitchquizProbe('answer right');
+        return r.error ? null : r;
+      }), 15000);
+      if (!f.said.some((l) => /^pitchquiz: picture: content\/players\/\d+\.png: the site sent nothing for 1 s; the picture is left blank$/.test(l)))
+        fail(`the page did not say which picture it gave up on (${f.said.filter((l) => /pitchquiz/.test(l)).join(' | ')})`);
+      await sleep(1200);  // the question's entrance
+      const box = await q.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+      await q.touchscreen.tap(box.x + ((answer.x + answer.w / 2) * box.w) / canvasW, box.y + ((answer.y + answer.h / 2) * box.h) / canvasH);
+      await waitFor('the right verdict without the picture', () => q.evaluate(() => JSON.stringify(window.Module.pitchquizProbe('dump')).includes('"sprite":"frame_correct"')), 15000);
+      await q.screenshot({ path: path.join(out, 'portrait-never-came.png') });
+      console.log('  shot portrait-never-came.png');
+      await f.done();
+    }
+
     const real = errors.filter((e) => !/ResizeObserver/.test(e));
     if (real.length) fail(`the page raised: ${real.join('; ')}`);
     console.log('web: every step held');
