@@ -4,7 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "app/data_paths.h"
 #include "app/notice_overlay.h"
@@ -48,17 +48,37 @@ class SteadyClock final : public core::Clock {
 
 }  // namespace
 
+namespace {
+
+// The index of a scene file's name, INDEX-NAME.json (NAME of letters, digits, '_' and '-'), as
+// its digits; empty when the name is not of that form. (Read by hand: a std::regex costs a
+// page's start several milliseconds to build.)
+std::string sceneIndexDigits(const std::string& file) {
+  std::size_t i = 0;
+  while (i < file.size() && file[i] >= '0' && file[i] <= '9') ++i;
+  constexpr std::string_view kExtension = ".json";
+  if (i == 0 || i >= file.size() || file[i] != '-' || file.size() < i + 2 + kExtension.size() ||
+      file.compare(file.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+    return {};
+  for (std::size_t k = i + 1; k < file.size() - kExtension.size(); ++k) {
+    const char c = file[k];
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (!allowed) return {};
+  }
+  return file.substr(0, i);
+}
+
+}  // namespace
+
 std::map<int, std::string> findSceneFiles(const std::string& dir) {
   std::map<int, std::string> out;
-  static const std::regex name(R"((\d+)-[A-Za-z0-9_-]+\.json)");
   std::error_code ec;
   for (auto& entry : fs::directory_iterator(dir, ec)) {
-    std::smatch m;
     const std::string file = entry.path().filename().string();
-    if (!std::regex_match(file, m, name)) continue;
+    const std::string digits = sceneIndexDigits(file);
+    if (digits.empty()) continue;
     const std::string where = entry.path().string();
     // Indices are small; a longer number is a file the game could never load.
-    const std::string digits = m[1];
     if (digits.size() > 9) throw StartupError(2, "pitchquiz: the scene index of " + where + " is too large");
     std::error_code st;
     const auto status = fs::status(entry.path(), st);
@@ -133,9 +153,13 @@ Game::Game(const Options& options, bool headless) {
   analytics_->setOnFolderMadeAgain([this, dataDir] { lock_->retake(dataDir); });
   // Every event says which version and which pack it came from (the start has already checked
   // the roster; a pack that cannot be read here has no id).
-  const core::ContentFile roster = core::readContentFile((fs::path(packDir) / "roster.tsv").string(), core::kMaxRosterBytes);
-  const std::string pack = roster.ok() ? progress::packId(progress::checkRoster(roster.bytes).players) : "";
-  analytics_->setContext({build_settings::appVersion, pack});
+  // The roster is read now, as the game starts; its id is worked out at the first event.
+  auto roster = std::make_shared<core::ContentFile>(
+      core::readContentFile((fs::path(packDir) / "roster.tsv").string(), core::kMaxRosterBytes));
+  analytics_->setContextSource([roster] {
+    const std::string pack = roster->ok() ? progress::packId(progress::checkRoster(roster->bytes).players) : "";
+    return platform_local::EventContext{build_settings::appVersion, pack};
+  });
   // The notice goes on top: it tells about the tap just made, whatever covers the screen.
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
 

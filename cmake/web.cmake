@@ -91,6 +91,10 @@ add_dependencies(pitchquiz web_stage)
 set(web_dir "${CMAKE_SOURCE_DIR}/platform/web")
 target_link_options(pitchquiz PRIVATE
   -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
+  # The runtime would turn on every WebGL extension the browser has as the context is made
+  # (~0.4 ms each, 30-odd of them, all before the first frame); SDL's renderer draws with WebGL 1's
+  # own features and needs none of them.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]" -Wno-pthreads-mem-growth
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)

@@ -103,6 +103,10 @@ void LocalAnalytics::record(const std::string& name, const std::map<std::string,
   core::trace("event", params ? name + " " + json : name);
 
   const auto when = startTime_ + std::chrono::microseconds(clock_.now() - startMicros_);
+  if (contextSource_) {
+    context_ = contextSource_();
+    contextSource_ = nullptr;
+  }
   store_->followPath();
   sql::Stmt& st = *store_->insert;
   for (const auto& [index, value] : {std::pair{4, &context_.version}, std::pair{5, &context_.pack}}) {

@@ -48,7 +48,13 @@ class LocalAnalytics final : public core::Analytics {
   void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override;
 
   // The version and pack every event from now on is stored with (none until this is called).
-  void setContext(EventContext context) { context_ = std::move(context); }
+  void setContext(EventContext context) {
+    contextSource_ = nullptr;
+    context_ = std::move(context);
+  }
+  // As setContext, with the context worked out only when the first event comes: finding the
+  // pack's id reads the whole roster, which the first frame need not wait for.
+  void setContextSource(std::function<EventContext()> source) { contextSource_ = std::move(source); }
 
   // Called once the folder of the file was made again after it was removed (the app takes its
   // lock there).
@@ -66,6 +72,7 @@ class LocalAnalytics final : public core::Analytics {
   std::chrono::system_clock::time_point startTime_;
   core::Micros startMicros_;
   EventContext context_;
+  std::function<EventContext()> contextSource_;
   std::unique_ptr<Store> store_;
   std::string installId_;
 };

@@ -35,6 +35,14 @@ constexpr int kDisplayTries = 8;
 constexpr Uint64 kFrameWaitMs = 2000;
 constexpr int kFitPollMs = 50;
 constexpr Uint32 kDisplayRetryMs = 60;
+// A page draws only through WebGL: its window is made for GL at once, since a window made without
+// it is made again (its canvas measured and sized anew) when the renderer starts. A desktop window
+// may end up drawn in software on its surface instead (below), so it is made without.
+#if defined(__EMSCRIPTEN__)
+constexpr Uint32 kGlWindow = SDL_WINDOW_OPENGL;
+#else
+constexpr Uint32 kGlWindow = 0;
+#endif
 
 // Before the window sleeps on a still screen: the textures and texts a screen change freed lie
 // in the heap between blocks still in use, where the C library keeps them. Hand their pages back
@@ -137,7 +145,7 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
     }
   }
   window_.reset(SDL_CreateWindow("Pitch Quiz", place.x, place.y, place.w, place.h,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | kGlWindow |
                                      (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window_) {
     const std::string why = SDL_GetError();
@@ -329,6 +337,12 @@ void Window::wake() {
 }
 
 void Window::setIcon(const std::string& pngPath) {
+#if defined(__EMSCRIPTEN__)
+  // A page's window has no icon of its own (the tab shows the site's): nothing to decode for it
+  // before the first frame.
+  (void)pngPath;
+  return;
+#endif
   SDL_Surface* icon = IMG_Load(pngPath.c_str());
   if (!icon) {
     core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");

@@ -15,13 +15,18 @@ std::function<bool()>& current() {
   return turn;
 }
 
-void oneTurn() {
+// False once the game has ended (or stopped on an error, which the page then shows).
+bool runTurn() {
   try {
-    if (current()()) return;
+    return current()();
   } catch (const std::exception& e) {
     showFatal(std::string("pitchquiz: ") + e.what());
   }
-  emscripten_cancel_main_loop();
+  return false;
+}
+
+void oneTurn() {
+  if (!runTurn()) emscripten_cancel_main_loop();
 }
 
 }  // namespace
@@ -29,6 +34,9 @@ void oneTurn() {
 void runMainLoop(std::function<bool()> turn) {
   pitchquiz_keep_runtime();
   current() = std::move(turn);
+  // The first turn runs at once, in the task that started the game: its frame is on screen at the
+  // page's next paint rather than a display frame after it.
+  if (!runTurn()) return;
   // 0: at the display's own rate; true: main() does not go on past this call.
   emscripten_set_main_loop(oneTurn, 0, true);
 }

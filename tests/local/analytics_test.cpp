@@ -68,6 +68,24 @@ TEST_F(AnalyticsTest, EventsAreTracedStoredAndExportedInOrder) {
                           head + R"("time":"2025-03-01T10:00:01.250Z","name":"eventEmpty","params":{}})"));
 }
 
+// The context can be given as a source, asked once, when the first event comes (working out the
+// pack's id reads the whole roster, which the start need not wait for).
+TEST_F(AnalyticsTest, AContextSourceIsAskedOnceAtTheFirstEvent) {
+  const std::string db = dir_.file("analytics.db");
+  auto a = open(db);
+  int asked = 0;
+  a->setContextSource([&asked] {
+    ++asked;
+    return platform_local::EventContext{"2.0", "abcd"};
+  });
+  EXPECT_EQ(asked, 0);
+  a->customEvent("eventRateShow");
+  a->customEvent("eventRateNo");
+  EXPECT_EQ(asked, 1);
+  for (const std::string& line : exported(db))
+    EXPECT_NE(line.find(R"("version":"2.0","pack":"abcd",)"), std::string::npos) << line;
+}
+
 TEST_F(AnalyticsTest, ALaterSessionAddsToTheSameFile) {
   const std::string db = dir_.file("analytics.db");
   open(db)->customEvent("eventRateYes");
