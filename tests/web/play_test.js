@@ -421,10 +421,11 @@ async function main() {
       if (!f.said.some((l) => /^pitchquiz: store: this browser gives the page no storage/.test(l))) fail('without IndexedDB the page did not say its progress is not kept');
       await q.evaluate(() => { window.Module.pitchquizFiles.stallMs = 1000; });
       await q.keyboard.press('Enter');
-      const answer = await waitFor('the question to play without its picture', () => q.evaluate(() => {
+      // (A page held by its wait answers nothing: each look gives up after a moment.)
+      const answer = await waitFor('the question to play without its picture', () => Promise.race([q.evaluate(() => {
         const r = window.Module.pitchquizProbe('answer right');
         return r.error ? null : r;
-      }), 15000);
+      }), sleep(2000).then(() => null)]), 15000);
       if (!f.said.some((l) => /^pitchquiz: picture: content\/players\/\d+\.png: the site sent nothing for 1 s; the picture is left blank$/.test(l)))
         fail(`the page did not say which picture it gave up on (${f.said.filter((l) => /pitchquiz/.test(l)).join(' | ')})`);
       await sleep(1200);  // the question's entrance
