@@ -86,7 +86,7 @@ nlohmann::json probe(Game& game, const std::string& line) {
   if (cmd == "button") return rectOf(game.engine().findShownButton(arg));
   if (cmd == "answer") return rectOf(answerButton(game, arg == "right"));
   if (cmd == "dump") return nlohmann::json::parse(game.engine().dumpJson());
-  if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}};
+  if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}, {"away", game.adNetwork().away()}};
   if (cmd == "audio") {
     // What the mixer plays now (the page links it in: platform/web/mixer_library.cpp). Asked of
     // a mixer that never opened, it answers zeros.
@@ -180,4 +180,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_already_running_words(cons
   const auto words = localization::alreadyRunningInTabTexts(app::alreadyRunningLanguage(lang));
   answer = nlohmann::json{{"title", words.title}, {"body", words.body}, {"hint", words.hint}}.dump();
   return answer.c_str();
+}
+
+// The page is hidden (a background tab) or shown again (platform/web/pre.js): its turns stop
+// while hidden, but the game's clock runs on, and an advertisement nobody sees is not watched.
+extern "C" EMSCRIPTEN_KEEPALIVE void pitchquiz_page_hidden(int hidden) {
+  if (app::liveGame) app::liveGame->adNetwork().setAway(hidden != 0);
 }

@@ -397,11 +397,20 @@ Module['preRun'].push(function () {
   });
 });
 
-// The game starts once the runtime is ready and this tab may play the store.
+// The game starts once the runtime is ready and this tab may play the store. From then on it
+// hears when the page is hidden and shown again.
+function pitchquizStartGame(args) {
+  callMain(args);
+  function tell() { Module.ccall('pitchquiz_page_hidden', null, ['number'], [document.hidden ? 1 : 0]); }
+  if (typeof document === 'undefined') return;
+  document.addEventListener('visibilitychange', tell);
+  if (document.hidden) tell();
+}
+
 Module['postRun'] = Module['postRun'] || [];
 Module['postRun'].push(function () {
   var tab = Module['pitchquizTab'], args = Module['arguments'];
-  if (tab.state !== 'waiting') return callMain(args);
+  if (tab.state !== 'waiting') return pitchquizStartGame(args);
   var lang = args.indexOf('--lang') >= 0 ? args[args.indexOf('--lang') + 1] || '' : '';
   var words = JSON.parse(Module.ccall('pitchquiz_already_running_words', 'string', ['string'], [lang]));
   console.warn('pitchquiz: the game is already running in another tab of this browser; this tab starts it once that one is closed');
@@ -410,7 +419,7 @@ Module['postRun'].push(function () {
     if (Module.pitchquizTakingOver) Module.pitchquizTakingOver();
     pitchquizReadStore(function (readOk) {
       pitchquizWatchStore(readOk);
-      callMain(args);
+      pitchquizStartGame(args);
     });
   });
 });

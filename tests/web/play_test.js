@@ -159,6 +159,12 @@ async function main() {
     await sleep(1200);
     await click('ButtonHint');
     await waitFor('the rewarded advertisement', async () => (await probe('rewarded')).onScreen);
+    // A tab in the background does not watch it: its countdown holds until the tab is back.
+    const elsewhere = await browser.newPage();
+    await waitFor('the advertisement to know the page is hidden', async () => (await probe('rewarded')).away, 5000);
+    await page.bringToFront();
+    await elsewhere.close();
+    await waitFor('the advertisement to know the page is back', async () => !(await probe('rewarded')).away, 5000);
     await shot('rewarded');
     await probe('ad earn');
     await probe('ad close');
