@@ -2,7 +2,8 @@
 // The browser build played in headless Chromium, as a player on a phone would: the loading bar,
 // the menu, a question answered right (a tap) and wrong (a click), a hint paid by the rewarded
 // advertisement, the game over and its continue, then a reload that finds the progress, the
-// storage's moments, a damaged store and a broken scene. Clicks,
+// storage's moments, a damaged store, a second tab, a broken scene, a site gone wrong and a
+// portrait that never comes. Clicks,
 // taps and keys are real input events on the page; the page's probe (pitchquiz_probe) only says
 // where a button is, which answer is right, and plays the viewer of the advertisement.
 //   node tests/web/play_test.js [SITE_DIR] [OUT_DIR]
