@@ -92,8 +92,9 @@ async function main() {
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions',
       { offline: false, latency: 40, downloadThroughput: 1.5e6, uploadThroughput: 1e6 });
-    const requested = [];
+    const requested = [], refused = [];
     page.on('request', (r) => requested.push(r.url()));
+    page.on('response', (r) => { if (r.status() >= 400) refused.push(`${r.url()} (HTTP ${r.status()})`); });
     await page.goto(base);
     await waitFor('the loading bar to move', () => page.evaluate(() => (window.pitchquizLoaded || 0) > 0.25), 30000);
     await shot('loading');
@@ -295,6 +296,7 @@ async function main() {
     if ((await store('GAMECHECKPOINT')) !== null && (await store('GAMECHECKPOINT')) !== '0')
       fail('the fresh store after the damage holds a checkpoint');
 
+    if (refused.length) fail(`the site refused what the page asked for: ${refused.join(', ')}`);
     const noSound = logs.filter((l) => /AUDIO: no sound/.test(l));
     if (noSound.length) fail(`the game said: ${noSound[0]}`);
     // 7b. A second tab of the site while the first plays: it says so in the player's language
