@@ -24,9 +24,14 @@ bool checksRosterAtStart();
 // checked as it loads either way). A broken scene stops the game with its message in both.
 bool checksScenesAtStart();
 
+// Whether the window opens before the game is made, its first frame the splash as its file draws
+// it (the browser, where making the game is most of the start), or after it (the desktop).
+bool showsFirstLookBeforeGame();
+
 // Calls turn until it returns false. turn(mayWait): whether it may sleep until the next due
 // work (a desktop turn may; a browser turn must give the page back at once). In the browser this
 // returns at once and the page calls turn every display frame from then on.
-void loopWindow(Game& game, std::function<bool(bool mayWait)> turn);
+// `game` gives the game being played (null before it is made).
+void loopWindow(std::function<Game*()> game, std::function<bool(bool mayWait)> turn);
 
 }  // namespace app

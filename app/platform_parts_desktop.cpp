@@ -12,7 +12,9 @@ bool checksRosterAtStart() { return true; }
 
 bool checksScenesAtStart() { return true; }
 
-void loopWindow(Game&, std::function<bool(bool mayWait)> turn) {
+bool showsFirstLookBeforeGame() { return false; }
+
+void loopWindow(std::function<Game*()>, std::function<bool(bool mayWait)> turn) {
   while (turn(true)) {
   }
 }

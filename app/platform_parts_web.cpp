@@ -135,14 +135,17 @@ bool checksRosterAtStart() { return false; }
 
 bool checksScenesAtStart() { return false; }
 
-// The scenes other than the splash are checked in this turn: after the first frame, and after
-// the turn that opens the sound device, so neither waits for the other.
-constexpr int kCheckScenesInTurn = 3;
+bool showsFirstLookBeforeGame() { return true; }
 
-void loopWindow(Game& game, std::function<bool(bool mayWait)> turn) {
-  liveGame = &game;
-  platform_web::runMainLoop([turn = std::move(turn), turns = 0]() mutable {
-    if (++turns == kCheckScenesInTurn) {
+// The scenes other than the splash are checked in this turn: the first shows the splash's first
+// look, the second makes the game, the third opens the sound device, so none waits for another.
+constexpr int kCheckScenesInTurn = 4;
+
+void loopWindow(std::function<Game*()> game, std::function<bool(bool mayWait)> turn) {
+  platform_web::runMainLoop([game = std::move(game), turn = std::move(turn), turns = 0]() mutable {
+    ++turns;
+    liveGame = game();
+    if (liveGame && turns == kCheckScenesInTurn) {
       try {
         liveGame->checkScenes();
       } catch (const StartupError& e) {
@@ -150,9 +153,18 @@ void loopWindow(Game& game, std::function<bool(bool mayWait)> turn) {
         return false;
       }
     }
-    prefetchUpcoming();
-    fetchLaterOnMenu();
-    const bool more = turn(false);
+    if (liveGame) {
+      prefetchUpcoming();
+      fetchLaterOnMenu();
+    }
+    bool more = false;
+    try {
+      more = turn(false);
+    } catch (const StartupError& e) {  // the game could not be made: what is wrong, on the page
+      platform_web::showFatal(e.what());
+      return false;
+    }
+    liveGame = game();
     if (turns == 1) {  // the page takes its loading bar away once the game draws
       MAIN_THREAD_EM_ASM({ if (Module.pitchquizFirstFrame) Module.pitchquizFirstFrame(); });
     }

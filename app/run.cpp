@@ -19,11 +19,16 @@
 #include "app/game.h"
 #include "app/headless_driver.h"
 #include "app/platform_parts.h"
+#include "app/register_components.h"
 #include "app/options.h"
 #include "app/trace_printer.h"
 #include "platform/local/local_ad_network.h"
 #include "build_settings.h"
 #include "core/trace.h"
+#include "core/platform.h"
+#include "core/types.h"
+#include "runtime/engine.h"
+#include "runtime/scene_loader.h"
 #include "platform/local/local_analytics.h"
 #include "platform/sdl/image_prefetch.h"
 #include "platform/sdl/window.h"
@@ -67,28 +72,80 @@ int idleWaitMs(Game& game) {
   return left <= 0 ? 0 : static_cast<int>(std::min<core::Micros>((left + 999) / 1000, 60'000));
 }
 
+// The splash as its file draws it, made before the game is: its pictures and texts, no component
+// of it run. The browser shows it as its first frame while the game itself is made (its stores,
+// its services, the splash's components), which is most of a page's start.
+struct FirstLook {
+  std::unique_ptr<core::Resources> resources;  // the pictures' files, until the game has its own
+  core::DrawList list;
+};
+
+FirstLook firstLookOfSplash(const Options& options) {
+  FirstLook look;
+  registerComponents();  // the file names its components, which must be known to build it
+  look.resources = makeResources(options.contentDir.empty() ? gameData().content : options.contentDir,
+                                 gameData().content);
+  const auto files = findSceneFiles(options.sceneDir.empty() ? gameData().scenes : options.sceneDir);
+  const auto splash = files.find(scenes::splash);
+  if (splash == files.end()) return look;  // the game says what is missing as it is made
+  core::platform().resources = look.resources.get();
+  try {
+    look.list = runtime::Engine::firstLook(splash->second);
+  } catch (const runtime::SceneError&) {
+    look.list.clear();  // the game says what is wrong with the file as it loads it
+  }
+  core::platform().resources = nullptr;
+  return look;
+}
+
+std::string windowPlaceFile(const Options& options) {
+  return (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string();
+}
+
 // The window game: one turn takes the input, runs a frame and shows it. The desktop turns it in a
 // loop of its own; the browser calls it once per display frame (app/platform_parts.h).
 class WindowRun {
  public:
-  WindowRun(std::unique_ptr<Game> game, const Options& options) : game_(std::move(game)) {
+  // The game starts before its window, so that the window's slow start can hide the decoding of
+  // the first frame's pictures.
+  WindowRun(std::unique_ptr<Game> game, const Options& options) : options_(options), game_(std::move(game)) {
     game_->start();
     platform_sdl::prefetchImages(game_->drawList());
-    window_ = std::make_unique<platform_sdl::Window>(
-        (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string());
-    core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
-    window_->setIcon(gameData().content + "/icons/64.png");
+    openWindow();
+  }
+
+  // The window first, showing the splash's first look in the first turn; the game is made in the
+  // next one (see FirstLook).
+  explicit WindowRun(const Options& options) : options_(options), look_(firstLookOfSplash(options)) {
+    platform_sdl::prefetchImages(look_.list, dynamic_cast<const platform_sdl::MediaFiles*>(look_.resources.get()));
+    openWindow();
   }
 
   // False once the window is closed. mayWait: an idle screen may sleep until its next due work.
   bool turn(bool mayWait) {
+    if (!game_) {
+      // Before the game exists there is nothing a press could reach: only a close is heard.
+      for (const core::InputEvent& e : window_->pollEvents(0))
+        if (e.type == core::InputEvent::Type::quit) return false;
+      if (!lookShown_) {
+        core::platform().resources = look_.resources.get();  // where the look's pictures are
+        window_->present(look_.list);
+        core::platform().resources = nullptr;
+        lookShown_ = true;
+        return true;
+      }
+      game_ = std::make_unique<Game>(options_, /*headless=*/false);
+      look_ = {};
+      game_->start();
+      core::mainQueue().setWaker(&platform_sdl::Window::wake);
+    }
     Game& game = *game_;
     for (const core::InputEvent& e : window_->pollEvents(mayWait ? idleWaitMs(game) : 0)) {
       if (e.type == core::InputEvent::Type::quit) return false;  // the log goes on while the window ends
       game.handleInput(e);
     }
-    // The sound device opens in the turn after the first frame: starting it takes long, and a
-    // page shows a frame only once its turn has ended.
+    // The sound device opens in the turn after the game's first frame: starting it takes long,
+    // and a page shows a frame only once its turn has ended.
     if (presented_ && !audioOpened_) {
       game.openAudio();
       audioOpened_ = true;
@@ -99,12 +156,22 @@ class WindowRun {
     return true;
   }
 
-  Game& game() { return *game_; }
+  // Null until the game is made.
+  Game* game() { return game_.get(); }
 
  private:
+  void openWindow() {
+    window_ = std::make_unique<platform_sdl::Window>(windowPlaceFile(options_));
+    if (game_) core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
+    window_->setIcon(gameData().content + "/icons/64.png");
+  }
+
+  Options options_;
+  FirstLook look_;
   std::unique_ptr<Game> game_;
   std::unique_ptr<platform_sdl::Window> window_;
-  bool presented_ = false;
+  bool lookShown_ = false;
+  bool presented_ = false;  // a frame of the game's
   bool audioOpened_ = false;
 };
 
@@ -124,17 +191,20 @@ int runWindow(const Options& options) {
   struct SinkKept {
     ~SinkKept() { core::setTraceSink({}); }
   } sinkKept;
-  // The game starts before its window, so that the window's slow start can hide the decoding
-  // of the first frame's pictures.
-  std::unique_ptr<Game> made;
-  try {
-    made = std::make_unique<Game>(options, /*headless=*/false);
-  } catch (const AlreadyRunning& e) {
-    core::setTraceSink({});
-    return showAlreadyRunning(e, options.lang);
+  std::shared_ptr<WindowRun> run;
+  if (showsFirstLookBeforeGame()) {
+    run = std::make_shared<WindowRun>(options);
+  } else {
+    std::unique_ptr<Game> made;
+    try {
+      made = std::make_unique<Game>(options, /*headless=*/false);
+    } catch (const AlreadyRunning& e) {
+      core::setTraceSink({});
+      return showAlreadyRunning(e, options.lang);
+    }
+    run = std::make_shared<WindowRun>(std::move(made), options);
   }
-  auto run = std::make_shared<WindowRun>(std::move(made), options);
-  loopWindow(run->game(), [run](bool mayWait) { return run->turn(mayWait); });
+  loopWindow([run] { return run->game(); }, [run](bool mayWait) { return run->turn(mayWait); });
   return 0;
 }
 

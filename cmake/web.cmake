@@ -91,7 +91,11 @@ add_dependencies(pitchquiz web_stage)
 
 set(web_dir "${CMAKE_SOURCE_DIR}/platform/web")
 target_link_options(pitchquiz PRIVATE
-  -sPTHREAD_POOL_SIZE=4 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
+  # The four thread workers load beside the start instead of before main() (each loads the
+  # program again). A worker gets ready only once the page gives its thread back, so nothing may
+  # wait for a thread before the first frame is shown (platform/sdl/image_prefetch.cpp): such a
+  # wait would never end. The ads' worker, made with the game in the second turn, starts then.
+  -sPTHREAD_POOL_SIZE=4 -sPTHREAD_POOL_DELAY_LOAD=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
   # The runtime would turn on every WebGL extension the browser has as the context is made
   # (~0.4 ms each, 30-odd of them, all before the first frame); SDL's renderer draws with WebGL 1's
   # own features and needs none of them.

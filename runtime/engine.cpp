@@ -73,6 +73,12 @@ Engine::~Engine() {
 
 void Engine::loadScene(int index) { pendingScene_ = index; }
 
+core::DrawList Engine::firstLook(const std::string& sceneFile) {
+  Engine scratch({});
+  scratch.scene_ = buildScene(sceneFile, scratch);
+  return scratch.draw();
+}
+
 void Engine::validateScenes() {
   // Built into a scratch engine, so no callback runs and nothing is traced.
   Engine scratch(files_);

@@ -45,6 +45,10 @@ class Engine final : public core::Scenes {
 
   // Checks every scene file (throws SceneError naming file, object and field).
   void validateScenes();
+  // How a scene file looks as it stands, before anything of the game runs: its objects built
+  // into a scratch engine (no callback runs, nothing is traced) and drawn. Its pictures and clips
+  // are looked up through core::resources(), as any scene's. Throws SceneError.
+  static core::DrawList firstLook(const std::string& sceneFile);
   // Loads a scene at once, outside any frame.
   void loadSceneNow(int index);
   // One frame at the clock's current time.

@@ -1,6 +1,5 @@
 #include "platform/sdl/image_prefetch.h"
 
-#include "core/content_file.h"
 #include "platform/sdl/picture_file.h"
 
 #include <future>
@@ -17,14 +16,16 @@ std::mutex guard;
 std::future<Decoded> pending;
 Decoded ready;
 
-// In a page the files live in the page thread's memory, and every read another thread makes of
-// them waits for that thread, which is busy making the window: the picture thread would get its
-// bytes only once the first frame waits for it. There the files are read here (a copy in memory,
-// quick) and only decoded on the thread; on a desktop the thread reads them too.
+// In a page the pictures are read and decoded here, at once. A picture thread could not help:
+// the page's thread workers get ready only once the page has given its thread back after the
+// first frame (they load beside the start, cmake/web.cmake), so a thread started before it would
+// never run while the first frame waits for it; and every read such a thread makes of the page's
+// files waits for the page's thread anyway. On a desktop a thread reads and decodes them beside
+// the window's start.
 #if defined(__EMSCRIPTEN__)
-constexpr bool kReadOnCallingThread = true;
+constexpr bool kDecodeOnCallingThread = true;
 #else
-constexpr bool kReadOnCallingThread = false;
+constexpr bool kDecodeOnCallingThread = false;
 #endif
 
 void dropReady() {
@@ -46,22 +47,17 @@ void prefetchImages(const core::DrawList& list, const MediaFiles* files) {
   dropReady();
   // Within the same limits as any picture; one that breaks them is loaded again, and reported,
   // when it is drawn.
-  std::map<std::string, core::ContentFile> read;
-  if (kReadOnCallingThread)
-    for (const std::string& path : paths) read.emplace(path, core::readContentFile(path, core::kMaxPictureBytes));
-  pending = std::async(std::launch::async, [paths, read = std::move(read)] {
+  auto decodeAll = [paths] {
     Decoded out;
-    for (const std::string& path : paths) {
-      SurfacePtr s;
-      if (auto it = read.find(path); it != read.end()) {
-        if (it->second.ok()) s = decodePicture(it->second.bytes, nullptr);
-      } else {
-        s = loadPicture(path, nullptr);
-      }
-      if (s) out.emplace(path, s.release());
-    }
+    for (const std::string& path : paths)
+      if (SurfacePtr s = loadPicture(path, nullptr)) out.emplace(path, s.release());
     return out;
-  });
+  };
+  if (kDecodeOnCallingThread) {
+    ready = decodeAll();
+  } else {
+    pending = std::async(std::launch::async, decodeAll);
+  }
 }
 
 SDL_Surface* takePrefetchedImage(const std::string& path) {

@@ -1,4 +1,5 @@
 // The order of the engine's callbacks, activation, singletons and scene loads.
+#include "runtime/scene_loader.h"
 #include "testing/runtime_fixture.h"
 
 namespace runtime_test {
@@ -62,6 +63,39 @@ TEST_F(LifecycleTest, EveryCreationOfALoadedSceneRunsBeforeAnyFirstFrame) {
   EXPECT_THAT(journal(), ElementsAre("create Hidden"));
   frames(1);
   EXPECT_THAT(journal(), ElementsAre("create Hidden", "start Hidden", "update Hidden"));
+}
+
+// A scene's first look (what a page shows while the game is made) is the file's objects as they
+// stand, drawn as a loaded scene would draw before any frame: no component callback runs, nothing
+// is traced, and the engine's own scene is left alone.
+TEST_F(LifecycleTest, AFirstLookDrawsTheFileWithoutRunningAnyOfIt) {
+  const std::string file = writeScene(0, R"j({"objects": [
+    {"name": "Back", "rect": [0, 0, 1080, 1920], "fill": "#102030",
+     "children": [{"name": "Title", "rect": [0, 100, 1080, 150], "text": {"text": "HELLO", "size": 90}}]},
+    {"name": "Hidden", "active": false, "text": {"text": "NOT SHOWN", "size": 40}},
+    {"name": "Worker", "components": [{"class": "recorder"}]}
+  ]})j");
+  testing_support::TraceRecorder trace;
+  const core::DrawList look = runtime::Engine::firstLook(file);
+  EXPECT_TRUE(journal().empty());
+  EXPECT_TRUE(trace.events.empty());
+
+  engine().loadSceneNow(0);
+  frames(1);
+  // The look is the scene's own first frame.
+  const core::DrawList loaded = engine().draw();
+  ASSERT_EQ(look.size(), loaded.size());
+  for (std::size_t i = 0; i < look.size(); ++i) {
+    EXPECT_EQ(look[i].kind, loaded[i].kind) << i;
+    EXPECT_EQ(look[i].text, loaded[i].text) << i;
+    EXPECT_EQ(look[i].sprite, loaded[i].sprite) << i;
+    EXPECT_EQ(look[i].rect.y, loaded[i].rect.y) << i;
+    EXPECT_EQ(look[i].color.r, loaded[i].color.r) << i;
+  }
+  ASSERT_EQ(look.size(), 2u);
+  EXPECT_EQ(look[0].kind, core::DrawItem::Kind::fill);
+  EXPECT_EQ(look[1].text, "HELLO");
+  EXPECT_THROW(runtime::Engine::firstLook(writeScene(1, R"({"objects": 3})")), runtime::SceneError);
 }
 
 TEST_F(LifecycleTest, ShownMeansActiveWithEveryParent) {
