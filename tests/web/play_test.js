@@ -384,7 +384,7 @@ async function main() {
       return { p, said, done: async () => { await p.close(); server.close(); } };
     };
     const sayings = [
-      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: .*pitchquiz\.data/ },
+      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
       { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
       { what: 'pitchquiz.worker.js missing', faults: [{ path: /\/pitchquiz\.worker\.js$/, fault: '404' }], says: /pitchquiz\.worker\.js could not be loaded/ },
     ];
