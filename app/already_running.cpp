@@ -9,10 +9,14 @@
 
 namespace app {
 
-localization::AlreadyRunningTexts alreadyRunningTexts(const std::string& lang) {
+int alreadyRunningLanguage(const std::string& lang) {
   platform_sdl::SdlDevice device;
   if (!lang.empty()) device.overrideLanguage(lang);
-  return localization::alreadyRunningTexts(device.systemLanguage());
+  return device.systemLanguage();
+}
+
+localization::AlreadyRunningTexts alreadyRunningTexts(const std::string& lang) {
+  return localization::alreadyRunningTexts(alreadyRunningLanguage(lang));
 }
 
 int showAlreadyRunning(const AlreadyRunning& e, const std::string& lang) {

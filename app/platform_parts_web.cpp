@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/already_running.h"
 #include "app/game.h"
 #include "core/types.h"
 #include "app/platform_parts.h"
@@ -85,7 +86,7 @@ nlohmann::json probe(Game& game, const std::string& line) {
   if (cmd == "button") return rectOf(game.engine().findShownButton(arg));
   if (cmd == "answer") return rectOf(answerButton(game, arg == "right"));
   if (cmd == "dump") return nlohmann::json::parse(game.engine().dumpJson());
-  if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}};
+  if (cmd == "rewarded") return {{"onScreen", game.adNetwork().rewardedOnScreen()}, {"away", game.adNetwork().away()}};
   if (cmd == "audio") {
     // What the mixer plays now (the page links it in: platform/web/mixer_library.cpp). Asked of
     // a mixer that never opened, it answers zeros.
@@ -94,6 +95,7 @@ nlohmann::json probe(Game& game, const std::string& line) {
     const bool open = Mix_QuerySpec(&frequency, &format, &channels) != 0;
     return {{"open", open},
             {"music", open && Mix_PlayingMusic() != 0},
+            {"paused", open && Mix_PausedMusic() != 0},
             {"effects", open ? Mix_Playing(-1) : 0},
             {"master", open ? Mix_MasterVolume(-1) : 0}};
   }
@@ -181,4 +183,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_probe(const char* command)
     answer = nlohmann::json{{"error", e.what()}}.dump();
   }
   return answer.c_str();
+}
+
+// The words of a tab that finds the game playing in another tab (platform/web/pre.js), in the
+// language --lang names (lang, "" when not given), else the browser's. Called before main().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_already_running_words(const char* lang) {
+  static std::string answer;
+  const auto words = localization::alreadyRunningInTabTexts(app::alreadyRunningLanguage(lang));
+  answer = nlohmann::json{{"title", words.title}, {"body", words.body}, {"hint", words.hint}}.dump();
+  return answer.c_str();
+}
+
+// The page is hidden (a background tab) or shown again (platform/web/pre.js): its turns stop
+// while hidden, but the game's clock runs on, and an advertisement nobody sees is not watched.
+extern "C" EMSCRIPTEN_KEEPALIVE void pitchquiz_page_hidden(int hidden) {
+  if (app::liveGame) app::liveGame->adNetwork().setAway(hidden != 0);
 }

@@ -79,6 +79,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_rewarded.png ${site}/content/ui/house_rewarded.png
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/sounds ${stage}/content/sounds
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/icons ${stage}/content/icons
+  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/64.png ${site}/icon.png  # the page's own (index.html)
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
   COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/

@@ -13,4 +13,13 @@ AlreadyRunningTexts alreadyRunningTexts(int language) {
           "Close that copy first, or start this one with --data-dir DIR."};
 }
 
+AlreadyRunningTexts alreadyRunningInTabTexts(int language) {
+  const AlreadyRunningTexts window = alreadyRunningTexts(language);
+  if (language == kLanguageTurkish)
+    return {window.title, "Oyun bu tarayıcının başka bir sekmesinde ya da penceresinde açık.",
+            "Orada kapatın; oyun burada kaldığı yerden başlar."};
+  return {window.title, "The game is open in another tab or window of this browser.",
+          "Close it there, and the game starts here where it left off."};
+}
+
 }  // namespace localization

@@ -15,4 +15,8 @@ struct AlreadyRunningTexts {
 // Turkish for kLanguageTurkish (core/types.h), English for every other language.
 AlreadyRunningTexts alreadyRunningTexts(int language);
 
+// The same for a browser tab, whose page waits for the tab that plays and then starts the game
+// itself; it has no folder to show (body and hint are whole sentences).
+AlreadyRunningTexts alreadyRunningInTabTexts(int language);
+
 }  // namespace localization

@@ -215,9 +215,21 @@ struct LocalAdNetwork::Impl {
     if (was.ad->format == Format::rewarded) raiseFromWorker(was.ad, Event::closed, wait);
   }
 
+  std::optional<core::Micros> awaySince;  // the player cannot see the screen since then
+
+  // How long the advertisement on screen has been watched.
+  core::Micros watched() const { return (awaySince ? std::max(*awaySince, screen->shownAt) : clock.now()) - screen->shownAt; }
+
+  void setAway(bool away) {
+    if (away && !awaySince) awaySince = clock.now();
+    if (away || !awaySince) return;
+    if (screen) screen->shownAt += clock.now() - std::max(*awaySince, screen->shownAt);
+    awaySince.reset();
+  }
+
   // Whole seconds left of the rewarded countdown, at least 1 until it has earned.
   int secondsLeft() const {
-    const core::Micros left = settings.rewardedCountdown - (clock.now() - screen->shownAt);
+    const core::Micros left = settings.rewardedCountdown - watched();
     return std::max(1, static_cast<int>((left + 999'999) / 1'000'000));
   }
 
@@ -232,8 +244,7 @@ struct LocalAdNetwork::Impl {
           completeLoad(p.ad, p.seq, p.filled);
         }
       }
-    } else if (rewardedOnScreen() && !screen->earned &&
-               clock.now() - screen->shownAt >= settings.rewardedCountdown) {
+    } else if (rewardedOnScreen() && !screen->earned && !awaySince && watched() >= settings.rewardedCountdown) {
       earn(false);
     }
     std::erase_if(banners, [](const std::weak_ptr<AdState>& w) {
@@ -507,6 +518,10 @@ std::unique_ptr<core::ads::Rewarded> LocalAdNetwork::createRewarded(const std::s
 }
 
 void LocalAdNetwork::tick() { impl_->tick(); }
+
+void LocalAdNetwork::setAway(bool away) { impl_->setAway(away); }
+
+bool LocalAdNetwork::away() const { return impl_->awaySince.has_value(); }
 
 void LocalAdNetwork::setFill(bool fill) { impl_->fill = fill; }
 

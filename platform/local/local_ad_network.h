@@ -86,6 +86,11 @@ class LocalAdNetwork final : public core::ads::Sdk {
   // rewarded countdown (window mode) and writes out the events the worker raised.
   void tick();
 
+  // While the player cannot see the screen (a page in a background tab), the rewarded countdown
+  // holds: the reward is earned by watching it, as a phone's advertisement pauses with its app.
+  void setAway(bool away);
+  bool away() const;
+
   // Whether the next load requests find an advertisement.
   void setFill(bool fill);
   bool fill() const;

@@ -153,7 +153,7 @@ Module['pitchquizStorage'] = (function () {
 // question waits for it as it would for a slow disk.
 Module['pitchquizFiles'] = (function () {
   var state = {};  // path -> 'fetching' | 'done' | 'missing'
-  var api = { fetched: 0, waited: 0, bytes: 0, waitedFor: [] };
+  var api = { fetched: 0, waited: 0, bytes: 0, waitedFor: [], gaveUp: [] };
   function exists(path) { try { FS.stat(path); return true; } catch (e) { return false; } }
   function store(path, bytes) {
     var dir = path.substring(0, path.lastIndexOf('/'));
@@ -178,24 +178,150 @@ Module['pitchquizFiles'] = (function () {
   // After the first frame: what no screen needs at the start but some screen may need at once.
   api.later = ['content/ui/house_interstitial_1.png', 'content/ui/house_interstitial_2.png', 'content/ui/house_rewarded.png'];
   api.fetchLater = function () { api.later.forEach(function (url) { api.prefetch(url, '/' + url); }); };
+
+  // The one wait of the page: a question cannot be shown without its picture, and the game asks
+  // for it in the middle of a frame. A synchronous request of the page could not be given up: a
+  // site that stops answering would hold the whole page for as long as it is silent. So a small
+  // worker of the page's own fetches the file into shared memory while the page watches it come;
+  // once nothing has come for stallMs the page gives up, the picture is left blank (one line on
+  // the console) and the game goes on. A worker is started only from a page that is not busy, so
+  // it is made at the start, and the synchronous request stands in until it is ready.
+  api.stallMs = 8000;
+  var maxBytes = 8 * 1024 * 1024;  // the largest picture a pack may hold
+  var fetcher = null;  // { worker, ready, control: Int32Array, data: Uint8Array }, both shared
+  function fetcherMain() {
+    // control: [0] 0 on its way, 1 done, 2 failed (HTTP status in [2]), 3 too large; [1] bytes so far
+    onmessage = function (e) {
+      var m = e.data, control = new Int32Array(m.control), data = new Uint8Array(m.data), got = 0;
+      function end(outcome) { Atomics.store(control, 0, outcome); }
+      fetch(m.url, { cache: 'no-store' }).then(function (r) {
+        Atomics.store(control, 2, r.status);
+        if (!r.ok) return end(2);
+        var reader = r.body.getReader();
+        return (function pump() {
+          return reader.read().then(function (chunk) {
+            if (chunk.done) return end(1);
+            if (got + chunk.value.length > data.length) { reader.cancel(); return end(3); }
+            data.set(chunk.value, got);
+            got += chunk.value.length;
+            Atomics.store(control, 1, got);
+            return pump();
+          });
+        })();
+      }).catch(function () { end(2); });
+    };
+    postMessage('ready');
+  }
+  function makeFetcher() {
+    if (typeof SharedArrayBuffer === 'undefined' || typeof Worker === 'undefined' || typeof Blob === 'undefined') return;
+    try {
+      var made = { ready: false, control: new Int32Array(new SharedArrayBuffer(16)), data: null };
+      made.worker = new Worker(URL.createObjectURL(new Blob(['(' + fetcherMain.toString() + ')()'], { type: 'text/javascript' })));
+      made.worker.onmessage = function () { made.ready = true; };
+      fetcher = made;
+    } catch (e) {
+      fetcher = null;  // the synchronous request serves
+    }
+  }
+  api.startFetcher = makeFetcher;
+  // 'done' with the bytes, 'missing' (the site has no such file), or 'stalled'.
+  function fetchWatched(url) {
+    var f = fetcher, control = f.control;
+    if (!f.data) f.data = new Uint8Array(new SharedArrayBuffer(maxBytes));
+    Atomics.store(control, 0, 0);
+    Atomics.store(control, 1, 0);
+    Atomics.store(control, 2, 0);
+    f.worker.postMessage({ url: new URL(url, location.href).href, control: control.buffer, data: f.data.buffer });
+    var seen = 0, since = performance.now(), outcome;
+    while ((outcome = Atomics.load(control, 0)) === 0) {
+      var got = Atomics.load(control, 1);
+      if (got !== seen) {
+        seen = got;
+        since = performance.now();
+      } else if (performance.now() - since > api.stallMs) {
+        // Its fetch may still answer later, into this memory: the worker goes, and another is made.
+        f.worker.terminate();
+        fetcher = null;
+        makeFetcher();
+        return { outcome: 'stalled' };
+      }
+    }
+    if (outcome !== 1) return { outcome: 'missing', why: outcome === 3 ? 'larger than ' + maxBytes + ' bytes' : control[2] ? 'HTTP ' + control[2] : 'no answer' };
+    return { outcome: 'done', bytes: f.data.slice(0, Atomics.load(control, 1)) };
+  }
+  function fetchSynchronously(url) {
+    var xhr = new XMLHttpRequest();
+    xhr.open('GET', url, false);
+    xhr.overrideMimeType('text/plain; charset=x-user-defined');
+    try { xhr.send(null); } catch (e) { return { outcome: 'missing', why: String(e) }; }
+    if (xhr.status !== 200) return { outcome: 'missing', why: 'HTTP ' + xhr.status };
+    var text = xhr.responseText, bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+    return { outcome: 'done', bytes: bytes };
+  }
   api.fetchNow = function (url, path) {
     if (state[path] === 'done' || exists(path)) return true;
     if (state[path] === 'missing') return false;
     api.waited++;
     api.waitedFor.push(url);
-    // The one synchronous read of the page: the question cannot be shown without its picture.
-    var xhr = new XMLHttpRequest();
-    xhr.open('GET', url, false);
-    xhr.overrideMimeType('text/plain; charset=x-user-defined');
-    try { xhr.send(null); } catch (e) { return false; }
-    if (xhr.status !== 200) {
-      state[path] = 'missing';
-      return false;
+    var got = fetcher && fetcher.ready ? fetchWatched(url) : fetchSynchronously(url);
+    if (got.outcome === 'done') {
+      store(path, got.bytes);
+      return true;
     }
-    var text = xhr.responseText, bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
-    store(path, bytes);
-    return true;
+    api.gaveUp.push(url);
+    if (got.outcome === 'stalled') {
+      delete state[path];  // asked again when it is needed again
+      console.warn('pitchquiz: picture: ' + url + ': the site sent nothing for ' + api.stallMs / 1000 + ' s; the picture is left blank');
+    } else {
+      state[path] = 'missing';
+      console.warn('pitchquiz: picture: ' + url + ' cannot be fetched (' + got.why + '); the picture is left blank');
+    }
+    return false;
+  };
+  return api;
+})();
+
+// One tab plays the store at a time, as one copy of the game plays a data directory on the
+// desktop: the tab that plays holds the Web Lock below for its whole life, and the browser lets
+// go of it however the tab ends (closed, reloaded, crashed). A tab that finds it held writes
+// nothing to the store and starts no game: it says "Pitch Quiz is already running" in the
+// player's language (--lang, else the browser's) and waits; once the tab that played is gone it
+// takes the lock, reads the store as that tab left it and starts the game. A browser without
+// Web Locks plays without the lock, and says so on the console.
+Module['noInitialRun'] = true;  // main() is called once this tab holds the lock (postRun, below)
+Module['pitchquizTab'] = (function () {
+  var lockName = 'pitchquiz /data';
+  var api = { state: 'asking' };  // 'asking', then 'playing', 'waiting' or 'unlocked'
+  var answered = [];
+  function holdForever() { return new Promise(function () {}); }
+  function answer(state, why) {
+    api.state = state;
+    if (why) console.warn('pitchquiz: lock: ' + why + '; another tab of the game could play the same storage at the same time');
+    answered.splice(0).forEach(function (f) { f(); });
+  }
+  // Asked at once, while the program downloads: the answer comes long before it is needed.
+  api.ask = function () {
+    var locks = typeof navigator !== 'undefined' && navigator.locks;
+    if (!locks || typeof locks.request !== 'function') return answer('unlocked', 'this browser has no Web Locks');
+    try {
+      locks.request(lockName, { ifAvailable: true }, function (lock) {
+        if (!lock) return answer('waiting');
+        answer('playing');
+        return holdForever();
+      }).catch(function (e) { if (api.state === 'asking') answer('unlocked', String(e)); });
+    } catch (e) {
+      answer('unlocked', String(e));
+    }
+  };
+  api.whenAnswered = function (f) { if (api.state === 'asking') answered.push(f); else f(); };
+  // For a tab that waits: then() once the lock is this tab's.
+  api.waitForTurn = function (then) {
+    navigator.locks.request(lockName, function () {
+      api.state = 'playing';
+      then();
+      return holdForever();
+    });
   };
   return api;
 })();
@@ -203,23 +329,98 @@ Module['pitchquizFiles'] = (function () {
 // The store's IndexedDB database is opened while the program compiles: the start's read (below)
 // then finds it open. (After this script, once the runtime's own parts, IDBFS among them, exist.)
 if (typeof window !== 'undefined' && typeof importScripts === 'undefined') {
+  Module['pitchquizTab'].ask();
+  Module['pitchquizFiles'].startFetcher();
   Promise.resolve().then(function () {
+    if (!pitchquizHasStorage()) return;
     try { IDBFS.getDB('/data', function () {}); } catch (e) {}  // the read says what went wrong
   });
 }
 
+// Whether the browser gives the page IndexedDB at all (some private modes and sandboxed frames do
+// not: the name is missing, or reading it throws). Without it the game plays from a fresh store
+// that nothing keeps, and says so once.
+function pitchquizHasStorage() {
+  try { return typeof indexedDB !== 'undefined' && !!indexedDB; } catch (e) { return false; }
+}
+
+// The start's read of the store. A storage the browser cannot give back is a lost store: the
+// game starts on a fresh one, as on a desktop whose data directory is gone.
+function pitchquizReadStore(then) {
+  if (typeof window !== 'undefined' && window.pitchquizStorageAskedAt === undefined) window.pitchquizStorageAskedAt = performance.now();
+  if (!pitchquizHasStorage()) return then(false);
+  FS.syncfs(true, function (err) {
+    if (err) console.error('pitchquiz: store: the browser storage cannot be read (' + err + '); starting on a fresh store');
+    then(!err);
+  });
+}
+
+function pitchquizWatchStore(readOk) {
+  if (pitchquizHasStorage()) Module['pitchquizStorage'].watch(readOk);
+}
+
 Module['preRun'] = Module['preRun'] || [];
+
+// The package of the menu's files (pitchquiz.data) must come whole: a site holding a cut copy
+// (an upload that broke off) would start the game on damaged files. Its size is known from the
+// page (getPreloadedPackage in index.html); its loader makes every file from the one buffer.
+// (The preRun callbacks run last pushed first: this one before the loader's own.)
+Module['preRun'].push(function () {
+  var expected = Module['pitchquizDataSize'], create = Module['FS_createDataFile'], checked = false;
+  if (!expected || !create) return;
+  Module['FS_createDataFile'] = function (parent, name, data) {
+    if (!checked && data && data.buffer) {
+      checked = true;
+      if (data.buffer.byteLength !== expected) {
+        var text = 'pitchquiz: the game could not be loaded (pitchquiz.data holds ' + data.buffer.byteLength +
+          ' bytes, not ' + expected + '). Reload the page to try again.';
+        if (Module.pitchquizFatal) Module.pitchquizFatal(text);
+        throw new Error(text);
+      }
+    }
+    return create.apply(this, arguments);
+  };
+});
+
 Module['preRun'].push(function () {
   FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
+  if (pitchquizHasStorage()) FS.mount(IDBFS, {}, '/data');
+  else console.error('pitchquiz: store: this browser gives the page no storage (IndexedDB); the game plays, but its progress will not be kept');
   addRunDependency('pitchquiz-storage');
-  FS.syncfs(true, function (err) {
-    // A storage the browser cannot give back is a lost store: the game starts on a fresh one, as
-    // on a desktop whose data directory is gone.
-    if (err) console.error('pitchquiz: store: the browser storage cannot be read (' + err + '); starting on a fresh store');
-    Module['pitchquizStorage'].watch(!err);
-    if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
-    removeRunDependency('pitchquiz-storage');
+  // Read beside the lock's answer; a tab that waits reads the store again when its turn comes.
+  pitchquizReadStore(function (readOk) {
+    Module['pitchquizTab'].whenAnswered(function () {
+      if (Module['pitchquizTab'].state !== 'waiting') pitchquizWatchStore(readOk);
+      if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
+      removeRunDependency('pitchquiz-storage');
+    });
+  });
+});
+
+// The game starts once the runtime is ready and this tab may play the store. From then on it
+// hears when the page is hidden and shown again.
+function pitchquizStartGame(args) {
+  callMain(args);
+  function tell() { Module.ccall('pitchquiz_page_hidden', null, ['number'], [document.hidden ? 1 : 0]); }
+  if (typeof document === 'undefined') return;
+  document.addEventListener('visibilitychange', tell);
+  if (document.hidden) tell();
+}
+
+Module['postRun'] = Module['postRun'] || [];
+Module['postRun'].push(function () {
+  var tab = Module['pitchquizTab'], args = Module['arguments'];
+  if (tab.state !== 'waiting') return pitchquizStartGame(args);
+  var lang = args.indexOf('--lang') >= 0 ? args[args.indexOf('--lang') + 1] || '' : '';
+  var words = JSON.parse(Module.ccall('pitchquiz_already_running_words', 'string', ['string'], [lang]));
+  console.warn('pitchquiz: the game is already running in another tab of this browser; this tab starts it once that one is closed');
+  if (Module.pitchquizWaiting) Module.pitchquizWaiting(words);
+  tab.waitForTurn(function () {
+    if (Module.pitchquizTakingOver) Module.pitchquizTakingOver();
+    pitchquizReadStore(function (readOk) {
+      pitchquizWatchStore(readOk);
+      pitchquizStartGame(args);
+    });
   });
 });
 

@@ -13,8 +13,12 @@ const types = {
 };
 
 // options.isolate: false leaves the two headers out (the page must then say it cannot run).
+// options.faults (for tests): [{ path: RegExp, fault }] makes the first file whose path matches a
+// site gone wrong: '404' (not there), 'stall' (never answered), 'short' (its first half, sent as
+// if it were all of it).
 function serve(root, port, onReady, options = {}) {
   const isolate = options.isolate !== false;
+  const faults = options.faults || [];
   root = path.resolve(root);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
@@ -29,13 +33,16 @@ function serve(root, port, onReady, options = {}) {
         'Cross-Origin-Embedder-Policy': 'require-corp',
         'Cross-Origin-Resource-Policy': 'same-origin',
       } : {};
-      if (err || !st.isFile()) { res.writeHead(404, headers).end('not found'); return; }
+      const fault = (faults.find((f) => f.path.test(rel)) || {}).fault;
+      if (fault === 'stall') return;
+      if (err || !st.isFile() || fault === '404') { res.writeHead(404, headers).end('not found'); return; }
+      const size = fault === 'short' ? Math.floor(st.size / 2) : st.size;
       headers['Content-Type'] = types[path.extname(file)] || 'application/octet-stream';
-      headers['Content-Length'] = st.size;
+      headers['Content-Length'] = size;
       headers['Cache-Control'] = 'no-cache';
       res.writeHead(200, headers);
-      if (req.method === 'HEAD') { res.end(); return; }
-      fs.createReadStream(file).pipe(res);
+      if (req.method === 'HEAD' || size === 0) { res.end(); return; }
+      fs.createReadStream(file, { start: 0, end: size - 1 }).pipe(res);
     });
   });
   server.listen(port, '127.0.0.1', () => onReady && onReady(server.address().port));

@@ -42,7 +42,13 @@ TEST(AlreadyRunning, TheWindowSpeaksTheLanguageTheGameWouldChoose) {
   const auto turkish = localization::alreadyRunningTexts(kLanguageTurkish);
   EXPECT_EQ(english.title, "Pitch Quiz is already running");
   EXPECT_EQ(turkish.title, "Pitch Quiz zaten çalışıyor");
-  for (auto [en, tr] : {std::pair{english.body, turkish.body}, std::pair{english.hint, turkish.hint}})
+  // A browser tab's words: the same title, its own sentences.
+  const auto englishTab = localization::alreadyRunningInTabTexts(kLanguageEnglish);
+  const auto turkishTab = localization::alreadyRunningInTabTexts(kLanguageTurkish);
+  EXPECT_EQ(englishTab.title, english.title);
+  EXPECT_EQ(turkishTab.title, turkish.title);
+  for (auto [en, tr] : {std::pair{english.body, turkish.body}, std::pair{english.hint, turkish.hint},
+                        std::pair{englishTab.body, turkishTab.body}, std::pair{englishTab.hint, turkishTab.hint}})
     EXPECT_NE(en, tr) << "each Turkish text is its own";
 
   struct Case {

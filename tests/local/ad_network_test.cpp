@@ -401,6 +401,37 @@ TEST_F(AdNetworkTest, TheRewardedCountdownEarnsWhenItEndsAndThenOffersClose) {
   EXPECT_FALSE(net.fullScreenOverlay().press(500, 900)) << "nothing up, nothing taken";
 }
 
+// Time the player cannot see the screen (the page's tab in the background) is not watching:
+// the countdown holds then, and goes on from where it was.
+TEST_F(AdNetworkTest, TheRewardedCountdownHoldsWhileThePlayerIsAway) {
+  LocalAdNetwork net(clock_, queue_, window());
+  auto ad = net.createRewarded("r");
+  Events events;
+  events.attach(*ad);
+  ad->load({});
+  settle(net);
+  ad->show();
+  advance(2 * kSecond);
+  net.tick();
+  net.setAway(true);
+  net.setAway(true);  // said twice, counted once
+  advance(60 * kSecond);
+  net.tick();
+  net.setAway(false);
+  net.tick();
+  settle(net);
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening"})) << "a minute away earns nothing";
+  EXPECT_THAT(texts(drawn(net.fullScreenOverlay())), ElementsAre("AD", "X", "Watch to the end to earn the reward", "3"));
+  advance(3 * kSecond - 1);
+  net.tick();
+  settle(net);
+  EXPECT_EQ(seen(events).size(), 2u);
+  advance(1);
+  net.tick();
+  settle(net);
+  EXPECT_EQ(seen(events), (std::vector<std::string>{"loaded", "opening", "earned"}));
+}
+
 TEST_F(AdNetworkTest, PressingCloseDuringTheCountdownEarnsNothing) {
   LocalAdNetwork net(clock_, queue_, window());
   auto ad = net.createRewarded("r");

@@ -2,7 +2,8 @@
 // The browser build played in headless Chromium, as a player on a phone would: the loading bar,
 // the menu, a question answered right (a tap) and wrong (a click), a hint paid by the rewarded
 // advertisement, the game over and its continue, then a reload that finds the progress, the
-// storage's moments, a damaged store and a broken scene. Clicks,
+// storage's moments, a damaged store, a second tab, a broken scene, a site gone wrong and a
+// portrait that never comes. Clicks,
 // taps and keys are real input events on the page; the page's probe (pitchquiz_probe) only says
 // where a button is, which answer is right, and plays the viewer of the advertisement.
 //   node tests/web/play_test.js [SITE_DIR] [OUT_DIR]
@@ -91,8 +92,9 @@ async function main() {
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions',
       { offline: false, latency: 40, downloadThroughput: 1.5e6, uploadThroughput: 1e6 });
-    const requested = [];
+    const requested = [], refused = [];
     page.on('request', (r) => requested.push(r.url()));
+    page.on('response', (r) => { if (r.status() >= 400) refused.push(`${r.url()} (HTTP ${r.status()})`); });
     await page.goto(base);
     await waitFor('the loading bar to move', () => page.evaluate(() => (window.pitchquizLoaded || 0) > 0.25), 30000);
     await shot('loading');
@@ -159,6 +161,12 @@ async function main() {
     await sleep(1200);
     await click('ButtonHint');
     await waitFor('the rewarded advertisement', async () => (await probe('rewarded')).onScreen);
+    // A tab in the background does not watch it: its countdown holds until the tab is back.
+    const elsewhere = await browser.newPage();
+    await waitFor('the advertisement to know the page is hidden', async () => (await probe('rewarded')).away, 5000);
+    await page.bringToFront();
+    await elsewhere.close();
+    await waitFor('the advertisement to know the page is back', async () => !(await probe('rewarded')).away, 5000);
     await shot('rewarded');
     await probe('ad earn');
     await probe('ad close');
@@ -288,8 +296,39 @@ async function main() {
     if ((await store('GAMECHECKPOINT')) !== null && (await store('GAMECHECKPOINT')) !== '0')
       fail('the fresh store after the damage holds a checkpoint');
 
+    if (refused.length) fail(`the site refused what the page asked for: ${refused.join(', ')}`);
     const noSound = logs.filter((l) => /AUDIO: no sound/.test(l));
     if (noSound.length) fail(`the game said: ${noSound[0]}`);
+    // 7b. A second tab of the site while the first plays: it says so in the player's language
+    // (Turkish here, the browser's), writes nothing and starts no game; once the first tab is
+    // closed it starts the game from what that tab saved last (a save made while it waited).
+    step = 'two tabs';
+    const second = await browser.newPage();
+    second.on('pageerror', (e) => errors.push(e.message));
+    await second.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] }));
+    await second.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+    await second.goto(base);
+    const waiting = await waitFor('the second tab to say the game runs elsewhere', () => second.evaluate(() => window.pitchquizAlreadyRunning));
+    if (!/^Pitch Quiz zaten çalışıyor /.test(waiting)) fail(`the second tab said: ${waiting}`);
+    await second.screenshot({ path: path.join(out, 'second-tab.png') });
+    console.log('  shot second-tab.png');
+    const soundBefore = await store('Sound');
+    await page.bringToFront();  // the player goes back to the first tab
+    await click(soundBefore === '0' ? 'ButtonSoundOff' : 'ButtonSoundOn');  // the first tab plays on
+    await waitFor('the first tab to keep the switch', async () => (await store('Sound')) === (soundBefore === '0' ? '1' : '0'));
+    await page.evaluate(() => window.Module.pitchquizStorage.whenSaved());
+    const soundSaved = await store('Sound');
+    const idle = await second.evaluate(() => ({ state: window.Module.pitchquizTab.state, started: window.pitchquizFirstFrameAt !== undefined,
+      changes: window.Module.pitchquizStorage.changes, saved: window.Module.pitchquizStorage.saved }));
+    if (idle.state !== 'waiting' || idle.started || idle.changes || idle.saved) fail(`the waiting tab did something: ${JSON.stringify(idle)}`);
+    await page.close();
+    await waitFor('the second tab to start the game', async () => {
+      try { return (await second.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; }
+    });
+    const taken = await second.evaluate(() => window.Module.pitchquizProbe('store Sound'));
+    if (taken.value !== soundSaved) fail(`the second tab started with Sound ${JSON.stringify(taken)}; the first tab saved ${soundSaved}`);
+    await second.close();
+
     // 8. A server without the isolation headers: no threads for the page, which says so.
     step = 'no threads';
     const bare = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { isolate: false }); });
@@ -329,6 +368,83 @@ async function main() {
     await broken.screenshot({ path: path.join(out, 'broken-scene.png') });
     console.log('  shot broken-scene.png');
     await broken.close();
+
+    // 10. A site gone wrong, or a browser that will not keep anything: the page says what is wrong
+    // and never stands silent (the first problem it says stays said), or plays on without it.
+    step = 'a site gone wrong';
+    const faulty = async (faults, prepare) => {
+      const server = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { faults }); });
+      const p = await browser.newPage();
+      const said = [];
+      p.on('console', (m) => said.push(m.text()));
+      await p.evaluateOnNewDocument(() => { window.pitchquizStallMs = 1000; });  // the page's patience, shortened
+      if (prepare) await p.evaluateOnNewDocument(prepare);
+      await p.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
+      await p.goto(`http://127.0.0.1:${server.address().port}/`);
+      return { p, said, done: async () => { await p.close(); server.close(); } };
+    };
+    const sayings = [
+      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
+      { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
+      { what: 'pitchquiz.worker.js missing', faults: [{ path: /\/pitchquiz\.worker\.js$/, fault: '404' }], says: /pitchquiz\.worker\.js could not be loaded/ },
+    ];
+    for (const c of sayings) {
+      const f = await faulty(c.faults);
+      const said = await waitFor(`the page to say ${c.what}`, () => f.p.evaluate(() => window.pitchquizProblem), 15000);
+      await sleep(300);  // what comes after it (the other download's progress) leaves it standing
+      const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
+      if (!c.says.test(said) || !said.startsWith(onScreen)) fail(`with ${c.what} the page said "${said}", and shows "${onScreen}"`);
+      if (c.what === 'pitchquiz.data missing') await f.p.screenshot({ path: path.join(out, 'data-missing.png') });
+      await f.done();
+    }
+    console.log('  shot data-missing.png');
+    {
+      const f = await faulty([{ path: /\/pitchquiz\.wasm$/, fault: 'stall' }]);
+      await waitFor('the page to say the download stands still', () => f.p.evaluate(() => window.pitchquizStalled === 'download'), 15000);
+      const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
+      if (!/^Still loading… the site has sent nothing/.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
+      await f.done();
+    }
+    {
+      const f = await faulty([], () => { indexedDB.open = () => ({}); });  // a request that never answers
+      await waitFor('the page to say the storage does not answer', () => f.p.evaluate(() => window.pitchquizStalled === 'storage'), 15000);
+      await f.done();
+    }
+    {
+      const file = await browser.newPage();
+      await file.goto(`file://${path.join(site, 'index.html')}`);
+      const said = await waitFor('the page opened as a file to say it needs a server', () => file.evaluate(() => window.pitchquizProblem), 10000);
+      if (!/must be opened from a web server/.test(said)) fail(`opened as a file the page said: ${said}`);
+      await file.close();
+    }
+
+    // 11. A portrait the site never sends: its question waits for it only as long as the page's
+    // patience (shortened here), then plays with the picture left blank, and says so. (In a
+    // browser that gives the page no IndexedDB: the game plays, and says its progress is not kept.)
+    step = 'a portrait that never comes';
+    {
+      const f = await faulty([{ path: /\/players\/\d+\.png$/, fault: 'stall' }],
+        () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); });
+      const q = f.p;
+      await waitFor('the menu', async () => { try { return (await q.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; } }, 30000);
+      if (!f.said.some((l) => /^pitchquiz: store: this browser gives the page no storage/.test(l))) fail('without IndexedDB the page did not say its progress is not kept');
+      await q.evaluate(() => { window.Module.pitchquizFiles.stallMs = 1000; });
+      await q.keyboard.press('Enter');
+      // (A page held by its wait answers nothing: each look gives up after a moment.)
+      const answer = await waitFor('the question to play without its picture', () => Promise.race([q.evaluate(() => {
+        const r = window.Module.pitchquizProbe('answer right');
+        return r.error ? null : r;
+      }), sleep(2000).then(() => null)]), 15000);
+      if (!f.said.some((l) => /^pitchquiz: picture: content\/players\/\d+\.png: the site sent nothing for 1 s; the picture is left blank$/.test(l)))
+        fail(`the page did not say which picture it gave up on (${f.said.filter((l) => /pitchquiz/.test(l)).join(' | ')})`);
+      await sleep(1200);  // the question's entrance
+      const box = await q.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+      await q.touchscreen.tap(box.x + ((answer.x + answer.w / 2) * box.w) / canvasW, box.y + ((answer.y + answer.h / 2) * box.h) / canvasH);
+      await waitFor('the right verdict without the picture', () => q.evaluate(() => JSON.stringify(window.Module.pitchquizProbe('dump')).includes('"sprite":"frame_correct"')), 15000);
+      await q.screenshot({ path: path.join(out, 'portrait-never-came.png') });
+      console.log('  shot portrait-never-came.png');
+      await f.done();
+    }
 
     const real = errors.filter((e) => !/ResizeObserver/.test(e));
     if (real.length) fail(`the page raised: ${real.join('; ')}`);
