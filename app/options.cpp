@@ -65,6 +65,16 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
              "played, " + std::to_string(kUsageError) + " the command line is wrong, " + std::to_string(kAlreadyRunning) +
              " the game is already running on the data directory.");
+  // "--data-dir=" gives an empty value, but the command-line library takes the next argument
+  // for it instead: "--data-dir= --offline" played in a folder named --offline.
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() < 4 || !arg.starts_with("--") || arg.back() != '=' || arg.find('=') != arg.size() - 1) continue;
+    const std::string name = arg.substr(0, arg.size() - 1);
+    for (const char* folder : {"--data-dir", "--content", "--scenes", "--check-content"})
+      if (name == folder) return usageError(name + " needs a folder, not an empty name");
+    return usageError(name + " needs a value after '=', not an empty one");
+  }
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -65,6 +65,10 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--headless --check-content dir", "--headless and --check-content are two things to do: give one"},
       {"--export-events --report x.jsonl", "--export-events and --report are two things to do"},
       {"--make-pack a b c --check-content dir", "--check-content and --make-pack are two things to do"},
+      // An empty value after '=' took the next argument for it: a folder named --offline.
+      {"--data-dir= --offline", "--data-dir needs a folder, not an empty name"},
+      {"--script= x.txt", "--script needs a value after '=', not an empty one"},
+      {"--report= x.jsonl", "--report needs a value after '='"},
       // An empty OUT wrote the pack into the current folder.
       {"--make-pack none.csv photos ''", "--make-pack needs a roster, a folder of photos and a folder to write"},
   };
