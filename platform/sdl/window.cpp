@@ -29,10 +29,6 @@ namespace {
 std::mutex wakeGuard;
 int openWindows = 0;  // guarded by wakeGuard
 
-}  // namespace
-
-namespace {
-
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 constexpr Uint64 kFrameMs = 16;
 // Frames drawn at most this far apart are a screen in motion, worth a backdrop of its still part.
