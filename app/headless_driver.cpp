@@ -139,9 +139,10 @@ class Driver {
   }
 
   void shot(const std::string& file) {
-    if (file.size() < 5 || file.substr(file.size() - 4) != ".png") throw ScriptError("shot needs a FILE.png");
+    const auto endsWith = [&](const char* suffix) { return file.size() > 4 && file.compare(file.size() - 4, 4, suffix) == 0; };
+    if (!endsWith(".png") && !endsWith(".jpg")) throw ScriptError("shot needs a FILE.png or FILE.jpg");
     std::string error;
-    if (!platform_sdl::renderToPng(game_.drawList(), file, 540, 960, &error))
+    if (!platform_sdl::renderToFile(game_.drawList(), file, 540, 960, &error))
       throw ScriptError("shot " + file + ": " + error);
   }
 

@@ -105,6 +105,19 @@ target_link_options(pitchquiz PRIVATE
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
 set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
 
+# The page's launch picture: the splash as the program's first frame draws it, drawn by the
+# desktop build's renderer, which the page shows while the program downloads and compiles.
+set(PITCHQUIZ_DESKTOP_GAME "" CACHE FILEPATH "The desktop build's program (build/pitchquiz), which draws the page's launch picture")
+if(NOT PITCHQUIZ_DESKTOP_GAME OR NOT EXISTS "${PITCHQUIZ_DESKTOP_GAME}")
+  message(FATAL_ERROR "pitchquiz: PITCHQUIZ_DESKTOP_GAME must name the desktop build's program (scripts/web/build.sh passes build/pitchquiz)")
+endif()
+add_custom_command(OUTPUT ${site}/launch.jpg
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/web/launch_picture.sh ${PITCHQUIZ_DESKTOP_GAME} ${CMAKE_SOURCE_DIR}/assets/scenes
+          ${PITCHQUIZ_CONTENT_FROM} ${site}/launch.jpg
+  DEPENDS ${stage_inputs} ${PITCHQUIZ_DESKTOP_GAME} ${CMAKE_SOURCE_DIR}/scripts/web/launch_picture.sh
+  COMMENT "Drawing the page's launch picture")
+add_custom_target(web_launch_picture ALL DEPENDS ${site}/launch.jpg)
+
 # The page itself (copied again whenever it changes), and no leftover of an older layout.
 configure_file(${web_dir}/index.html ${site}/index.html COPYONLY)
 add_custom_command(TARGET pitchquiz POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "build_settings.h"
 #include "platform/sdl/downscale.h"
@@ -176,14 +177,23 @@ void Renderer::text(const core::DrawItem& item, const Letterbox& box) {
   SDL_RenderCopy(target_, b->texture.get(), nullptr, &dst);
 }
 
-bool renderToPng(const core::DrawList& list, const std::string& file, int width, int height, std::string* error,
-                 const MediaFiles* files) {
+bool renderToFile(const core::DrawList& list, const std::string& file, int width, int height, std::string* error,
+                  const MediaFiles* files) {
   const auto fail = [&](const std::string& what) {
     if (error) *error = what + ": " + SDL_GetError();
     return false;
   };
   if (width < 1 || height < 1) {
     if (error) *error = "the picture needs a positive size";
+    return false;
+  }
+  const auto endsWith = [&](const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return file.size() > n && file.compare(file.size() - n, n, suffix) == 0;
+  };
+  const bool jpeg = endsWith(".jpg");
+  if (!jpeg && !endsWith(".png")) {
+    if (error) *error = file + ": a picture is written as .png or .jpg";
     return false;
   }
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
@@ -196,7 +206,10 @@ bool renderToPng(const core::DrawList& list, const std::string& file, int width,
     SDL_RenderFlush(target.get());
   }
   target.reset();
-  if (IMG_SavePNG(surface.get(), file.c_str()) != 0) return fail("cannot write " + file);
+  // A JPEG is for a picture sent over the network (the page's launch picture): about a third of
+  // the PNG's bytes, with no loss a player sees at quality 85.
+  const int saved = jpeg ? IMG_SaveJPG(surface.get(), file.c_str(), 85) : IMG_SavePNG(surface.get(), file.c_str());
+  if (saved != 0) return fail("cannot write " + file);
   return true;
 }
 

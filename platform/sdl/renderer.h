@@ -1,7 +1,7 @@
 #pragma once
 // Draws a frame's DrawList onto an SDL renderer: the 1080x1920 canvas scaled to fit the output,
 // letterboxed with black bars. Works on a window's renderer and on a software renderer over a
-// surface alike; renderToPng uses the latter for screenshots with no window and no video
+// surface alike; renderToFile uses the latter for screenshots with no window and no video
 // subsystem at all.
 #include <SDL.h>
 
@@ -68,9 +68,9 @@ class Renderer {
   int lastW_ = 0, lastH_ = 0;
 };
 
-// Draws the list offscreen at width x height and writes it as a PNG. On failure returns false
-// and, when error is given, says why.
-bool renderToPng(const core::DrawList& list, const std::string& file, int width = 540, int height = 960,
-                 std::string* error = nullptr, const MediaFiles* files = nullptr);
+// Draws the list offscreen at width x height and writes it as a PNG, or as a JPEG when the file
+// name ends in .jpg. On failure returns false and, when error is given, says why.
+bool renderToFile(const core::DrawList& list, const std::string& file, int width = 540, int height = 960,
+                  std::string* error = nullptr, const MediaFiles* files = nullptr);
 
 }  // namespace platform_sdl

@@ -17,6 +17,6 @@ build/pitchquiz --check-content build/content >/dev/null || {
   exit 2
 }
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPITCHQUIZ_WEB_PREFIX="$prefix" \
-  -DPITCHQUIZ_CONTENT_FROM="$PWD/build/content" >/dev/null
+  -DPITCHQUIZ_CONTENT_FROM="$PWD/build/content" -DPITCHQUIZ_DESKTOP_GAME="$PWD/build/pitchquiz" >/dev/null
 cmake --build build-web -j "${JOBS:-4}"
 echo "web: the site is in build-web/site (serve it with scripts/web/serve.js)"

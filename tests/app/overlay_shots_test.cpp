@@ -44,7 +44,7 @@ class OverlayShots : public ::testing::Test {
   SDL_Surface* shot(const core::DrawList& list, const std::string& name) {
     const std::string file = (shotDir_.empty() ? tmp_.str() : shotDir_) + "/" + name + ".png";
     std::string error;
-    EXPECT_TRUE(platform_sdl::renderToPng(list, file, 540, 960, &error, &resources_)) << error;
+    EXPECT_TRUE(platform_sdl::renderToFile(list, file, 540, 960, &error, &resources_)) << error;
     SDL_Surface* s = IMG_Load(file.c_str());
     EXPECT_NE(s, nullptr) << file;
     surfaces_.push_back(s);

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "core/platform.h"
 #include "sdl_fixtures.h"
 
 namespace {
 
-using platform_sdl::renderToPng;
+using platform_sdl::renderToFile;
 using sdl_test::near;
 using sdl_test::Picture;
 using sdl_test::show;
@@ -53,7 +56,7 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<Picture> render(const core::DrawList& list, int w, int h, const platform_sdl::MediaFiles* files) {
     const std::string file = out / "shot.png";
     std::string error;
-    EXPECT_TRUE(renderToPng(list, file, w, h, &error, files)) << error;
+    EXPECT_TRUE(renderToFile(list, file, w, h, &error, files)) << error;
     auto p = std::make_unique<Picture>(file);
     EXPECT_TRUE(p->ok());
     if (p->ok()) {
@@ -196,10 +199,33 @@ TEST_F(RenderTest, AMissingSpriteIsLoggedOnceHoweverOftenItIsDrawn) {
 
 TEST_F(RenderTest, AnUnwritableFileIsAnError) {
   std::string error;
-  EXPECT_FALSE(renderToPng(scene(), out / "no/such/dir/shot.png", 54, 96, &error));
+  EXPECT_FALSE(renderToFile(scene(), out / "no/such/dir/shot.png", 54, 96, &error));
   EXPECT_NE(error.find("no/such/dir/shot.png"), std::string::npos) << error;
-  EXPECT_FALSE(renderToPng(scene(), out / "shot.png", 0, 96, &error));
+  EXPECT_FALSE(renderToFile(scene(), out / "shot.png", 0, 96, &error));
   EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(renderToFile(scene(), out / "shot.bmp", 54, 96, &error));
+  EXPECT_NE(error.find("shot.bmp"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(out / "shot.bmp"));
+}
+
+// A .jpg name writes a JPEG (the page's launch picture is one) of the same picture as the PNG.
+TEST_F(RenderTest, AJpegNameWritesAJpegOfTheSamePicture) {
+  platform_sdl::SdlResources res(pack.str(), game.str());
+  std::string error;
+  ASSERT_TRUE(renderToFile(scene(), out / "shot.jpg", 540, 960, &error, &res)) << error;
+  std::ifstream in(out / "shot.jpg", std::ios::binary);
+  char magic[3] = {};
+  in.read(magic, 3);
+  EXPECT_EQ(std::string(magic, 3), "\xFF\xD8\xFF") << "not a JPEG";
+  const Picture jpeg(out / "shot.jpg");
+  const auto png = render(scene(), 540, 960, &res);
+  ASSERT_TRUE(jpeg.ok());
+  ASSERT_EQ(jpeg.w(), 540);
+  ASSERT_EQ(jpeg.h(), 960);
+  for (const auto& [x, y] : {std::pair{270, 500}, {100, 200}, {200, 200}, {400, 200}, {400, 450}})
+    EXPECT_TRUE(near(jpeg.at(x, y), png->at(x, y), 24)) << x << "," << y << ": " << show(jpeg.at(x, y))
+                                                        << " instead of " << show(png->at(x, y));
 }
 
 // A picture in three bands, red, green, blue: left to right when wide, top to bottom when tall.

@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The browser build played in headless Chromium, as a player on a phone would: the loading bar,
-// the menu, a question answered right (a tap) and wrong (a click), a hint paid by the rewarded
+// the launch picture that stands in for the program while it loads, the menu, a question answered
+// right (a tap) and wrong (a click), a hint paid by the rewarded
 // advertisement, the game over and its continue, then a reload that finds the progress, the
 // storage's moments, a damaged store, a second tab, a broken scene, a site gone wrong and a
 // portrait that never comes. Clicks,
@@ -32,6 +33,37 @@ async function waitFor(what, check, timeoutMs = 20000) {
     await sleep(50);
   }
   fail(`timed out waiting for ${what}`);
+}
+
+// How far two screenshots of the page differ over the stage (the canvas's box), leaving out a
+// band of it (rows from skip[0] to skip[1], shares of its height): the mean difference of the
+// red, green and blue of every pixel, 0 to 255. Decoded by the page itself.
+async function screenDifference(page, a, b, skip) {
+  return page.evaluate(async (a, b, skip) => {
+    const pixels = async (png) => {
+      const img = new Image();
+      img.src = `data:image/png;base64,${png}`;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width; c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height);
+    };
+    const [pa, pb] = [await pixels(a), await pixels(b)];
+    const box = document.getElementById('stage').getBoundingClientRect();
+    let sum = 0, n = 0;
+    for (let y = Math.ceil(box.top); y < Math.floor(box.bottom); y++) {
+      const share = (y - box.top) / box.height;
+      if (share >= skip[0] && share <= skip[1]) continue;
+      for (let x = Math.ceil(box.left); x < Math.floor(box.right); x++) {
+        const i = (y * pa.width + x) * 4;
+        sum += Math.abs(pa.data[i] - pb.data[i]) + Math.abs(pa.data[i + 1] - pb.data[i + 1]) + Math.abs(pa.data[i + 2] - pb.data[i + 2]);
+        n += 3;
+      }
+    }
+    return sum / n;
+  }, a, b, skip);
 }
 
 async function main() {
@@ -103,7 +135,22 @@ async function main() {
       return getComputedStyle(c).display !== 'none' && parseFloat(document.getElementById('fill').style.width) > 0;
     });
     if (!barShown) fail('the loading bar is not shown while the game loads');
+    // The launch picture is on screen before the program is, and is the picture its first frame
+    // draws: the screen hardly changes as the program takes over (the bar's band aside).
+    const launch = await page.evaluate(() => {
+      const img = document.getElementById('launch');
+      return { shown: getComputedStyle(img).display !== 'none' && img.complete && img.naturalWidth > 0,
+        at: window.pitchquizLaunchShownAt, programAt: window.pitchquizFirstFrameAt };
+    });
+    if (!launch.shown || launch.at === undefined || launch.programAt !== undefined)
+      fail(`the launch picture is not on screen while the program loads (${JSON.stringify(launch)})`);
+    const loadingScreen = await page.screenshot({ encoding: 'base64' });
     await waitFor('the first frame', () => page.evaluate(() => window.pitchquizFirstFrameAt !== undefined), 60000);
+    await sleep(120);
+    const firstScreen = await page.screenshot({ encoding: 'base64' });
+    const handOver = await screenDifference(page, loadingScreen, firstScreen, [0.70, 0.86]);
+    console.log(`  the launch picture and the program's first frame differ by ${handOver.toFixed(2)} of 255 (the bar left out)`);
+    if (!(handOver < 6)) fail(`the program's first frame is not the launch picture (they differ by ${handOver.toFixed(1)} of 255)`);
     await cdp.send('Network.emulateNetworkConditions',
       { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 
@@ -403,6 +450,16 @@ async function main() {
       await waitFor('the page to say the download stands still', () => f.p.evaluate(() => window.pitchquizStalled === 'download'), 15000);
       const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
       if (!/^Still loading… the site has sent nothing/.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
+      await f.done();
+    }
+    {
+      // A site without its launch picture starts as before, on the plain cover.
+      const f = await faulty([{ path: /\/launch\.jpg$/, fault: '404' }]);
+      await waitFor('the page without its launch picture to show the plain cover', () => f.p.evaluate(() =>
+        window.pitchquizNoLaunchPicture && getComputedStyle(document.querySelector('#cover h1')).display !== 'none'), 15000);
+      await waitFor('the game without its launch picture to start', () => f.p.evaluate(() => window.pitchquizFirstFrameAt), 30000);
+      const said = await f.p.evaluate(() => window.pitchquizProblem);
+      if (said) fail(`without its launch picture the page said: ${said}`);
       await f.done();
     }
     {
