@@ -1,6 +1,9 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <pwd.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -122,7 +125,20 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
 
 std::string defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/pitchquiz";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/pitchquiz";
+  // A home that is not a full path (HOME unset, as under some service managers and sudo setups,
+  // or relative) would put the progress wherever the game happened to be started, and a launch
+  // from another folder would find none of it: the account's own home is asked instead.
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h == '/') home = h;
+  if (home.empty()) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+      home = found->pw_dir;
+  }
+  if (!home.empty()) return home + "/.local/share/pitchquiz";
   return "./pitchquiz-data";
 }
 

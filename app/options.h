@@ -37,7 +37,8 @@ inline constexpr int kAlreadyRunning = 75;
 // Parses argv; on --help, --version or an error prints and returns the exit code to end with.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);
 
-// $XDG_DATA_HOME/pitchquiz, or ~/.local/share/pitchquiz.
+// $XDG_DATA_HOME/pitchquiz, or ~/.local/share/pitchquiz: HOME when it is a full path, else the
+// account's home from the password database.
 std::string defaultDataDir();
 
 }  // namespace app

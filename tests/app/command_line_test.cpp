@@ -3,8 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "app/options.h"
 #include "build_settings.h"
 #include "tests/app/headless_run.h"
 
@@ -80,6 +86,38 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
     EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Run with --help for more information.\n") << args;
     EXPECT_TRUE(r.out.empty()) << args << ": " << r.out;
   }
+}
+
+// Where progress is kept with no --data-dir: never a folder that depends on where the game was
+// started from, which a launch from elsewhere would not find.
+TEST(CommandLine, TheDataDirIsAFullPathWhateverTheEnvironmentSays) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+  } saved[] = {{"XDG_DATA_HOME", {}}, {"HOME", {}}};
+  for (Saved& s : saved)
+    if (const char* v = std::getenv(s.name)) s.value = v;
+  const std::string account = getpwuid(getuid())->pw_dir;
+  struct Case {
+    const char* xdg;   // nullptr: unset
+    const char* home;  // nullptr: unset
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/x/data", "/h", "/x/data/pitchquiz"},
+      {"relative/data", "/h", "/h/.local/share/pitchquiz"},
+      {"", "/h", "/h/.local/share/pitchquiz"},
+      {nullptr, nullptr, account + "/.local/share/pitchquiz"},
+      {nullptr, "", account + "/.local/share/pitchquiz"},
+      {nullptr, "somewhere", account + "/.local/share/pitchquiz"},
+  };
+  for (const Case& c : cases) {
+    c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(app::defaultDataDir(), c.expected) << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)")
+                                                 << " HOME=" << (c.home ? c.home : "(unset)");
+  }
+  for (const Saved& s : saved) s.value ? setenv(s.name, s.value->c_str(), 1) : unsetenv(s.name);
 }
 
 }  // namespace
