@@ -276,6 +276,9 @@ bool Game::overlayPress(float x, float y) {
 
 void Game::handleInput(const core::InputEvent& e) {
   using T = core::InputEvent::Type;
+  // A rewarded advertisement's countdown holds while the window cannot be seen: the reward is
+  // for watching it.
+  if (e.type == T::away || e.type == T::back) return ads_->setAway(e.type == T::away);
   if (e.type == T::pointerUp && overlayPress(e.x, e.y)) {
     engine_->handleInput({T::pointerUp, -1, -1});  // the scene's pressed button lets go
     return;

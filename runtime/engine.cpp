@@ -455,7 +455,9 @@ void Engine::handleInput(const core::InputEvent& e) {
       break;
     case T::keyBack: pressShortcut("escape"); break;
     case T::shortcut: pressShortcut(e.key); break;
-    case T::quit: break;
+    case T::quit:
+    case T::away:
+    case T::back: break;
   }
 }
 

@@ -61,6 +61,11 @@ std::optional<core::InputEvent> InputMapper::translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) return core::InputEvent{T::quit};
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) setWindowSize(e.window.data1, e.window.data2);
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        return core::InputEvent{T::away};
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_MAXIMIZED)  // a minimised window may come back maximised
+        return core::InputEvent{T::back};
       return std::nullopt;
     case SDL_KEYDOWN:
       if (auto t = keyEvent(e.key)) return core::InputEvent{*t};

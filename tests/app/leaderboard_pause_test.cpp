@@ -1,10 +1,11 @@
 // The scene waits under the leaderboard display: the menu's mover stands still and the game asks
 // for no frames while it is up (work posted from other threads still runs), and it all goes on
-// once the display closes.
+// once the display closes. And what holds while the window is out of sight.
 #include <gtest/gtest.h>
 
 #include "app/game.h"
 #include "core/clock.h"
+#include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
 #include "testing/temp_dir.h"
 
@@ -61,6 +62,19 @@ TEST(LeaderboardPause, TheSceneWaitsUnderTheDisplayAndGoesOnWhenItCloses) {
   EXPECT_FALSE(g.game().scenePaused());
   g.seconds(0.2);
   EXPECT_NE(g.moverX(), under) << "the menu goes on";
+}
+
+// The window out of sight (minimised, hidden) holds a rewarded advertisement's countdown, as a
+// page's hidden tab does: the reward is for watching it.
+TEST(WindowAway, AWindowOutOfSightHoldsTheAdvertisementsCountdown) {
+  testing_support::TempDir data;
+  PausedGame g(data.str());
+  using T = core::InputEvent::Type;
+  ASSERT_FALSE(g.game().adNetwork().away());
+  g.game().handleInput({T::away});
+  EXPECT_TRUE(g.game().adNetwork().away());
+  g.game().handleInput({T::back});
+  EXPECT_FALSE(g.game().adNetwork().away());
 }
 
 }  // namespace

@@ -172,4 +172,26 @@ TEST(InputMapper, ResizingTheWindowReletterboxesAndClosingQuits) {
   }
 }
 
+// A window the player cannot see (minimised, hidden) says so, and says when it is back; focus
+// alone (another window in front, the game still in view) says nothing.
+TEST(InputMapper, AMinimisedOrHiddenWindowIsAwayUntilItIsBack) {
+  InputMapper mapper(540, 960);
+  const std::pair<Uint8, std::optional<T>> cases[] = {
+      {SDL_WINDOWEVENT_MINIMIZED, T::away}, {SDL_WINDOWEVENT_HIDDEN, T::away},
+      {SDL_WINDOWEVENT_RESTORED, T::back},  {SDL_WINDOWEVENT_SHOWN, T::back},
+      {SDL_WINDOWEVENT_MAXIMIZED, T::back}, {SDL_WINDOWEVENT_FOCUS_LOST, std::nullopt},
+      {SDL_WINDOWEVENT_EXPOSED, std::nullopt},
+  };
+  for (const auto& [event, expected] : cases) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    const auto got = mapper.translate(e);
+    ASSERT_EQ(got.has_value(), expected.has_value()) << "window event " << int(event);
+    if (got) {
+      EXPECT_EQ(got->type, *expected) << "window event " << int(event);
+    }
+  }
+}
+
 }  // namespace
