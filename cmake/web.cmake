@@ -80,6 +80,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/sounds ${stage}/content/sounds
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/icons ${stage}/content/icons
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/64.png ${site}/icon.png  # the page's own (index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/256.png ${site}/icon-256.png  # a home screen's (the manifest)
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
   COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/
@@ -120,4 +121,5 @@ add_custom_target(web_launch_picture ALL DEPENDS ${site}/launch.jpg)
 
 # The page itself (copied again whenever it changes), and no leftover of an older layout.
 configure_file(${web_dir}/index.html ${site}/index.html COPYONLY)
+configure_file(${web_dir}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
 add_custom_command(TARGET pitchquiz POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)

@@ -10,6 +10,7 @@ const path = require('path');
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.jpg': 'image/jpeg', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
 // options.isolate: false leaves the two headers out (the page must then say it cannot run).

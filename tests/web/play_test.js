@@ -162,6 +162,11 @@ async function main() {
     if (portraitsBefore > 3) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
     if (!requested.some((u) => u.endsWith('/pitchquiz.data'))) fail('the menu\'s files were not fetched as one package');
     await shot('menu');
+    // Added to a home screen it is an app of its own: the browser finds the page installable.
+    const manifest = await cdp.send('Page.getAppManifest');
+    const installable = await cdp.send('Page.getInstallabilityErrors');
+    if (!manifest.url || manifest.errors.length || installable.installabilityErrors.length)
+      fail(`the page is not installable (${JSON.stringify({ manifest: manifest.url, errors: manifest.errors, installable: installable.installabilityErrors })})`);
 
     // Sound: the page may not start it before a gesture; the first click does, and the switch
     // mutes and unmutes it as on the desktop.
