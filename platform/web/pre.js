@@ -372,8 +372,10 @@ Module['preRun'].push(function () {
     if (!checked && data && data.buffer) {
       checked = true;
       if (data.buffer.byteLength !== expected) {
-        var text = 'pitchquiz: the game could not be loaded (pitchquiz.data holds ' + data.buffer.byteLength +
-          ' bytes, not ' + expected + '). Reload the page to try again.';
+        var words = typeof window !== 'undefined' && window.pitchquizWords;
+        var text = words ? words.notLoaded(words.holds(data.buffer.byteLength, expected))
+          : 'pitchquiz: the game could not be loaded (pitchquiz.data holds ' + data.buffer.byteLength +
+            ' bytes, not ' + expected + '). Reload the page to try again.';
         if (Module.pitchquizFatal) Module.pitchquizFatal(text);
         throw new Error(text);
       }

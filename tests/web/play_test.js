@@ -435,13 +435,17 @@ async function main() {
       await p.goto(`http://127.0.0.1:${server.address().port}/`);
       return { p, said, done: async () => { await p.close(); server.close(); } };
     };
+    // The page's own words follow the browser's language, as the game's do.
+    const inTurkish = () => Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] });
     const sayings = [
       { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
       { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
       { what: 'pitchquiz.worker.js missing', faults: [{ path: /\/pitchquiz\.worker\.js$/, fault: '404' }], says: /pitchquiz\.worker\.js could not be loaded/ },
+      { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], prepare: inTurkish,
+        says: /^pitchquiz: oyun yüklenemedi \(pitchquiz\.data \d+ bayt, \d+ değil\)\. Yeniden denemek için sayfayı yenileyin\.$/ },
     ];
     for (const c of sayings) {
-      const f = await faulty(c.faults);
+      const f = await faulty(c.faults, c.prepare);
       const said = await waitFor(`the page to say ${c.what}`, () => f.p.evaluate(() => window.pitchquizProblem), 15000);
       await sleep(300);  // what comes after it (the other download's progress) leaves it standing
       const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
@@ -450,13 +454,15 @@ async function main() {
       await f.done();
     }
     console.log('  shot data-missing.png');
-    {
-      const f = await faulty([{ path: /\/pitchquiz\.wasm$/, fault: 'stall' }]);
+    for (const [prepare, says] of [[null, /^Still loading… the site has sent nothing/], [inTurkish, /^Hâlâ yükleniyor… site 1 saniyedir hiçbir şey göndermedi/]]) {
+      const f = await faulty([{ path: /\/pitchquiz\.wasm$/, fault: 'stall' }], prepare);
       await waitFor('the page to say the download stands still', () => f.p.evaluate(() => window.pitchquizStalled === 'download'), 15000);
       const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
-      if (!/^Still loading… the site has sent nothing/.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
+      if (!says.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
+      if (prepare) await f.p.screenshot({ path: path.join(out, 'stalled-turkish.png') });
       await f.done();
     }
+    console.log('  shot stalled-turkish.png');
     {
       // A site without its launch picture starts as before, on the plain cover.
       const f = await faulty([{ path: /\/launch\.jpg$/, fault: '404' }]);
