@@ -20,7 +20,7 @@
 namespace app_test {
 namespace {
 
-struct Rgb {
+struct ShotRgb {
   int r, g, b;
 };
 
@@ -53,11 +53,11 @@ class OverlayShots : public ::testing::Test {
     surfaces_.push_back(rgba);
     return rgba;
   }
-  static Rgb at(SDL_Surface* s, int x, int y) {
+  static ShotRgb at(SDL_Surface* s, int x, int y) {
     auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
     return {p[0], p[1], p[2]};
   }
-  static bool isBackground(Rgb c) { return std::abs(c.r - 20) < 6 && std::abs(c.g - 120) < 6 && std::abs(c.b - 40) < 6; }
+  static bool isBackground(ShotRgb c) { return std::abs(c.r - 20) < 6 && std::abs(c.g - 120) < 6 && std::abs(c.b - 40) < 6; }
   void advance(double s) { clock_.advance(core::secondsToMicros(s)); }
 
   TempDir tmp_;

@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 
 // The folder's file names, and the progress store's bytes (the first copy, waiting for its
 // script, writes none of them meanwhile; its services may still finish a report on their own).
-std::pair<std::set<std::string>, std::string> contents(const TempDir& dir) {
+std::pair<std::set<std::string>, std::string> folderNow(const TempDir& dir) {
   std::set<std::string> names;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename());
   return {names, readFile(dir / "progress.db") + readFile(dir / "progress.db-wal")};
@@ -31,7 +31,7 @@ TEST(TwoCopies, ASecondCopySaysSoAndLeavesTheFolderAlone) {
   TempDir data;
   RunningCopy first(data.str());
   ASSERT_TRUE(first.send(kToTheGame + "answer right\nadvance 1.5\nstore GAMECHECKPOINT\n", "GAMECHECKPOINT=1"));
-  const auto before = contents(data);
+  const auto before = folderNow(data);
 
   // The second copy would make its own order and count its own launch over the first's.
   RunResult second = runGame("--headless --seed 9 --data-dir " + data.str(), kToTheGame + "answer right\nadvance 2\n");
@@ -39,7 +39,7 @@ TEST(TwoCopies, ASecondCopySaysSoAndLeavesTheFolderAlone) {
   EXPECT_EQ(second.err, "pitchquiz: the game is already running on the data directory " + data.str() + " (process " +
                             std::to_string(first.pid()) + "); close that copy first, or play another one with --data-dir DIR\n");
   EXPECT_EQ(second.out, "") << "nothing started";
-  const auto now = contents(data);
+  const auto now = folderNow(data);
   EXPECT_EQ(now.first, before.first) << "no file made";
   EXPECT_TRUE(now.second == before.second) << "the progress store is as it was";
 
@@ -60,13 +60,13 @@ TEST(TwoCopies, ALockFileRemovedWhileACopyPlaysLetsNoSecondCopyIn) {
   RunningCopy first(data.str());
   ASSERT_TRUE(first.send(kToTheGame, "value GAMECHECKPOINT"));
   ASSERT_TRUE(std::filesystem::remove(data.path() / "lock"));
-  const std::string store = contents(data).second;
+  const std::string store = folderNow(data).second;
   RunResult second = runGame("--headless --seed 9 --data-dir " + data.str(), kToTheGame);
   EXPECT_EQ(second.exitCode, 75) << second.err;
   EXPECT_EQ(second.err, "pitchquiz: the game is already running on the data directory " + data.str() +
                             "; close that copy first, or play another one with --data-dir DIR\n");
   EXPECT_EQ(second.out, "") << "nothing started";
-  EXPECT_TRUE(contents(data).second == store) << "the progress store is as it was";
+  EXPECT_TRUE(folderNow(data).second == store) << "the progress store is as it was";
   ASSERT_EQ(first.finish(), 0);
   EXPECT_EQ(runGame("--headless --data-dir " + data.str(), "").exitCode, 0) << "the folder is free once it ends";
 }

@@ -15,7 +15,7 @@ using platform_local::LocalAdNetwork;
 using platform_local::LocalGameServices;
 using T = core::InputEvent::Type;
 
-constexpr core::Micros kSecond = 1'000'000;
+constexpr core::Micros kOneSecond = 1'000'000;
 
 const T kEveryKey[] = {T::keyNext, T::keyPrevious, T::keyActivate, T::keyBack, T::shortcut};
 
@@ -36,8 +36,8 @@ TEST(OverlayKeys, AnAdvertisementClosesOnEscOrEnterOnceItMayBeClosed) {
   };
   const Case cases[] = {
       {"an interstitial, at once", false, 0, true},
-      {"a rewarded one before it has earned", true, 4 * kSecond, false},
-      {"a rewarded one once it has earned", true, 5 * kSecond, true},
+      {"a rewarded one before it has earned", true, 4 * kOneSecond, false},
+      {"a rewarded one once it has earned", true, 5 * kOneSecond, true},
   };
   for (const Case& c : cases) {
     for (T key : kEveryKey) {
