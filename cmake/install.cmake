@@ -99,4 +99,6 @@ include(CPack)
 # from there, and checked by lintian when it is installed.
 add_test(NAME package.debian COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh
          ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(package.debian PROPERTIES LABELS package TIMEOUT 300)
+# The longest test (cpack and lintian, about 25 s): started first, beside the others, rather
+# than last on a core of its own.
+set_tests_properties(package.debian PROPERTIES LABELS package TIMEOUT 300 COST 1000)
