@@ -153,7 +153,8 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
   }
   window_.reset(SDL_CreateWindow("Pitch Quiz", place.x, place.y, place.w, place.h,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | kGlWindow |
-                                     (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+                                     (place.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                                     (place.maximized ? SDL_WINDOW_MAXIMIZED : 0)));
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(kSubsystems);
@@ -168,8 +169,9 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
     fitSize_ = {place.w, place.h};  // x: width, y: height
     fitUntil_ = SDL_GetTicks64() + kFrameWaitMs;
   }
-  place_ = place;  // a window opened fullscreen goes back to this
+  place_ = place;  // a window opened fullscreen or maximised goes back to this
   place_.fullscreen = false;
+  place_.maximized = false;
   takePlace();
   // SDL_RENDER_DRIVER=software asks for the software renderer: no GL is started to find out.
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -266,7 +268,9 @@ void Window::takePlace() {
 void Window::savePlace() {
   if (placeFile_.empty() || !window_ || windowLost() || place_.w <= 0) return;
   WindowPlace p = place_;
-  p.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  p.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+  p.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
   std::string why;
   if (!writeWindowPlace(placeFile_, p, &why)) core::logWarning("the window's place is not kept: " + why);
 }

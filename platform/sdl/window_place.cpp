@@ -111,6 +111,14 @@ std::optional<WindowPlace> readWindowPlace(const std::string& file, std::string*
                   std::to_string(f.low) + " to " + std::to_string(f.high));
     values.erase(it);
   }
+  // Not in the files of older versions: absent, the window was not maximised.
+  if (const auto it = values.find("maximized"); it != values.end()) {
+    int maximized = 0;
+    if (!parseInt(it->second, 0, 1, maximized))
+      return fail("has a maximized of '" + shown(it->second) + "', not a number from 0 to 1");
+    p.maximized = maximized == 1;
+    values.erase(it);
+  }
   if (!values.empty()) return fail("names " + shown(values.begin()->first) + ", which is not a window's");
   p.fullscreen = fullscreen == 1;
   return p;
@@ -125,7 +133,7 @@ bool writeWindowPlace(const std::string& file, const WindowPlace& place, std::st
     std::ofstream out(temporary, std::ios::trunc);
     out << "# Pitch Quiz: where the window was when the game last closed\n"
         << "x " << place.x << "\ny " << place.y << "\nwidth " << place.w << "\nheight " << place.h
-        << "\nfullscreen " << (place.fullscreen ? 1 : 0) << "\n";
+        << "\nfullscreen " << (place.fullscreen ? 1 : 0) << "\nmaximized " << (place.maximized ? 1 : 0) << "\n";
     out.flush();
     if (!out) {
       if (why) *why = "cannot write " + temporary;

@@ -1,6 +1,6 @@
 #pragma once
 // Where the window opens: the largest portrait window the display's usable area holds, or the
-// place, size and fullscreen it had when the game last closed, kept in a small file of the data
+// place, size, fullscreen and maximised state it had when the game last closed, kept in a small file of the data
 // directory (window.txt). A saved place that no display shows any more, or a damaged file, gives
 // the fitted window instead.
 #include <SDL_rect.h>
@@ -15,6 +15,7 @@ struct WindowPlace {
   int x = 0, y = 0;  // where the window's frame is (its inside, with no window manager)
   int w = 0, h = 0;  // the size of the window's inside
   bool fullscreen = false;
+  bool maximized = false;  // x, y, w and h are then where it goes back to when restored
   bool operator==(const WindowPlace&) const = default;
 };
 

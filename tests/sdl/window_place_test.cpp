@@ -48,7 +48,8 @@ TEST(WindowPlaceFile, ReadsBackWhatWasWrittenAndNothingWhenThereIsNone) {
   std::string problem;
   EXPECT_FALSE(readWindowPlace(file, &problem));
   EXPECT_EQ(problem, "");  // the first launch is no problem
-  for (const WindowPlace p : {WindowPlace{-1200, 40, 432, 768, true}, WindowPlace{10, 0, 135, 240, false}}) {
+  for (const WindowPlace p : {WindowPlace{-1200, 40, 432, 768, true}, WindowPlace{10, 0, 135, 240, false},
+                              WindowPlace{300, 50, 432, 768, false, true}}) {
     std::string why;
     ASSERT_TRUE(writeWindowPlace(file, p, &why)) << why;
     const auto back = readWindowPlace(file, &problem);
@@ -56,6 +57,11 @@ TEST(WindowPlaceFile, ReadsBackWhatWasWrittenAndNothingWhenThereIsNone) {
     EXPECT_EQ(*back, p);
   }
   EXPECT_FALSE(std::filesystem::exists(file + ".new"));
+  // A file of an older version, which kept no maximised state: the window was not maximised.
+  std::ofstream(file, std::ios::trunc) << "x 10\ny 20\nwidth 432\nheight 768\nfullscreen 0\n";
+  const auto older = readWindowPlace(file, &problem);
+  ASSERT_TRUE(older) << problem;
+  EXPECT_EQ(*older, (WindowPlace{10, 20, 432, 768, false, false}));
 }
 
 // Whatever stands in the temporary file's place is replaced, not written through: a FIFO held
@@ -92,6 +98,7 @@ TEST(WindowPlaceFile, ADamagedFileIsRefusedNamingWhatIsWrong) {
       {"x 10\ny 20\nwidth 432\nheight 76x\nfullscreen 0\n", "has a height of '76x'"},
       {"x 10\ny 20\nwidth 100\nheight 768\nfullscreen 0\n", "has a width of '100'"},
       {good + "fullscreen 0\nheight 700\n", "names height twice"},
+      {good + "fullscreen 0\nmaximized 5\n", "has a maximized of '5', not a number from 0 to 1"},
       {good + "fullscreen 0\ncolour 3\n", "names colour, which is not a window's"},
       {good + "fullscreen\n", "line 5 is not <key> <number>"},
       {"x 99999999999\ny 20\nwidth 432\nheight 768\nfullscreen 0\n", "has a x of '99999999999'"},
