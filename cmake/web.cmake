@@ -20,7 +20,10 @@ set(PITCHQUIZ_CONTENT_DIR "/content")
 add_subdirectory(assets/config)
 
 set(prefix "${PITCHQUIZ_WEB_PREFIX}")
-set(web_flags -pthread -fexceptions)
+# One thread: the page needs no cross-origin isolation, so any static host serves it and another
+# site may embed it in a frame. What the desktop runs on worker threads runs on the page's event
+# loop (platform/local/worker_web.cpp).
+set(web_flags -fexceptions)
 add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name their arguments $0, $1
   -Wno-deprecated-experimental-coroutine)  # libc++ 13 has only <experimental/coroutine> (core/coroutine.h)
 add_compile_options(${web_flags})
@@ -38,7 +41,7 @@ endforeach()
 
 set(web_libs
   ${prefix}/lib/libSDL2_ttf.a ${prefix}/lib/libfreetype.a ${prefix}/lib/libSDL2_image.a
-  ${prefix}/lib/libSDL2_mixer.a ${prefix}/lib/libSDL2.a ${prefix}/lib/libpng16.a ${prefix}/lib/libz.a
+  ${prefix}/lib/libwebp.a ${prefix}/lib/libSDL2_mixer.a ${prefix}/lib/libSDL2.a ${prefix}/lib/libpng16.a ${prefix}/lib/libz.a
   ${prefix}/lib/libBulletDynamics.a ${prefix}/lib/libBulletCollision.a ${prefix}/lib/libLinearMath.a
   ${prefix}/lib/libsqlite3.a)
 
@@ -51,7 +54,7 @@ endforeach()
 # What the browser does its own way: the main loop (app/platform_parts_web.cpp), no pack builder
 # (app/make_pack_web.cpp: no libvips in a page), the mixer linked in
 # rather than loaded (platform/web/mixer_library.cpp), no X display to lose.
-list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/app/make_pack\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$")
+list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/app/make_pack\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$|/platform/local/worker\\.cpp$")
 
 add_executable(pitchquiz ${srcs})
 set_target_properties(pitchquiz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
@@ -92,17 +95,13 @@ add_dependencies(pitchquiz web_stage)
 
 set(web_dir "${CMAKE_SOURCE_DIR}/platform/web")
 target_link_options(pitchquiz PRIVATE
-  # The four thread workers load beside the start instead of before main() (each loads the
-  # program again). A worker gets ready only once the page gives its thread back, so nothing may
-  # wait for a thread before the first frame is shown (platform/sdl/image_prefetch.cpp): such a
-  # wait would never end. The ads' worker, made with the game in the second turn, starts then.
-  -sPTHREAD_POOL_SIZE=4 -sPTHREAD_POOL_DELAY_LOAD=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sMAX_WEBGL_VERSION=2
   # The runtime would turn on every WebGL extension the browser has as the context is made
   # (~0.4 ms each, 30-odd of them, all before the first frame); SDL's renderer draws with WebGL 1's
   # own features and needs none of them.
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web,worker
-  "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]" -Wno-pthreads-mem-growth
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]"
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
 set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
 

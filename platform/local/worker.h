@@ -1,6 +1,7 @@
 #pragma once
 // One background thread that runs posted work in the order it falls due (ties in the order it
-// was posted). The ad network raises its SDK events here, never on the main thread.
+// was posted). The ad network raises its SDK events here, never on the main thread. In the
+// browser (worker_web.cpp) the same work runs as timeouts of the page's event loop.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -37,6 +38,9 @@ class Worker {
     std::function<void()> fn;
   };
   void loop();
+  // The browser's: runs what is due (or everything) and arms a timeout for the rest.
+  void runDue(bool all);
+  void arm();
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -45,7 +49,8 @@ class Worker {
   std::uint64_t nextOrder_ = 0;
   bool running_ = false;
   bool stop_ = false;
-  std::thread thread_;  // last: starts once everything above exists
+  int timeout_ = 0;      // the browser's armed timeout, 0 when none
+  std::thread thread_;  // last: starts once everything above exists (never, in the browser)
 };
 
 }  // namespace platform_local

@@ -11,6 +11,7 @@
 // Screenshots land in OUT_DIR (default tests/web/out). Exit code 0: every step held.
 'use strict';
 const fs = require('fs');
+const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -381,20 +382,57 @@ async function main() {
     if (taken.value !== soundSaved) fail(`the second tab started with Sound ${JSON.stringify(taken)}; the first tab saved ${soundSaved}`);
     await second.close();
 
-    // 8. A server without the isolation headers: no threads for the page, which says so.
-    step = 'no threads';
-    const bare = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { isolate: false }); });
+    // 8. A plain static host (no isolation headers) plays the game, and so does another site's
+    // page holding it in a frame (another origin: another port of 127.0.0.1), as portals embed it.
+    step = 'a plain host and a frame';
+    // (Each on a server of its own: a first start for each, with no rate prompt over the menu.)
+    const plain = () => new Promise((resolve) => { const s = serve(site, 0, () => resolve(s), { isolate: false }); });
+    const bare = await plain(), framed = await plain();
+    const host = http.createServer((req, res) => {
+      res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+      res.end(`<!doctype html><title>A portal</title><body style="margin:0"><iframe id="game" src="http://127.0.0.1:${framed.address().port}/"
+        style="border:0;width:412px;height:780px" allow="autoplay"></iframe></body>`);
+    });
+    await new Promise((resolve) => host.listen(0, '127.0.0.1', resolve));
     try {
+      const plays = async (frameOf, label) => {
+        await waitFor(`the menu ${label}`, async () => {
+          try { return (await frameOf().evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; }
+        }, 30000);
+        const said = await frameOf().evaluate(() => window.pitchquizProblem);
+        if (said) fail(`${label} the page said: ${said}`);
+      };
       const other = await browser.newPage();
       await other.setViewport({ width: 412, height: 860, isMobile: true, hasTouch: true });
       await other.goto(`http://127.0.0.1:${bare.address().port}/`);
-      const said = await waitFor('the page to say what it lacks', () => other.evaluate(() => window.pitchquizProblem), 10000);
-      if (!/threads/.test(said) || !/Cross-Origin-Opener-Policy/.test(said)) fail(`the page said: ${said}`);
-      await other.screenshot({ path: path.join(out, 'no-threads.png') });
-      console.log('  shot no-threads.png');
-      if (await other.evaluate(() => typeof window.Module !== 'undefined')) fail('the game started without threads');
+      if (await other.evaluate(() => self.crossOriginIsolated)) fail('the plain host isolated the page');
+      await plays(() => other.mainFrame(), 'from a plain host');
+      await other.keyboard.press('Enter');
+      await waitFor('a question from a plain host', async () => (await other.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 2, 15000);
+      await other.screenshot({ path: path.join(out, 'plain-host.png') });
+      console.log('  shot plain-host.png');
       await other.close();
-    } finally { bare.close(); }
+      const portal = await browser.newPage();
+      await portal.setViewport({ width: 412, height: 780 });
+      await portal.goto(`http://127.0.0.1:${host.address().port}/`);
+      const frame = () => portal.frames().find((f) => f !== portal.mainFrame());
+      await waitFor('the game\'s frame', () => frame() && frame().url().startsWith(`http://127.0.0.1:${framed.address().port}`), 10000);
+      await plays(frame, 'in another site\'s frame');
+      const box = await (await portal.$('#game')).boundingBox();
+      const start = await waitFor('the start button in the frame', async () => {
+        const r = await frame().evaluate(() => window.Module.pitchquizProbe('button ButtonStart'));
+        return r.error ? null : r;
+      });
+      const canvasBox = await frame().evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+      await portal.mouse.click(box.x + canvasBox.x + ((start.x + start.w / 2) * canvasBox.w) / canvasW,
+        box.y + canvasBox.y + ((start.y + start.h / 2) * canvasBox.h) / canvasH);
+      await waitFor('a question in the frame', async () => (await frame().evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 2, 15000);
+      await waitFor('the frame\'s answers', async () => !(await frame().evaluate(() => window.Module.pitchquizProbe('answer right'))).error, 15000);
+      await sleep(1200);  // the question's entrance
+      await portal.screenshot({ path: path.join(out, 'in-a-frame.png') });
+      console.log('  shot in-a-frame.png');
+      await portal.close();
+    } finally { bare.close(); framed.close(); host.close(); }
 
     // 9. A broken scene other than the splash: the page checks it just after the first frame,
     // and stops the game with its message. (The scene is broken in the page's file system, before
@@ -440,7 +478,6 @@ async function main() {
     const sayings = [
       { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
       { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
-      { what: 'pitchquiz.worker.js missing', faults: [{ path: /\/pitchquiz\.worker\.js$/, fault: '404' }], says: /pitchquiz\.worker\.js could not be loaded/ },
       { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], prepare: inTurkish,
         says: /^pitchquiz: oyun yüklenemedi \(pitchquiz\.data \d+ bayt, \d+ değil\)\. Yeniden denemek için sayfayı yenileyin\.$/ },
     ];
