@@ -1,21 +1,17 @@
 #include "platform/local/sqlite_db.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <tuple>
 #include <utility>
 
 #include "core/trace.h"
+#include "platform/sqlite/sqlite_file.h"
 
 namespace platform_local::sql {
+namespace file = platform_sqlite::file;
+using file::isDamage;
 
 Db::~Db() {
   if (db_) sqlite3_close_v2(db_);
@@ -56,68 +52,11 @@ Db Db::memory() {
 
 namespace {
 
-bool isDamage(int rc) {
-  rc &= 0xff;
-  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
-}
-
-// Bytes that are plainly no database; SQLite would take a short file as empty and write over it.
-std::string headerProblem(const std::string& path) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (ec || size == 0) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return {};  // unreadable (its mode), not damaged: SQLite says why
-  char head[16] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0)
-    return "not an SQLite database";
-  return {};
-}
-
-std::string timeStamp() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-  return buf;
-}
-
-// Which file a path names: device and inode; nothing when it names none (errno tells why).
-std::optional<std::pair<std::uint64_t, std::uint64_t>> identity(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return std::pair<std::uint64_t, std::uint64_t>{st.st_dev, st.st_ino};
-}
-
-// The file and its companions renamed to "<file>.damaged-<time>"; the new name, or "" (with
-// `error` set) when the file cannot be moved.
-std::string moveAside(const std::string& path, std::string& error) {
-  namespace fs = std::filesystem;
-  const std::string base = path + ".damaged-" + timeStamp();
-  std::string target = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-  for (const char* companion : {"-wal", "-shm", "-journal"}) {
-    const std::string from = path + companion;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, target + companion, ec);
-    if (ec) fs::remove(from, ec);
-  }
-  fs::rename(path, target, ec);
-  if (ec) {
-    error = ec.message();
-    return {};
-  }
-  return target;
-}
-
 // The file with its pragmas and schema. `damaged` says whether what failed is the file's
 // content (not its folder, its mode or the disk).
 Db openChecked(const std::string& path, const char* schema, std::string& error, bool& damaged) {
   damaged = false;
-  if (std::string problem = headerProblem(path); !problem.empty()) {
+  if (std::string problem = file::headerProblem(path); !problem.empty()) {
     damaged = true;
     error = problem;
     return Db();
@@ -163,7 +102,7 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
     std::error_code ec;
     const fs::file_status st = fs::status(where, ec);
     if (!fs::exists(st) || fs::is_regular_file(st) || fs::is_directory(st)) continue;
-    const std::string target = where + ".damaged-" + timeStamp();
+    const std::string target = file::asideName(where).string();
     fs::rename(where, target, ec);
     if (ec)
       core::logError(subsystem + ": " + where + " is not a regular file and cannot be moved aside (" + ec.message() + ")");
@@ -172,18 +111,20 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
   }
   std::string error;
   bool damaged = false;
+  const auto judged = file::identity(path);
   Db db = openChecked(path, schema, error, damaged);
   // Damage is kept aside, as it is, and a fresh file takes its place: what the file held is
-  // lost to the game either way, and every later launch would lose its own as well.
+  // lost to the game either way, and every later launch would lose its own as well. (Another
+  // copy of the game that moved it first leaves a fresh file there, which is opened.)
   if (!db.isOpen() && damaged) {
-    std::string why;
-    const std::string target = moveAside(path, why);
-    if (!target.empty()) {
-      core::logWarning(subsystem + ": " + path + " is damaged (" + error + "), moved it to " + target +
-                    " and started a fresh one");
-      db = openChecked(path, schema, error, damaged);
+    const file::Moved moved = file::moveAside(path, judged);
+    if (moved.kind == file::Moved::Kind::failed) {
+      error += "; cannot move it aside: " + moved.error;
     } else {
-      error += "; cannot move it aside: " + why;
+      if (moved.kind == file::Moved::Kind::moved)
+        core::logWarning(subsystem + ": " + path + " is damaged (" + error + "), moved it to " + moved.to.string() +
+                         " and started a fresh one");
+      db = openChecked(path, schema, error, damaged);
     }
   }
   if (!db.isOpen()) {
@@ -197,7 +138,7 @@ Db Db::openWithSchema(const std::string& path, const char* schema, const std::st
   db.followed_->subsystem = subsystem;
   db.followed_->kept = kept;
   db.followed_->schema = schema;
-  if (const auto id = identity(path)) std::tie(db.followed_->device, db.followed_->inode) = *id;
+  if (const auto id = file::identity(path)) std::tie(db.followed_->device, db.followed_->inode) = *id;
   return db;
 }
 
@@ -206,8 +147,8 @@ bool Db::followPath() {
   Followed& f = *followed_;
   // Another file in its place (a backup put back): not ours to write over; what is written goes
   // on into the file opened, which no later start finds, and that is said once.
-  const auto now = identity(f.path);
-  if (now && (now->first != f.device || now->second != f.inode)) {
+  const file::Where now = file::whereNow(f.path, {f.device, f.inode});
+  if (now == file::Where::replaced) {
     f.inode = 0;
     core::logError(f.subsystem + ": " + f.path + " was replaced by another file while the game ran; the " + f.kept +
                    " are kept for this session only");
@@ -215,7 +156,7 @@ bool Db::followPath() {
   }
   // Still there; or gone with its folder, even where something else now stands in the folder's
   // place (ENOTDIR).
-  if (now || (errno != ENOENT && errno != ENOTDIR)) return false;
+  if (now != file::Where::removed) return false;
   f.inode = 0;  // whatever comes of it is said once
   const std::string gone = f.subsystem + ": " + f.path + " was removed while the game ran";
   const std::string sessionOnly = "; " + f.kept + " are kept for this session only";
@@ -228,23 +169,10 @@ bool Db::followPath() {
   }
   // Everything the open connection still reads goes into the fresh file (the install id, the
   // results, the events so far), then that file is the one written.
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(f.path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  Db copy(raw);
-  if (rc == SQLITE_OK) {
-    if (sqlite3_backup* b = sqlite3_backup_init(raw, "main", db_, "main")) {
-      rc = sqlite3_backup_step(b, -1);
-      sqlite3_backup_finish(b);
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    } else {
-      rc = sqlite3_errcode(raw);
-    }
-  }
-  std::string error = rc == SQLITE_OK ? "" : raw ? copy.lastError() : sqlite3_errstr(rc);
-  copy = Db();
+  std::string error = file::copyInto(db_, f.path);
   bool damaged = false;
-  Db fresh = rc == SQLITE_OK ? openChecked(f.path, f.schema, error, damaged) : Db();
-  const auto id = identity(f.path);
+  Db fresh = error.empty() ? openChecked(f.path, f.schema, error, damaged) : Db();
+  const auto id = file::identity(f.path);
   if (!fresh.isOpen() || !id) {
     core::logError(gone + "; cannot write it again there (" + (error.empty() ? "it went again" : error) + ")" +
                    sessionOnly);

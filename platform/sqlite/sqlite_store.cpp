@@ -19,9 +19,14 @@
 #include <vector>
 
 #include "core/trace.h"
+#include "platform/sqlite/sqlite_file.h"
 
 namespace platform_sqlite {
 namespace fs = std::filesystem;
+using file::errorText;
+using file::headerProblem;
+using file::identity;
+using file::isDamage;
 
 namespace {
 
@@ -37,11 +42,6 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("store: " + what); }
 
-bool isDamage(int rc) {
-  rc &= 0xff;
-  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
-}
-
 // Resets a statement and drops its bindings when a call is done with it.
 struct InUse {
   sqlite3_stmt* st;
@@ -54,22 +54,6 @@ struct InUse {
 // SQLite reads a null pointer as SQL NULL; an empty view must stay an empty text.
 void bindText(sqlite3_stmt* st, int index, std::string_view text) {
   sqlite3_bind_text(st, index, text.data() ? text.data() : "", static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-// What is wrong with the file's first bytes, before SQLite gets to see them. An absent or empty
-// file is fine: SQLite starts a new database in it.
-std::string headerProblem(const fs::path& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec || size == 0) return {};
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return {};  // SQLite will say why
-  char head[16] = {};
-  in.read(head, sizeof head);
-  if (in.gcount() < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, "SQLite format 3", 16) != 0)
-    return "not an SQLite database";
-  if (size < 100) return "truncated header";
-  return {};
 }
 
 // SQLite's integrity reports span lines; the log gets one, of a sensible length.
@@ -155,15 +139,6 @@ bool isBusy(int rc) {
 bool isUnwritable(int rc) {
   rc &= 0xff;
   return rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN || rc == SQLITE_PERM || rc == SQLITE_FULL || rc == SQLITE_IOERR;
-}
-
-// SQLite's words for the last failure, with the system's where a system call failed.
-std::string errorText(sqlite3* db) {
-  std::string text = sqlite3_errmsg(db);
-  const int rc = sqlite3_extended_errcode(db) & 0xff;
-  if (const int err = sqlite3_system_errno(db); err != 0 && (rc == SQLITE_IOERR || rc == SQLITE_FULL || rc == SQLITE_CANTOPEN))
-    text += std::string(" (") + std::strerror(err) + ")";
-  return text;
 }
 
 std::string immutableUri(const fs::path& path) {
@@ -272,59 +247,6 @@ Checked openChecked(const fs::path& path, const SqliteStore::Options& options, A
   return out;
 }
 
-std::string timeStamp() {
-  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &local);
-  return buf;
-}
-
-// Which file a path names: device and inode.
-std::optional<std::pair<dev_t, ino_t>> identity(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return std::pair{st.st_dev, st.st_ino};
-}
-
-// Renames the damaged file (the one `judged` names) and its companions out of the way; the new
-// name of the file, or nothing when another copy of the game moved it first: the path then
-// names a new file, a live store with live companions, which is left alone. The rename happens
-// under an exclusive flock on the damaged file, so of two copies that both found it damaged
-// only one moves anything.
-std::optional<fs::path> moveAside(const fs::path& path, const std::optional<std::pair<dev_t, ino_t>>& judged) {
-  if (!judged) return std::nullopt;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return std::nullopt;  // moved already
-  if (fd < 0) fail("cannot move the damaged " + path.string() + " aside: " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  ::flock(fd, LOCK_EX);
-  struct stat held{};
-  if (::fstat(fd, &held) != 0 || std::pair{held.st_dev, held.st_ino} != *judged || identity(path) != judged)
-    return std::nullopt;
-
-  const std::string base = path.string() + ".damaged-" + timeStamp();
-  fs::path target = base;
-  std::error_code ec;
-  for (int n = 2; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-  // A stale -wal or -journal next to the fresh file would be replayed into it. They go first:
-  // while the damaged file still has the name, no other copy has made companions of a fresh
-  // store under these names; once it is gone, one may.
-  for (const char* companion : {"-wal", "-shm", "-journal"}) {
-    const fs::path from = path.string() + companion;
-    if (!fs::exists(from, ec)) continue;
-    fs::rename(from, target.string() + companion, ec);
-    if (ec) fs::remove(from, ec);
-  }
-  fs::rename(path, target, ec);
-  if (ec) fail("cannot move the damaged " + path.string() + " aside: " + ec.message());
-  return target;
-}
-
 // An empty store that refuses every write, for a data folder where not even a store can be read.
 DbPtr emptyReadOnlyStore() {
   sqlite3* raw = nullptr;
@@ -389,8 +311,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
                                             : " is a device";
     const std::string what =
         where.string() + kind + (*companion ? ", not the store's companion file" : ", not a store file");
-    fs::path target = where.string() + ".damaged-" + timeStamp();
-    for (int n = 2; fs::exists(target, ec); ++n) target = where.string() + ".damaged-" + timeStamp() + "-" + std::to_string(n);
+    const fs::path target = file::asideName(where);
     fs::rename(where, target, ec);
     if (ec) {
       // Nothing can be read from it, nor written: the game plays from nothing and says so.
@@ -427,9 +348,12 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& path, Options opt
     if (c.verdict == Verdict::unwritable) return openReadOnly(path, options, whyUnwritable(path, c.why));
     // Damaged.
     if (movedOnce) fail("cannot start a fresh store at " + path.string() + ": " + c.why);
-    if (auto moved = moveAside(path, judged)) {
+    const file::Moved moved = file::moveAside(path, judged);
+    if (moved.kind == file::Moved::Kind::failed)
+      fail("cannot move the damaged " + path.string() + " aside: " + moved.error);
+    if (moved.kind == file::Moved::Kind::moved) {
       movedOnce = true;
-      core::logWarning("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved->string() +
+      core::logWarning("store: " + path.string() + " is damaged (" + c.why + "), moved it to " + moved.to.string() +
                     " and started a fresh store");
     }
   }
@@ -530,11 +454,11 @@ SqliteStore::Lookup SqliteStore::lookup(std::string_view key) {
 
 void SqliteStore::followPath() {
   if (readOnly_ || inode_ == 0) return;
-  const auto now = identity(path_);
+  const file::Where now = file::whereNow(path_, {device_, inode_});
   // Replaced by another file (a backup put back, a sync tool): not ours to write over, and what
   // is written goes on into the file opened, which no later start finds. Said once, as a save
   // that fails would be: the trace of saves alone would claim otherwise.
-  if (now && (now->first != device_ || now->second != inode_)) {
+  if (now == file::Where::replaced) {
     core::logError("store: " + path_.string() +
                    " was replaced by another file while the game ran; progress will not be saved (the game "
                    "plays on from the file it opened; the next start plays the new one)");
@@ -543,7 +467,7 @@ void SqliteStore::followPath() {
   }
   // Still there; or gone with its folder, even where something else now stands in the folder's
   // place (ENOTDIR).
-  if (now || (errno != ENOENT && errno != ENOTDIR)) return;
+  if (now != file::Where::removed) return;
   const fs::path folder = path_.parent_path();
   std::error_code ec;
   if (!folder.empty()) fs::create_directories(folder, ec);
@@ -555,24 +479,15 @@ void SqliteStore::followPath() {
   }
   // Everything the open connection still reads goes into the fresh file, then that file is the
   // store.
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  DbPtr copy(raw);
-  if (rc == SQLITE_OK) {
-    if (sqlite3_backup* b = sqlite3_backup_init(raw, "main", db_, "main")) {
-      sqlite3_backup_step(b, -1);
-      sqlite3_backup_finish(b);
-    }
-    rc = sqlite3_errcode(raw);
-  }
-  const std::string why = raw ? errorText(raw) : sqlite3_errstr(rc);
-  copy.reset();
+  std::string why = file::copyInto(db_, path_);
   std::unique_ptr<SqliteStore> fresh;
-  if (rc == SQLITE_OK) {
+  if (why.empty()) {
     try {
       fresh = open(path_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      why = e.what();
     }
+    if (fresh && fresh->readOnly_) why = "it cannot be written";
   }
   if (!fresh || fresh->readOnly_) {
     core::logError(gone + "; cannot save it again there (" + why + "); progress will not be saved");

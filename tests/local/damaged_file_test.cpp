@@ -61,6 +61,9 @@ const std::vector<Damage>& damages() {
       {"bytes that are no database", [](const fs::path& p) { writeAll(p, std::string(4096, '\x5a')); },
        "not an SQLite database"},
       {"a few bytes", [](const fs::path& p) { writeAll(p, "hello"); }, "not an SQLite database"},
+      // SQLite takes a file shorter than a page as empty and would write over it.
+      {"a header cut short", [](const fs::path& p) { writeAll(p, std::string("SQLite format 3\0", 16) + std::string(40, '\1')); },
+       "truncated header"},
       {"a damaged page", corruptPage, ""},
   };
   return d;
