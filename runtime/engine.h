@@ -1,6 +1,6 @@
 #pragma once
 // The runtime: the current scene and the kept-alive objects, the frame loop's callbacks in a
-// fixed order, button presses, and the draw list of what is shown.
+// fixed order, button presses (their routing: engine_input.cpp), and the draw list of what is shown.
 //
 // A frame reads the clock once and runs, in order: posted main-thread work; the fixed steps due
 // since the frame before (the rule in core/clock.h); first frames of components that have none
