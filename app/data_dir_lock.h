@@ -12,7 +12,7 @@ namespace app {
 class DataDirLock {
  public:
   enum class Outcome {
-    held,      // ours until this object goes
+    held,      // ours until this object goes (by the folder's lock alone when why() says why)
     taken,     // another copy plays this directory
     unlocked,  // no lock can be had here (a folder that cannot be written): played without one
   };
@@ -35,7 +35,8 @@ class DataDirLock {
   Outcome outcome() const { return outcome_; }
   // The holder's process id as it wrote it, when the lock is taken ("" when unknown).
   const std::string& holder() const { return holder_; }
-  // Why there is no lock, for `unlocked`.
+  // Why there is no lock, for `unlocked`; for `held`, why the lock file could not be used and
+  // the folder's lock alone keeps other copies out ("" when the file is locked too).
   const std::string& why() const { return why_; }
 
  private:

@@ -109,6 +109,8 @@ Game::Game(const Options& options, bool headless) {
   if (lock_->outcome() == DataDirLock::Outcome::taken) throw AlreadyRunning(dataDir, lock_->holder());
   if (lock_->outcome() == DataDirLock::Outcome::unlocked)
     core::logWarning("lock: " + lock_->why() + "; another copy of the game could play this folder at the same time");
+  else if (!lock_->why().empty())
+    core::logInfo("lock: " + lock_->why() + "; the folder's own lock keeps a second copy out");
 
   if (headless) {
     auto manual = std::make_unique<core::ManualClock>();

@@ -3,6 +3,7 @@
 #include "audio/bg_sound.h"
 #include "audio/hit_obj_sound.h"
 #include "audio/obj_move_helper.h"
+#include "audio/obj_picture.h"
 #include "audio/obj_sound.h"
 #include "audio/sounds_engine.h"
 #include "core/reflect.h"
@@ -28,6 +29,7 @@ void registerComponents() {
   r.add(hitObjSound::describe());
   r.add(objSound::describe());
   r.add(objMoveHelper::describe());
+  r.add(objPicture::describe());
   r.add(gameSplash::describe());
   r.add(gameEngine::describe());
   r.add(mainEngine::describe());

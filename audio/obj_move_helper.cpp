@@ -1,17 +1,5 @@
 #include "audio/obj_move_helper.h"
 
-#include "progress/player_settings.h"
-
-void objMoveHelper::onStart() {
-  if (moveObject) home_ = moveObject->position();
-  holdStill_ = progress::reducedMotion();
-}
-
-void objMoveHelper::setHoldStill(bool still) {
-  if (still && !holdStill_ && moveObject) moveObject->setPosition(home_);
-  holdStill_ = still;
-}
-
 void objMoveHelper::objMovement() {
   if (!moveObject) return;
   const core::Vec3 p = moveObject->position();

@@ -12,22 +12,20 @@ namespace {
 
 using Rows = std::initializer_list<std::pair<const char*, const char*>>;
 
-// Rows whose keys the tables do not hold ("competition", "arcade", ...) fail every time and
-// keep the scene's own text; they stay so that the screens read the same in both builds.
+// Each row names a text of the binder's screen that has words, and a key the tables hold. The
+// screens' other texts (symbols, numbers, the question count) are the scene's own, and have no
+// row: a row that cannot be written is a fault, logged as one.
 constexpr Rows kMainRows = {
-    {"TextLoading", "loading"}, {"TextCup", "competition"},    {"TextArcade", "arcade"}, {"TextRateText", "ratetext"},
-    {"TextRateTitle", "ratetitle"}, {"TextRateYes", "yes"}, {"TextRateNo", "no"},
+    {"TextLoading", "loading"}, {"TextRateText", "ratetext"}, {"TextRateTitle", "ratetitle"},
+    {"TextRateYes", "yes"},     {"TextRateNo", "no"},
 };
+// The game-over card's (the binder sits on it); the loading cover has a binder of its own.
 constexpr Rows kGameRows = {
-    {"TextLoading", "loading"},           {"TextLose", "losetext"},
-    {"TextWin", "wintext"},               {"TextPracticeShotTitle", "shot"},
-    {"TextPracticeRatioTitle", "ratio"},  {"TextButtonWatch", "continue"},
+    {"TextButtonWatch", "continue"},
 };
 constexpr Rows kWinnerRows = {
     {"TextLoading", "loading"},
     {"TextWin", "winner"},
-    {"TextWinerText", "winnertext"},
-    {"TextRateUs", "winnerrate"},
 };
 
 void applyRows(screenLang& binder, Rows rows) {
@@ -38,8 +36,10 @@ void applyRows(screenLang& binder, Rows rows) {
 
 void screenLang::setTextUI(const std::string& go, const std::string& lang) {
   try {
-    core::Object* object = core::scenes().find(go);
-    if (!object) throw std::runtime_error("no shown object of that name");
+    // Shown or not: a panel hidden when the binder writes (the rate prompt when the player
+    // changes the language) shows its words in the language chosen.
+    core::Object* object = core::scenes().findAny(go);
+    if (!object) throw std::runtime_error("no object of that name");
     core::Text* text = object->text();
     if (!text) throw std::runtime_error("the object has no text element");
     languageManager* manager = languageManager::Instance();

@@ -1,10 +1,10 @@
 #pragma once
 // Text binders that write the localized words into a screen's text elements, found by object
-// name, once, when the binder is created. Each screen's binder carries a fixed table of object
-// names and keys; a row that fails (no shown object of that name, no text element, no text
-// manager, a key the tables lack) logs one "SS! ex: " line and leaves the scene's own text, and
-// the next row is still applied. A binder writes its rows again when the player changes the
-// language (localization::refreshTexts).
+// name (a shown one first, else a hidden one), when the binder is created. Each screen's binder
+// carries a fixed table of object names and keys; a row that fails (no object of that name, no
+// text element, no text manager, a key the tables lack) logs one "SS! ex: " line and leaves the
+// scene's own text, and the next row is still applied. A binder writes its rows again when the
+// player changes the language (localization::refreshTexts), hidden panels' texts too.
 #include <string>
 
 #include "core/component.h"
@@ -13,7 +13,7 @@
 class screenLang : public core::Component {
  public:
   ~screenLang() override;
-  // Sets the text of the shown object named `go` to the text of `lang`. Never throws.
+  // Sets the text of the object named `go` to the text of `lang`. Never throws.
   void setTextUI(const std::string& go, const std::string& lang);
 };
 

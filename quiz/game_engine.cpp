@@ -19,7 +19,7 @@ void gameEngine::onStart() {
   adManager::RequestBanner(core::ads::Position::bottom);
   adManager::RequestInterstitial();
   adManager::RequestRewardedVideo();
-  wasClosed = adManager::isClosed;  // a close left from an earlier visit is not this screen's
+  seenCloses_ = adManager::closes;  // a close left from an earlier visit is not this screen's
   rank = utilityEngine::getCheckPoint();
   // A checkpoint past the last question is stored when the last answer was right and the game
   // was left before the next control: it leads to the winner just as that control would have.
@@ -34,7 +34,9 @@ void gameEngine::onStart() {
 }
 
 // The reward poll: a rewarded advertisement that was both earned and closed pays for a hint or a
-// continue, whichever asked for it.
+// continue, whichever asked for it. A reward that comes late (below) may find its question
+// answered meanwhile, or the run continued another way: it pays only what can still be had, a
+// hint while the question is open to answers, a continue while the game-over panel is up.
 void gameEngine::onUpdate() {
   watchUnpaidClose();
   if (!adManager::isRewarded) return;
@@ -44,9 +46,11 @@ void gameEngine::onUpdate() {
   adManager::isClosed = false;
   adManager::isHint = false;
   if (hint) {
-    countHint = countHint - 1;
-    startSequence(hintAnimation());
-  } else {
+    if (canAnswer && countHint >= 1) {
+      countHint = countHint - 1;
+      startSequence(hintAnimation());
+    }
+  } else if (!panelGameOver || panelGameOver->activeSelf()) {
     revealFor_ = "continue";
     aContiune();
   }
@@ -56,17 +60,19 @@ void gameEngine::onUpdate() {
 // A rewarded advertisement closed before its reward pays nothing. The player is told why, and the
 // next one starts loading at once so that the next tap shows it. Some networks report the reward
 // a moment after the close: the close counts as unpaid only when no reward came within
-// kUnpaidCloseGrace.
+// kUnpaidCloseGrace (one that comes later still pays: adManager keeps the advertisement for it).
+// Each close is told by its count, not by the flag: a flag read once a frame misses a close that
+// follows an earlier one within a frame, and a check must judge only the close that started it.
 void gameEngine::watchUnpaidClose() {
-  const bool closed = adManager::isClosed;
-  const bool justClosed = closed && !wasClosed;
-  wasClosed = closed;
-  if (justClosed && !adManager::isRewarded) startSequence(unpaidCloseCheck());
+  if (adManager::closes == seenCloses_) return;
+  seenCloses_ = adManager::closes;
+  if (adManager::isClosed && !adManager::isRewarded) startSequence(unpaidCloseCheck(seenCloses_));
 }
 
-core::Sequence gameEngine::unpaidCloseCheck() {
+core::Sequence gameEngine::unpaidCloseCheck(int close) {
   co_await core::wait(kUnpaidCloseGrace);
-  if (!adManager::isClosed || adManager::isRewarded) co_return;
+  // Another advertisement shown or closed since, or the reward came: not this check's to judge.
+  if (adManager::closes != close || !adManager::isClosed || adManager::isRewarded) co_return;
   localization::showServiceNotice("rewardlost");
   adManager::RequestRewardedVideo();
 }

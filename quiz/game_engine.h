@@ -122,6 +122,6 @@ class gameEngine : public core::Component {
   // A rewarded advertisement closed before its reward (see watchUnpaidClose).
   static constexpr double kUnpaidCloseGrace = 0.5;
   void watchUnpaidClose();
-  core::Sequence unpaidCloseCheck();
-  bool wasClosed = false;
+  core::Sequence unpaidCloseCheck(int close);
+  int seenCloses_ = 0;  // adManager::closes when last looked at
 };

@@ -329,6 +329,13 @@ core::Object* Engine::find(std::string_view name) {
   return nullptr;
 }
 
+core::Object* Engine::findAny(std::string_view name) {
+  if (core::Object* shown = find(name)) return shown;
+  for (GameObject* o : allObjects())
+    if (o->name() == name) return o;
+  return nullptr;
+}
+
 core::DrawList Engine::draw() {
   core::DrawList out;
   auto visit = [&](GameObject& o, auto&& self) -> void {

@@ -39,6 +39,7 @@ class Engine final : public core::Scenes {
   int currentScene() const override { return current_; }
   // The first shown object of that name in tree order (names may be shared).
   core::Object* find(std::string_view name) override;
+  core::Object* findAny(std::string_view name) override;
   void moveFocus(core::Object* button) override;
   // The button the focus ring is on, while it is one the keys can reach; else null.
   GameObject* focused();

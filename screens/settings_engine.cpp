@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "audio/obj_move_helper.h"
+#include "audio/obj_picture.h"
 #include "audio/sounds_engine.h"
 #include "core/platform.h"
 #include "core/trace.h"
@@ -109,11 +109,9 @@ void settingsEngine::writeTexts() {
 
 void settingsEngine::applyMotion() {
   const bool calm = progress::reducedMotion();
-  for (core::Object* o : motionOnly) setShown(o, !calm);
-  for (core::Object* o : stillOnly) setShown(o, calm);
-  for (core::Object* o : movers)
+  for (core::Object* o : pictures)
     if (o)
-      if (auto* m = o->getComponent<objMoveHelper>()) m->setHoldStill(calm);
+      if (auto* p = o->getComponent<objPicture>()) p->setHoldStill(calm);
 }
 
 void settingsEngine::playClickSound() { soundsEngine::Play(Sound::menu); }
@@ -129,9 +127,7 @@ core::ClassInfo settingsEngine::describe() {
       .widget("textLanguage", &settingsEngine::textLanguage)
       .widget("textMotion", &settingsEngine::textMotion)
       .widget("textClose", &settingsEngine::textClose)
-      .field("motionOnly", &settingsEngine::motionOnly)
-      .field("stillOnly", &settingsEngine::stillOnly)
-      .field("movers", &settingsEngine::movers)
+      .field("pictures", &settingsEngine::pictures)
       .op("actionOpenSettings", &settingsEngine::actionOpenSettings)
       .op("actionCloseSettings", &settingsEngine::actionCloseSettings)
       .op("actionMusic", &settingsEngine::actionMusic)

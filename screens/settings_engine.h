@@ -5,9 +5,9 @@
 // sound switch stays the master over music and effects.
 //
 // Each row is a button whose label says the setting and its state ("MUSIC: ON"), in the chosen
-// language; a new language rewrites every text on screen at once. Calm motion shows the objects
-// of `stillOnly` instead of those of `motionOnly` and holds the `movers` (objects with an
-// objMoveHelper) still.
+// language; a new language rewrites every text on screen at once. Calm motion holds the
+// `pictures` (objects with an objPicture) still while their bodies move on, so every sound of
+// the decorations stays.
 #include <vector>
 
 #include "core/component.h"
@@ -25,9 +25,7 @@ class settingsEngine : public core::Component {
   core::Text* textLanguage = nullptr;
   core::Text* textMotion = nullptr;
   core::Text* textClose = nullptr;
-  std::vector<core::Object*> motionOnly;  // shown only without calm motion (the bouncing ball)
-  std::vector<core::Object*> stillOnly;   // shown only with it (the ball at rest)
-  std::vector<core::Object*> movers;
+  std::vector<core::Object*> pictures;
 
   ~settingsEngine() override;
   void onCreate() override;

@@ -1,9 +1,14 @@
 #include "screens/winnner_engine.h"
 
 #include "audio/sounds_engine.h"
+#include "progress/player_settings.h"
 #include "screens/navigation_engine.h"
 #include "screens/show.h"
 #include "services/event_manager.h"
+
+void winnnerEngine::onCreate() {
+  if (progress::reducedMotion()) screens::setShown(confetti, false);
+}
 
 void winnnerEngine::onStart() {
   screens::setShown(panelLoading, false);
@@ -35,6 +40,7 @@ void winnnerEngine::showLoading() {
 core::ClassInfo winnnerEngine::describe() {
   return core::describe<winnnerEngine>("winnnerEngine")
       .field("panelLoading", &winnnerEngine::panelLoading)
+      .field("confetti", &winnnerEngine::confetti)
       .op("actionRate", &winnnerEngine::actionRate)
       .op("actionPlayAgainNewGame", &winnnerEngine::actionPlayAgainNewGame)
       .op("actionGoHome", &winnnerEngine::actionGoHome);

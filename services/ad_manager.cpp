@@ -45,12 +45,43 @@ void adManager::RequestInterstitial() {
 
 void adManager::RequestRewardedVideo() {
   const char* unit = unitId(isTesting, build_settings::ad_units::production_rewarded, build_settings::ad_units::test_rewarded);
+  if (closedUnpaidId == 0) closedUnpaid.reset();  // its late reward came: nothing more to hear
+  if (rewardBasedVideo && rewardedSeen.shown && rewardedSeen.closed && !rewardedSeen.earned) {
+    closedUnpaid = std::move(rewardBasedVideo);
+    closedUnpaidId = rewardedSeen.id;
+  }
+  rewardedSeen = RewardedSeen{++lastRewardedId};
   rewardBasedVideo = core::adsSdk().createRewarded(unit);
-  rewardBasedVideo->onLoaded(&adManager::HandleRewardBasedVideoLoaded);
-  rewardBasedVideo->onOpening(&adManager::HandleRewardBasedVideoOpened);
-  rewardBasedVideo->onUserEarnedReward(&adManager::HandleUserEarnedReward);
-  rewardBasedVideo->onClosed(&adManager::HandleRewardBasedVideoClosed);
+  subscribe(*rewardBasedVideo, rewardedSeen.id);
   rewardBasedVideo->load(core::ads::Request{});
+}
+
+void adManager::subscribe(core::ads::Rewarded& ad, std::uint64_t id) {
+  using core::ads::EventArgs;
+  ad.onLoaded([id](void* sender, const EventArgs& args) {
+    if (id == rewardedSeen.id) HandleRewardBasedVideoLoaded(sender, args);
+  });
+  ad.onOpening([id](void* sender, const EventArgs& args) {
+    if (id == rewardedSeen.id) HandleRewardBasedVideoOpened(sender, args);
+  });
+  ad.onUserEarnedReward([id](void* sender, const EventArgs& args) {
+    if (id == rewardedSeen.id) {
+      rewardedSeen.earned = true;
+      HandleUserEarnedReward(sender, args);
+    } else if (id == closedUnpaidId) {
+      // The late reward of an advertisement already closed: the next one's load has cleared the
+      // close since, so it is set again with the reward, and the quiz controller pays.
+      closedUnpaidId = 0;
+      HandleUserEarnedReward(sender, args);
+      HandleRewardBasedVideoClosed(sender, args);
+    }
+  });
+  ad.onClosed([id](void* sender, const EventArgs& args) {
+    if (id != rewardedSeen.id) return;
+    rewardedSeen.closed = true;
+    ++closes;
+    HandleRewardBasedVideoClosed(sender, args);
+  });
 }
 
 void adManager::HandleRewardBasedVideoLoaded(void*, const core::ads::EventArgs&) {
@@ -69,6 +100,10 @@ void adManager::HandleUserEarnedReward(void*, const core::ads::EventArgs&) { isR
 
 void adManager::showReward() {
   if (isLoadedReward()) {
+    // From this show on, a reward still owed for an earlier one would pay for this one's request.
+    closedUnpaid.reset();
+    closedUnpaidId = 0;
+    rewardedSeen.shown = true;
     rewardBasedVideo->show();
   } else {
     RequestRewardedVideo();
@@ -108,6 +143,10 @@ void adManager::resetForTests() {
   bannerViewTop.reset();
   interstitial.reset();
   rewardBasedVideo.reset();
+  closedUnpaid.reset();
+  closedUnpaidId = 0;
+  rewardedSeen = RewardedSeen{};
+  closes = 0;
   isTesting = false;
   isRewarded = false;
   isClosed = false;

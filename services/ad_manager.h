@@ -7,9 +7,18 @@
 // Every handler runs on the main thread: a backend whose SDK raises the rewarded events on
 // another thread posts each handler call to core::mainQueue() (core/ads.h). So the flags are
 // written and read on the main thread alone, and need no lock.
+#include <cstdint>
 #include <memory>
 
 #include "core/ads.h"
+
+namespace ad_manager_detail {
+// What became of the current rewarded advertisement since its request, as its own events said.
+struct RewardedSeen {
+  std::uint64_t id = 0;  // the request it came from; 0 for none
+  bool shown = false, earned = false, closed = false;
+};
+}  // namespace ad_manager_detail
 
 class adManager {
  public:
@@ -18,6 +27,10 @@ class adManager {
   static inline bool isRewarded = false;
   static inline bool isClosed = false;
   static inline bool isHint = false;
+  // The closes of the rewarded advertisements, counted: the quiz controller tells a close it has
+  // not yet seen by it, however the events fell into its frames (a close, the next load and the
+  // next close may all come between two of them).
+  static inline int closes = 0;
 
   // Replaces the banner: the current one is hidden and destroyed, then a new one of full screen
   // width is created at `adPosition`, loaded and shown.
@@ -27,7 +40,12 @@ class adManager {
   static void destroyBanner();
   // Makes a new interstitial and starts loading it; nothing is shown.
   static void RequestInterstitial();
-  // Makes a new rewarded advertisement, subscribes the four handlers and starts loading it.
+  // Makes a new rewarded advertisement, subscribes the four handlers and starts loading it. The
+  // handlers hear only the events of the advertisement they were subscribed for, while the
+  // facade holds it: an SDK that still raises events of one let go of changes no flag. One that
+  // was shown and closed before its reward is kept, not let go of, until the next one shows: a
+  // reward its SDK reports late (some do, seconds after the close) sets both flags then, and is
+  // paid like one reported in time.
   static void RequestRewardedVideo();
 
   // The rewarded advertisement's events. The arguments are ignored.
@@ -68,6 +86,15 @@ class adManager {
   static inline std::unique_ptr<core::ads::Banner> bannerViewTop;
   static inline std::unique_ptr<core::ads::Interstitial> interstitial;
   static inline std::unique_ptr<core::ads::Rewarded> rewardBasedVideo;
+
+  using RewardedSeen = ad_manager_detail::RewardedSeen;
+  static inline RewardedSeen rewardedSeen;
+  static inline std::uint64_t lastRewardedId = 0;
+  // A shown advertisement closed before its reward, kept until the next show for a late one; its
+  // id is 0 once that reward has come.
+  static inline std::unique_ptr<core::ads::Rewarded> closedUnpaid;
+  static inline std::uint64_t closedUnpaidId = 0;
+  static void subscribe(core::ads::Rewarded& ad, std::uint64_t id);
 
   // Tests reach the private deciders and isTesting through this.
   friend struct adManagerTestAccess;

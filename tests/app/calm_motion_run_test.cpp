@@ -2,12 +2,81 @@
 // (every wait, sound, verdict, save and report at the same time), and with it nothing on the
 // game screen flashes: no more than three changes of look in any second.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
-
+#include "platform/sqlite/sqlite_store.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
 namespace {
+
+// A data directory whose store holds the given keys, calm motion among them or not.
+void seedStore(const TempDir& data, bool calm, int checkpoint = 0) {
+  auto store = platform_sqlite::SqliteStore::open(data / "progress.db");
+  store->setInt("REDUCEDMOTION", calm ? 1 : 0);
+  store->setInt("GAMECHECKPOINT", checkpoint);
+  store->setInt("GAMEOPENCOUNT", 5);
+  store->setInt("RATEUS", 1);  // no rate prompt in the way
+  store->save();
+}
+
+// The decorations' contacts and sounds from the menu's load on, with their times.
+std::vector<std::string> menuSounds(const RunResult& r) {
+  std::vector<std::string> out;
+  bool menu = false;
+  for (const auto& l : r.trace) {
+    menu = menu || (l.kind == "scene" && l.text == "1");
+    if (menu && (l.kind == "contact" || l.kind == "sound")) out.push_back(l.time + " " + l.kind + " " + l.text);
+  }
+  return out;
+}
+
+// Whether an object is shown in the run's last dump, and its sprite.
+std::pair<bool, std::string> lastSeen(const RunResult& r, const std::string& name) {
+  const auto dumps = r.of("dump");
+  if (dumps.empty()) return {};
+  const nlohmann::json doc = nlohmann::json::parse(dumps.back());
+  for (const auto& o : doc.at("objects"))
+    if (o.at("name") == name) return {o.at("shown").get<bool>(), o.value("sprite", "")};
+  return {};
+}
+
+// Calm motion holds the menu's pictures still but keeps every sound of its decorations: the ball
+// is drawn, and its bumps against the ground and the bell sound at the very moments they do
+// without calm motion. (The ball was hidden, and the bell held still: the menu was silent.)
+TEST(CalmMotionRun, TheMenusBallIsDrawnAndEveryDecorationSoundsAsWithoutIt) {
+  std::vector<std::string> sounds[2];
+  for (const bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "calm" : "ordinary");
+    TempDir data;
+    seedStore(data, calm);
+    RunResult r = runGame("--headless --seed 3 --data-dir " + data.str(), "advance 12\ndump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    sounds[calm] = menuSounds(r);
+    EXPECT_EQ(lastSeen(r, "DecoBall"), std::make_pair(true, std::string("ball"))) << "the ball is drawn";
+  }
+  ASSERT_GE(sounds[0].size(), 6u) << "the ball bumps the ground and the bell";
+  EXPECT_EQ(sounds[1], sounds[0]);
+}
+
+// The winner's confetti does not rain with calm motion; the celebration's sound and the panel are
+// as ever.
+TEST(CalmMotionRun, TheWinnersConfettiDoesNotRain) {
+  for (const bool calm : {false, true}) {
+    SCOPED_TRACE(calm ? "calm" : "ordinary");
+    TempDir data;
+    seedStore(data, calm, 1000);
+    RunResult r = runGame("--headless --data-dir " + data.str(), "advance 2.2\ntap ButtonStart\nadvance 6\ndump\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(r.find("active", "PanelWinner 1"), -1);
+    int confettiContacts = 0;
+    for (const std::string& c : r.of("contact")) confettiContacts += c.find("Confetti") != std::string::npos;
+    EXPECT_EQ(confettiContacts > 0, !calm);
+    EXPECT_EQ(lastSeen(r, "Confetti1").first, !calm);
+    EXPECT_EQ(lastSeen(r, "WinnerBall1").first, true);
+    EXPECT_NE(r.find("sound", "3"), -1) << "the winner sound";
+  }
+}
 
 // A hint, a right answer, the next question and a wrong one, on a seeded run; calm motion is
 // switched on the settings panel first, or the panel is only opened and closed.

@@ -48,6 +48,33 @@ TEST(HeadlessRun, TheQuestionOrderIsMadeOnceBandedAndKeptAcrossLaunches) {
   for (auto& s : second.of("store")) EXPECT_NE(s.rfind("GAMEQQ_999=", 0), 0u) << "the order was rewritten";
 }
 
+// A right answer saves the checkpoint however its question came back on screen: after a paid
+// continue or a retry too, so that the next launch opens at the question after it.
+TEST(HeadlessRun, ARightAnswerAfterAContinueOrARetryIsKeptForTheNextLaunch) {
+  struct Case {
+    const char* name;
+    const char* back;  // from the game-over card to the question again
+  };
+  for (const Case c : {Case{"continue", "tap ButtonContinue\nad earn\nad close\n"}, Case{"retry", "tap ButtonPlayAgain\n"}}) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    RunResult run = runGame("--headless --data-dir " + data.str(),
+                            std::string("advance 2.2\ntap ButtonStart\nadvance 1.2\nanswer right\nadvance 1.5\n"
+                                        "tap ButtonNext\nadvance 1.1\nanswer wrong\nadvance 3\n") +
+                                c.back + "advance 1.2\nanswer right\nadvance 1.5\nstore GAMECHECKPOINT\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto events = run.of("event");
+    ASSERT_EQ(events.size(), 3u);
+    ASSERT_NE(events[2].find(R"("correct":"true")"), std::string::npos) << events[2];
+    ASSERT_NE(events[2].find(std::string(R"("shown_by":")") + c.name + "\""), std::string::npos) << events[2];
+    EXPECT_EQ(run.value("GAMECHECKPOINT"), "2");
+    RunResult next = runGame("--headless --data-dir " + data.str(), "advance 2.2\n");
+    ASSERT_EQ(next.exitCode, 0) << next.err;
+    const auto texts = next.of("text");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "TextProgress QUESTION 3 / 1000"), texts.end());
+  }
+}
+
 TEST(HeadlessRun, ASeedRepeatsARunExactlyAndAnotherSeedShufflesAnew) {
   TempDir a, b, c;
   const std::string script = "store GAMEQQ_999\n";

@@ -53,22 +53,27 @@ TEST(TwoCopies, ASecondCopySaysSoAndLeavesTheFolderAlone) {
   EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << "the second copy counted no launch";
 }
 
-// A lock file removed while a copy plays (taken for a stale one) let the next copy lock a new
-// one and play the same folder; the folder's own lock keeps it out.
-TEST(TwoCopies, ALockFileRemovedWhileACopyPlaysLetsNoSecondCopyIn) {
-  TempDir data;
-  RunningCopy first(data.str());
-  ASSERT_TRUE(first.send(kToTheGame, "value GAMECHECKPOINT"));
-  ASSERT_TRUE(std::filesystem::remove(data.path() / "lock"));
-  const std::string store = folderNow(data).second;
-  RunResult second = runGame("--headless --seed 9 --data-dir " + data.str(), kToTheGame);
-  EXPECT_EQ(second.exitCode, 75) << second.err;
-  EXPECT_EQ(second.err, "pitchquiz: the game is already running on the data directory " + data.str() +
-                            "; close that copy first, or play another one with --data-dir DIR\n");
-  EXPECT_EQ(second.out, "") << "nothing started";
-  EXPECT_TRUE(folderNow(data).second == store) << "the progress store is as it was";
-  ASSERT_EQ(first.finish(), 0);
-  EXPECT_EQ(runGame("--headless --data-dir " + data.str(), "").exitCode, 0) << "the folder is free once it ends";
+// A lock file removed while a copy plays (taken for a stale one), or a folder put in its place,
+// let the next copy lock a new one, or play unlocked, on the same folder; the folder's own lock
+// keeps it out.
+TEST(TwoCopies, ALockFileRemovedOrReplacedWhileACopyPlaysLetsNoSecondCopyIn) {
+  for (const bool folderInItsPlace : {false, true}) {
+    SCOPED_TRACE(folderInItsPlace ? "a folder in its place" : "removed");
+    TempDir data;
+    RunningCopy first(data.str());
+    ASSERT_TRUE(first.send(kToTheGame, "value GAMECHECKPOINT"));
+    ASSERT_TRUE(std::filesystem::remove(data.path() / "lock"));
+    if (folderInItsPlace) std::filesystem::create_directory(data.path() / "lock");
+    const std::string store = folderNow(data).second;
+    RunResult second = runGame("--headless --seed 9 --data-dir " + data.str(), kToTheGame);
+    EXPECT_EQ(second.exitCode, 75) << second.err;
+    EXPECT_EQ(second.err, "pitchquiz: the game is already running on the data directory " + data.str() +
+                              "; close that copy first, or play another one with --data-dir DIR\n");
+    EXPECT_EQ(second.out, "") << "nothing started";
+    EXPECT_TRUE(folderNow(data).second == store) << "the progress store is as it was";
+    ASSERT_EQ(first.finish(), 0);
+    EXPECT_EQ(runGame("--headless --data-dir " + data.str(), "").exitCode, 0) << "the folder is free once it ends";
+  }
 }
 
 TEST(TwoCopies, AKilledCopyKeepsNoOneOut) {
@@ -81,16 +86,21 @@ TEST(TwoCopies, AKilledCopyKeepsNoOneOut) {
   EXPECT_EQ(next.value("GAMEOPENCOUNT"), "2");
 }
 
-// No lock to be had (a folder where the lock file belongs): the game plays, and says that it
-// plays unguarded instead of keeping it to itself.
-TEST(TwoCopies, ALockThatCannotBeHadIsSaid) {
+// A folder where the lock file belongs: the game plays on the folder's lock alone, says why
+// the file is not used, and a second copy started meanwhile is still kept out.
+TEST(TwoCopies, AFolderInTheLockFilesPlacePlaysOnTheFoldersLock) {
   TempDir data;
   std::filesystem::create_directories(data.path() / "lock");
+  RunningCopy first(data.str());
+  ASSERT_TRUE(first.send("store GAMEOPENCOUNT\n", "GAMEOPENCOUNT=1"));
+  RunResult second = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
+  EXPECT_EQ(second.exitCode, 75) << second.err;
+  ASSERT_EQ(first.finish(), 0);
   RunResult r = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.value("GAMEOPENCOUNT"), "1");
-  EXPECT_THAT(r.of("log"), ::testing::Contains("lock: " + (data / "lock") + ": Is a directory; another copy of the game "
-                                               "could play this folder at the same time"));
+  EXPECT_EQ(r.value("GAMEOPENCOUNT"), "2") << "the second copy counted no launch";
+  EXPECT_THAT(r.of("log"), ::testing::Contains("lock: " + (data / "lock") +
+                                               ": Is a directory; the folder's own lock keeps a second copy out"));
 }
 
 }  // namespace

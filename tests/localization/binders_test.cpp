@@ -41,38 +41,32 @@ class BindersTest : public RuntimeTest {
   testing_support::TraceRecorder trace_;
 };
 
-TEST_F(BindersTest, EachScreensBinderWritesItsKnownKeysAndLogsOneLinePerUnknownOne) {
+// Every row names a text with words and a key the tables hold: with its objects there, each
+// binder writes them all and logs nothing. (Rows for the scenes' symbols and for keys no table
+// held logged at every menu entry, game over and language change.)
+TEST_F(BindersTest, EachScreensBinderWritesEveryRowAndLogsNothing) {
   struct Case {
     std::string binder;
-    std::vector<std::string> objects;
     std::map<std::string, std::string> written;  // English
-    int failing;
   };
   const Case cases[] = {
       {"mainScreenLang",
-       {"TextLoading", "TextCup", "TextArcade", "TextRateText", "TextRateTitle", "TextRateYes", "TextRateNo"},
        {{"TextLoading", "LOADING."}, {"TextRateText", "WOULD YOU RATE US?"}, {"TextRateTitle", "RATE US"},
-        {"TextRateYes", "YES"}, {"TextRateNo", "NO"}},
-       2},
-      {"gameScreenLang",
-       {"TextLoading", "TextLose", "TextWin", "TextPracticeShotTitle", "TextPracticeRatioTitle", "TextButtonWatch"},
-       {{"TextLoading", "LOADING."}, {"TextButtonWatch", "Continue"}},
-       4},
-      {"winnerScreenLang",
-       {"TextLoading", "TextWin", "TextWinerText", "TextRateUs"},
-       {{"TextLoading", "LOADING."}, {"TextWin", "WINNER"}},
-       2},
+        {"TextRateYes", "YES"}, {"TextRateNo", "NO"}}},
+      {"gameScreenLang", {{"TextButtonWatch", "Continue"}}},
+      {"winnerScreenLang", {{"TextLoading", "LOADING."}, {"TextWin", "WINNER"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.binder);
     trace_.clear();
-    load(c.binder, c.objects);
-    EXPECT_EQ(ssLines(), std::vector<std::string>(c.failing, "SS! ex: " + kKeyNotFound));
+    std::vector<std::string> names;
+    for (const auto& [name, _] : c.written) names.push_back(name);
+    names.push_back("TextCup");  // a text of the scene's own that no row names
+    load(c.binder, names);
+    EXPECT_TRUE(ssLines().empty()) << ssLines().front();
     EXPECT_EQ(trace_.of("text").size(), c.written.size());
-    for (const auto& name : c.objects) {
-      auto it = c.written.find(name);
-      EXPECT_EQ(text(name), it == c.written.end() ? "-" : it->second) << name;  // failed rows keep the scene's text
-    }
+    for (const auto& [name, english] : c.written) EXPECT_EQ(text(name), english) << name;
+    EXPECT_EQ(text("TextCup"), "-");
   }
 }
 
@@ -86,8 +80,9 @@ TEST_F(BindersTest, TurkishSystemLanguageWritesTheTurkishTexts) {
   EXPECT_EQ(text("TextRateNo"), "HAYIR");
 }
 
-TEST_F(BindersTest, AMissingHiddenOrTextlessObjectLogsOneLineAndTheNextRowsStillApply) {
-  // TextLoading is missing, TextRateText is hidden, TextRateTitle has no text element.
+TEST_F(BindersTest, AMissingOrTextlessObjectLogsOneLineAndTheNextRowsStillApply) {
+  // TextLoading is missing, TextRateText is hidden (written all the same, for when it shows),
+  // TextRateTitle has no text element.
   writeScene(0, R"j({"objects": [
     {"name": "TextManager", "components": [{"class": "languageManager"}]},
     {"name": "TextRateText", "active": false, "text": "-"},
@@ -97,20 +92,17 @@ TEST_F(BindersTest, AMissingHiddenOrTextlessObjectLogsOneLineAndTheNextRowsStill
   ]})j");
   engine().loadSceneNow(0);
   EXPECT_EQ(ssLines(), (std::vector<std::string>{
-                           "SS! ex: std::runtime_error: no shown object of that name",     // TextLoading
-                           "SS! ex: std::runtime_error: no shown object of that name",     // TextCup
-                           "SS! ex: std::runtime_error: no shown object of that name",     // TextArcade
-                           "SS! ex: std::runtime_error: no shown object of that name",     // hidden TextRateText
+                           "SS! ex: std::runtime_error: no object of that name",          // TextLoading
                            "SS! ex: std::runtime_error: the object has no text element",  // TextRateTitle
                        }));
-  EXPECT_EQ(text("TextRateText"), "-");
+  EXPECT_EQ(text("TextRateText"), "WOULD YOU RATE US?");
   EXPECT_EQ(text("TextRateYes"), "YES");
   EXPECT_EQ(text("TextRateNo"), "NO");
 }
 
 TEST_F(BindersTest, WithoutATextManagerEveryRowLogsAndNoTextChanges) {
-  load("winnerScreenLang", {"TextLoading", "TextWin", "TextWinerText", "TextRateUs"}, /*withManager=*/false);
-  EXPECT_EQ(ssLines(), std::vector<std::string>(4, "SS! ex: std::logic_error: no languageManager is registered"));
+  load("winnerScreenLang", {"TextLoading", "TextWin"}, /*withManager=*/false);
+  EXPECT_EQ(ssLines(), std::vector<std::string>(2, "SS! ex: std::logic_error: no languageManager is registered"));
   EXPECT_TRUE(trace_.of("text").empty());
 }
 
@@ -164,7 +156,7 @@ TEST_F(BindersTest, ABinderOnAnInactivePanelWritesWhenThePanelFirstShows) {
   object("PanelWinner")->setActive(true);
   EXPECT_EQ(text("TextWin"), "WINNER");
   EXPECT_EQ(text("TextLoading"), "LOADING.");
-  EXPECT_EQ(ssLines().size(), 2u);  // winnertext, winnerrate: no such objects here, no such keys
+  EXPECT_TRUE(ssLines().empty());
 }
 
 }  // namespace

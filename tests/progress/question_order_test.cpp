@@ -232,7 +232,9 @@ TEST_F(Answers, FourDifferentPlayersWithTheAskedOneAnywhere) {
   utilityEngine& engine = holder.add<utilityEngine>();
 
   std::array<int, 4> placeOfRight{};
-  std::array<int, 3> wrongByBand{};
+  // Wrong answers by the band of the asked player and by their own band.
+  std::array<std::array<int, 3>, 3> wrongByBands{};
+  auto band = [](int id) { return id <= 300 ? 0 : id <= 600 ? 1 : 2; };
   for (int rank = 0; rank < 1000; ++rank) {
     const footballPlayer& asked = engine.getPlayer(rank);
     const auto answers = engine.getAnswers(asked);
@@ -245,16 +247,23 @@ TEST_F(Answers, FourDifferentPlayersWithTheAskedOneAnywhere) {
       if (a == &asked)
         ++placeOfRight[i];
       else
-        ++wrongByBand[a->id <= 300 ? 0 : a->id <= 600 ? 1 : 2];
+        ++wrongByBands[band(asked.id)][band(a->id)];
     }
     ASSERT_EQ(ids.size(), 4u) << "rank " << rank;
     ASSERT_EQ(std::count(answers.begin(), answers.end(), &asked), 1) << "rank " << rank;
   }
   for (int n : placeOfRight) EXPECT_GT(n, 200) << "the right answer lands on every button";
-  // 3000 wrong answers drawn from all bands: about 900, 900 and 1200.
-  EXPECT_GT(wrongByBand[0], 700);
-  EXPECT_GT(wrongByBand[1], 700);
-  EXPECT_GT(wrongByBand[2], 1000);
+  // Each question's wrong answers are drawn from all 999 others, whatever band it is asked in: a
+  // player of the first band meets names of the last as often as a player of the last does (about
+  // 3 x 300 x 400 / 999 = 360 times). Totals by band alone (900, 900, 1200) would not tell a draw
+  // from the asked player's own band only.
+  const std::array<int, 3> asked{300, 300, 400}, size{300, 300, 400};
+  for (int a = 0; a < 3; ++a)
+    for (int w = 0; w < 3; ++w) {
+      const double expected = 3.0 * asked[a] * size[w] / 999;
+      EXPECT_GT(wrongByBands[a][w], 0.75 * expected) << "asked in band " << a << ", wrong from band " << w;
+      EXPECT_LT(wrongByBands[a][w], 1.25 * expected) << "asked in band " << a << ", wrong from band " << w;
+    }
 }
 
 TEST_F(Answers, ASharedNameIsExcludedOnlyByItsOwnId) {

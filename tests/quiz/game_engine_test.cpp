@@ -92,6 +92,103 @@ TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForThe
   }
 }
 
+// A close that comes while the flag still holds an earlier unpaid close (the next advertisement's
+// opening and close between two frames, as an SDK on another thread may post them) is a close
+// of its own: it is told half a second later and the next one asked for. The flag read once a
+// frame saw no change, said nothing and asked for nothing, so the next tap found none loaded.
+TEST_F(QuizTest, ACloseThatFollowsAnEarlierUnpaidOneBetweenTwoFramesIsStillTold) {
+  using Event = services_test::FakeRewarded::Event;
+  gameEngine& g = enterGame(0);
+  seconds(1.1);
+  call("actionHint");
+  services_test::FakeRewarded* first = ads_.lastRewarded;
+  first->raise(Event::opening);
+  first->raise(Event::closed);
+  seconds(0.6);
+  ASSERT_EQ(device_.notices.size(), 1u);
+  services_test::FakeRewarded* second = ads_.lastRewarded;
+  ASSERT_NE(second, first);
+  call("actionHint");
+  ASSERT_EQ(journalCount("rewarded2 show"), 1);
+  second->raise(Event::opening);
+  second->raise(Event::closed);
+  seconds(0.6);
+  EXPECT_EQ(device_.notices.size(), 2u) << "the second close is told too";
+  EXPECT_NE(ads_.lastRewarded, second) << "and the next one asked for";
+  EXPECT_EQ(Access::countHint(g), 2) << "nothing paid";
+}
+
+// A reward the SDK reports long after the close (after the notice, with the next advertisement
+// loaded) still pays what the player watched for: the closed advertisement is kept until the
+// next one shows.
+TEST_F(QuizTest, ARewardReportedLateStillPaysUntilTheNextShow) {
+  using Event = services_test::FakeRewarded::Event;
+  for (const bool hint : {true, false}) {
+    SCOPED_TRACE(hint ? "a hint" : "a continue");
+    gameEngine& g = enterGame(0);
+    seconds(1.1);
+    journal_.clear();
+    if (!hint) {
+      call("actionAnswer", answerIndex(false));
+      seconds(3);
+      ASSERT_TRUE(object("PanelGameOver").isShown());
+    }
+    call(hint ? "actionHint" : "actionContinue");
+    services_test::FakeRewarded* watched = ads_.lastRewarded;
+    watched->raise(Event::opening);
+    watched->raise(Event::closed);
+    seconds(2);
+    ASSERT_NE(ads_.lastRewarded, watched) << "the next one asked for";
+    ads_.lastRewarded->raise(Event::loaded);
+    ASSERT_EQ(journalCount(std::string(hint ? "rewarded1" : "rewarded2") + " released"), 0)
+        << "the watched advertisement is kept for its reward";
+    watched->raise(Event::earned);
+    frames(1);
+    if (hint) {
+      EXPECT_EQ(Access::countHint(g), 1) << "the hint is paid";
+    } else {
+      EXPECT_FALSE(object("PanelGameOver").isShown()) << "the run continues";
+    }
+  }
+}
+
+// Kept no longer than the next show; and a reward for a hint that comes once the question has
+// been answered has nothing left to remove: it pays nothing and answering stays off.
+TEST_F(QuizTest, ALateRewardIsLetGoOfAtTheNextShowAndPaysNoHintOnAnAnsweredQuestion) {
+  using Event = services_test::FakeRewarded::Event;
+  gameEngine& g = enterGame(0);
+  seconds(1.1);
+  call("actionHint");
+  services_test::FakeRewarded* watched = ads_.lastRewarded;
+  watched->raise(Event::opening);
+  watched->raise(Event::closed);
+  seconds(0.6);
+  call("actionAnswer", answerIndex(true));
+  ASSERT_EQ(journalCount("rewarded1 released"), 0);
+  watched->raise(Event::earned);
+  frames(1);
+  EXPECT_EQ(Access::countHint(g), 2);
+  EXPECT_FALSE(Access::canAnswer(g));
+  EXPECT_FALSE(adManager::isRewarded || adManager::isClosed || adManager::isHint);
+  seconds(1.5);
+  EXPECT_EQ(store_.ints["GAMECHECKPOINT"], 1) << "the answer is judged as ever";
+
+  call("actionGameNext");
+  seconds(1.1);
+  journal_.clear();
+  call("actionHint");
+  watched = ads_.lastRewarded;
+  watched->raise(Event::opening);
+  watched->raise(Event::closed);
+  seconds(0.6);
+  ASSERT_EQ(journalCount("rewarded3 show"), 1);
+  ads_.lastRewarded->raise(Event::loaded);
+  EXPECT_EQ(journalCount("rewarded3 released"), 0);
+  call("actionHint");
+  EXPECT_EQ(journal_.end()[-2], "rewarded3 released") << "let go of as the next one shows";
+  EXPECT_EQ(journal_.back(), "rewarded4 show");
+}
+
 // A tap that finds no advertisement loaded asks for one and tells the player to try again.
 TEST_F(QuizTest, ATapWithNoAdvertisementLoadedSaysSoAndAsksForOne) {
   ads_.fills = false;

@@ -7,6 +7,14 @@
 namespace app_test {
 namespace {
 
+// The text binders' failure lines of a run.
+std::vector<std::string> binderFailures(const RunResult& r) {
+  std::vector<std::string> out;
+  for (const std::string& l : r.of("log"))
+    if (l.rfind("SS! ex: ", 0) == 0 || l.rfind("LL! ", 0) == 0) out.push_back(l);
+  return out;
+}
+
 TEST(GameTextsRun, GameOverAndTheLoadingCoverSpeakTheSystemLanguage) {
   struct Case {
     const char* lang;
@@ -33,11 +41,25 @@ TEST(GameTextsRun, GameOverAndTheLoadingCoverSpeakTheSystemLanguage) {
     if (c.lines.empty()) {
       EXPECT_TRUE(written.empty()) << written.front();
     }
-    // The game over panel's binder: one line per row it cannot fill, none of them fatal.
-    int lines = 0;
-    for (const std::string& l : r.of("log")) lines += l.rfind("SS! ex: ", 0) == 0;
-    EXPECT_EQ(lines, 2 + 5 + 2);  // the menu's two, the game over panel's five, the menu's again
+    // Every binder's row is one it can write: the menu, the game over card and the menu again
+    // log no failure (they logged two, five and two for rows no table or scene could fill).
+    EXPECT_TRUE(binderFailures(r).empty()) << binderFailures(r).front();
   }
+}
+
+// A language change rewrites every binder's texts, those of the hidden rate prompt too, and logs
+// nothing (it logged seven lines: the hidden panels' rows and two keys no table held).
+TEST(GameTextsRun, ALanguageChangeWritesEveryTextAndLogsNoFailure) {
+  TempDir data;
+  RunResult r = runGame("--headless --data-dir " + data.str(),
+                        "advance 2.2\ntap ButtonSettings\ntap ButtonLanguage\ntap ButtonLanguage\n"
+                        "store LANGUAGE\ntap ButtonSettingsClose\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.value("LANGUAGE"), "tr");
+  EXPECT_TRUE(binderFailures(r).empty()) << binderFailures(r).front();
+  const std::vector<std::string> written = r.of("text");
+  for (const char* line : {"TextRateText BIZI DEGERLENDIRIR MISINIZ?", "TextRateYes EVET", "TextRateNo HAYIR", "TextLoading YUKLENIYOR."})
+    EXPECT_NE(std::find(written.begin(), written.end(), line), written.end()) << line;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "audio/hit_obj_sound.h"
 #include "audio/obj_move_helper.h"
+#include "audio/obj_picture.h"
 #include "audio/obj_sound.h"
 #include "audio/sounds_engine.h"
 #include "localization/base_screen_lang.h"
@@ -48,7 +49,7 @@ class ScreensTest : public runtime_test::RuntimeTest {
                                  winnnerEngine::describe(), mainScreenLang::describe(), gameScreenLang::describe(),
                                  winnerScreenLang::describe(), goScreenLang::describe(),
                                  leaderboardManager::describe(), hitObjSound::describe(), objSound::describe(),
-                                 objMoveHelper::describe(), settingsEngine::describe()})
+                                 objMoveHelper::describe(), objPicture::describe(), settingsEngine::describe()})
       r.add(std::move(info));
     core::Platform& p = core::platform();
     p.store = &store_;

@@ -101,23 +101,45 @@ TEST_F(SettingsPanelTest, TheLanguageRowCyclesAndEveryTextFollowsAtOnce) {
   EXPECT_EQ(text("TextProgress"), "SORU 1 / 1000");
 }
 
-TEST_F(SettingsPanelTest, CalmMotionHoldsTheDecorationsStill) {
-  store_.ints["REDUCEDMOTION"] = 1;
+// Calm motion holds the decorations' pictures still, the ball at rest on the bell, while their
+// bodies move on unseen exactly as without it: every bump, and its sound, comes as it would.
+TEST_F(SettingsPanelTest, CalmMotionHoldsThePicturesStillWhileTheBodiesMoveOn) {
+  auto where = [&](const char* name) { return object(name)->position(); };
+  // The bodies' path without calm motion, frame by frame, from a launch that starts at the same
+  // point of the physics' fixed-step grid as the calm one below (126 frames later: 105 steps).
   openMenu();
-  EXPECT_FALSE(shown("BALL_1"));
-  EXPECT_TRUE(shown("DecoBallStill"));
-  const float x = object("DecoMover")->position().x;
-  frames(120);
-  EXPECT_EQ(object("DecoMover")->position().x, x) << "the mover holds still";
-  EXPECT_FALSE(engine().nextWake()) << "a still menu asks for no frames";
+  relaunch();
+  std::vector<float> ballPath, moverPath;
+  for (int f = 0; f < 120; ++f) {
+    frames(1);
+    ballPath.push_back(where("BALL_1").y);
+    moverPath.push_back(where("DecoMover").x);
+    EXPECT_EQ(where("DecoBall").y, ballPath.back()) << "the picture is where its body is";
+    EXPECT_EQ(where("DecoMoverPicture").x, moverPath.back());
+  }
+
+  frames(4);
+  store_.ints["REDUCEDMOTION"] = 1;
+  relaunch();
+  const core::Vec3 ball = where("DecoBall"), mover = where("DecoMoverPicture");
+  EXPECT_TRUE(shown("DecoBall")) << "the ball is drawn";
+  for (int f = 0; f < 120; ++f) {
+    frames(1);
+    ASSERT_EQ(where("BALL_1").y, ballPath[f]) << "frame " << f << ": the body falls as ever";
+    ASSERT_EQ(where("DecoMover").x, moverPath[f]) << "frame " << f;
+    ASSERT_EQ(where("DecoBall").y, ball.y) << "frame " << f << ": its picture holds still";
+    ASSERT_EQ(where("DecoMoverPicture").x, mover.x) << "frame " << f;
+  }
+  EXPECT_GT(where("DecoBall").y, where("DecoMoverPicture").y) << "at rest on the bell (y is up)";
+
   tap("ButtonSettings");
   tap("ButtonMotion");
-  EXPECT_TRUE(shown("BALL_1"));
-  EXPECT_FALSE(shown("DecoBallStill"));
-  frames(60);
-  EXPECT_NE(object("DecoMover")->position().x, x) << "and swings again";
+  frames(1);
+  EXPECT_EQ(where("DecoMoverPicture").x, where("DecoMover").x) << "switched off: the pictures follow again";
+  EXPECT_EQ(where("DecoBall").y, where("BALL_1").y);
   tap("ButtonMotion");
-  EXPECT_EQ(object("DecoMover")->position().x, x) << "held still again, at its place beneath the resting ball";
+  EXPECT_EQ(where("DecoMoverPicture").x, mover.x) << "switched on: back at their places";
+  EXPECT_EQ(where("DecoBall").y, ball.y);
 }
 
 TEST_F(SettingsPanelTest, StoredValuesNeverWrittenReadAsTheDefaults) {

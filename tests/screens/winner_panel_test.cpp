@@ -47,11 +47,11 @@ TEST_F(WinnerPanelTest, TheFirstFrameHidesTheCoverSendsTheEventAndPlaysTheWinner
   frames(60);
   EXPECT_EQ(events().size(), 1u);
   EXPECT_TRUE(takeSounds().empty());
-  // The binder wrote its two known texts when the panel first showed.
+  // The binder wrote its texts when the panel first showed, and left the scene's own.
   EXPECT_EQ(text("TextWin"), "WINNER");
   EXPECT_EQ(text("TextLoading"), "LOADING.");
   EXPECT_EQ(text("TextWinerText"), "ALL 1000!");
-  EXPECT_EQ(ssLines().size(), 2u);
+  EXPECT_TRUE(ssLines().empty());
 }
 
 TEST_F(WinnerPanelTest, RateOpensTheStoreWithoutAClickAndLeavesThePanelAsItIs) {

@@ -231,6 +231,16 @@ TEST_F(AdManagerTest, AClosedUnrewardedAdvertisementLeavesTheFlagsUntilTheNextLo
   sdk_.lastRewarded->raise(Event::loaded);
   EXPECT_FALSE(adManager::isRewarded);
   EXPECT_FALSE(adManager::isClosed);
+  // Its reward, reported late, sets both flags again (the next one's load cleared the close), so
+  // the quiz controller pays it; the advertisement is kept for it until the next show.
+  Journal j = take();
+  ASSERT_EQ(std::count(j.begin(), j.end(), "rewarded1 released"), 0);
+  ad.raise(Event::earned);
+  EXPECT_TRUE(adManager::isRewarded);
+  EXPECT_TRUE(adManager::isClosed);
+  adManager::isRewarded = adManager::isClosed = false;
+  adManager::showReward();
+  EXPECT_THAT(take(), ElementsAre("rewarded2 loaded?", "rewarded1 released", "rewarded2 show"));
 }
 
 }  // namespace

@@ -24,6 +24,11 @@
 
 struct gameEngineTestAccess {
   static int countHint(const gameEngine& g) { return g.countHint; }
+  // A question open to answers with hints to spare, as every hint here pays for one.
+  static void openForHints(gameEngine& g, int hints) {
+    g.canAnswer = true;
+    g.countHint = hints;
+  }
 };
 
 namespace {
@@ -34,12 +39,14 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(30);
 
 // The quiz controller on an object of its own, its game-over panel the only scene reference, and
-// what its reward poll pays counted: a hint lowers countHint, a continue hides the panel (shown
-// again at once to count the next).
+// what its reward poll pays counted: a hint lowers countHint (its question kept open to answers,
+// the sequence the hint starts notwithstanding), a continue hides the panel (shown again at once
+// to count the next).
 class Payouts {
  public:
   Payouts(core::MainQueue& queue, core::ManualClock& clock) : queue_(queue), clock_(clock) {
     quiz_.panelGameOver = &gameOver_;
+    gameEngineTestAccess::openForHints(quiz_, kHints);
   }
   int hints = 0;
   int continues = 0;
@@ -54,7 +61,8 @@ class Payouts {
     queue_.drain();
     quiz_.onUpdate();
     host_.resumeSequences(clock_.now());
-    hints = -gameEngineTestAccess::countHint(quiz_);
+    hints = kHints - gameEngineTestAccess::countHint(quiz_);
+    gameEngineTestAccess::openForHints(quiz_, kHints - hints);
     if (!gameOver_.activeSelf()) {
       ++continues;
       gameOver_.setActive(true);
@@ -62,6 +70,7 @@ class Payouts {
   }
 
  private:
+  static constexpr int kHints = 1'000'000;
   core::MainQueue& queue_;
   core::ManualClock& clock_;
   testing_support::FakeObject host_{"GameEngine"};

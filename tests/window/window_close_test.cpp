@@ -234,7 +234,7 @@ TEST(WindowLog, AWindowStartSaysWhatThePlayerNeedsAndMoreOnlyWhenAsked) {
   EXPECT_THAT(said[""], Contains(HasSubstr("pitchquiz: AUDIO: no sound")));
   EXPECT_THAT(said[""], Not(Contains(HasSubstr("SS! "))));
   EXPECT_THAT(said[""], Not(Contains(HasSubstr("Authentication successful"))));
-  EXPECT_THAT(said["--verbose"], Contains(HasSubstr("pitchquiz: SS! ex: ")));
+  EXPECT_THAT(said["--verbose"], Not(Contains(HasSubstr("SS! ex: ")))) << "every text binder's row is written";
   EXPECT_THAT(said["--verbose"], Contains("pitchquiz: Authentication successful"));
   EXPECT_THAT(said["--verbose"], Contains(HasSubstr("pitchquiz: AUDIO: no sound")));
   EXPECT_THAT(said["--quiet"], ::testing::IsEmpty());
