@@ -56,13 +56,23 @@ async function audit(url) {
         const a = lhr.audits[ref.id];
         if (!a || a.score === null || a.score >= 0.9 || a.scoreDisplayMode === 'informative' || a.scoreDisplayMode === 'notApplicable') continue;
         if (ref.weight === 0 && id === 'performance') continue;  // the metrics' diagnostics are said with the metrics
-        failing.push(`${id}: ${a.id} (${Math.round(a.score * 100)}): ${a.title}${a.displayValue ? ` [${a.displayValue}]` : ''}`);
+        failing.push({ key: `${id}: ${a.id}: ${a.title}`, value: `${Math.round(a.score * 100)}${a.displayValue ? `, ${a.displayValue}` : ''}` });
       }
     }
     const metrics = {};
     for (const m of ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time', 'cumulative-layout-shift', 'speed-index', 'interactive'])
       if (lhr.audits[m]) metrics[m] = lhr.audits[m].displayValue;
-    return { scores, failing, metrics, version: lhr.lighthouseVersion };
+    // What the performance score waits on: the longest tasks of the main thread, the bytes, and
+    // the largest paint's element.
+    const diagnostics = [];
+    const tasks = (lhr.audits['long-tasks'] && lhr.audits['long-tasks'].details && lhr.audits['long-tasks'].details.items) || [];
+    if (tasks.length) diagnostics.push(`longest main-thread tasks: ${tasks.slice(0, 4).map((t) => `${Math.round(t.duration)} ms at ${Math.round(t.startTime)} ms (${String(t.url).replace(url, '') || 'the page'})`).join(', ')}`);
+    const weight = lhr.audits['total-byte-weight'];
+    if (weight) diagnostics.push(`bytes transferred: ${(weight.numericValue / 1e6).toFixed(2)} MB`);
+    const lcp = lhr.audits['largest-contentful-paint-element'];
+    const lcpItem = lcp && lcp.details && lcp.details.items && lcp.details.items[0] && lcp.details.items[0].items && lcp.details.items[0].items[0];
+    if (lcpItem && lcpItem.node) diagnostics.push(`largest paint: ${lcpItem.node.snippet}`);
+    return { scores, failing, metrics, diagnostics, version: lhr.lighthouseVersion };
   });
 }
 
@@ -141,9 +151,11 @@ async function main() {
     }
     const last = results[results.length - 1];
     console.log(`  metrics (last run): ${Object.entries(last.metrics).map(([k, v]) => `${k} ${v}`).join(', ')}`);
-    const failing = [...new Set(results.flatMap((r) => r.failing))];
-    console.log(failing.length ? '  failing audits:' : '  failing audits: none');
-    for (const f of failing) console.log(`    ${f}`);
+    for (const d of last.diagnostics) console.log(`  ${d}`);
+    const failing = new Map();  // each failing audit once, with its score in every run that failed it
+    for (const r of results) for (const f of r.failing) failing.set(f.key, [...(failing.get(f.key) || []), f.value]);
+    console.log(failing.size ? '  failing audits (score, value of each run that failed it):' : '  failing audits: none');
+    for (const [key, values] of failing) console.log(`    ${key} [${values.join('; ')}]`);
     const install = await installability(url);
     ok = ok && !install.length;
     console.log(install.length ? '  installability and offline start:' : '  installability and offline start: every check held');
