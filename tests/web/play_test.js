@@ -515,7 +515,8 @@ async function main() {
       const turnShown = () => phone.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
       for (const [w, h] of [[915, 412], [640, 360]]) {
         await phone.setViewport({ width: w, height: h, isMobile: true, hasTouch: true });
-        await waitFor(`the page at ${w}x${h} to ask to turn the phone`, turnShown, 5000);
+        // (The page hears the turn a moment after its style sheet shows the cover.)
+        await waitFor(`the page at ${w}x${h} to ask to turn the phone`, async () => (await turnShown()) && phone.evaluate(() => window.pitchquizSideways), 5000);
         const cover = await phone.evaluate(() => ({ title: document.getElementById('turnTitle').textContent,
           button: document.getElementById('anyway').getBoundingClientRect().height, sideways: window.pitchquizSideways }));
         if (cover.title !== 'Turn your phone upright' || cover.button < 48 || !cover.sideways) fail(`the cover at ${w}x${h}: ${JSON.stringify(cover)}`);
