@@ -67,6 +67,68 @@ async function screenDifference(page, a, b, skip) {
   }, a, b, skip);
 }
 
+// The page point of a canvas point, for any page: the canvas keeps the game's shape, so it maps whole.
+async function canvasPoint(p, r) {
+  const box = await p.evaluate(() => {
+    const b = document.getElementById('canvas').getBoundingClientRect();
+    return { x: b.left, y: b.top, w: b.width, h: b.height };
+  });
+  return { x: box.x + ((r.x + r.w / 2) * box.w) / canvasW, y: box.y + ((r.y + r.h / 2) * box.h) / canvasH };
+}
+const probeIn = (p, cmd) => p.evaluate((c) => { try { return window.Module.pitchquizProbe(c); } catch (e) { return { error: String(e) }; } }, cmd);
+const sceneIn = async (p) => (await probeIn(p, 'scene')).scene;
+const buttonIn = (p, name) => waitFor(`the button ${name}`, async () => { const r = await probeIn(p, `button ${name}`); return r.error ? null : r; });
+
+// A save the browser refuses, made by a fault planted in IndexedDB's own calls: whenSaved()
+// rejects, the page tells the player once in their language, the save is tried again, and once
+// the browser keeps it the state clears. The change is a real one: a click on the sound switch.
+const refusals = {
+  // The browser's storage is full: the put itself throws.
+  quota: () => {
+    window.pitchquizPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () { throw new DOMException('the quota of this site is used up', 'QuotaExceededError'); };
+  },
+  // The transaction that holds the save aborts after its writes were asked for.
+  abort: () => {
+    const put = window.pitchquizPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () { const r = put.apply(this, arguments); this.transaction.abort(); return r; };
+  },
+};
+async function refusedSave(p, fault, says, shotPath) {
+  await p.bringToFront();
+  await p.evaluate(() => window.Module.pitchquizStorage.whenSaved());
+  await p.evaluate(refusals[fault]);
+  const sound = (await probeIn(p, 'button ButtonSoundOn')).error ? 'ButtonSoundOff' : 'ButtonSoundOn';
+  const at = await canvasPoint(p, await buttonIn(p, sound));
+  const changes = await p.evaluate(() => window.Module.pitchquizStorage.changes);
+  await p.mouse.click(at.x, at.y);
+  await waitFor('the switch to change the store', () => p.evaluate((n) => window.Module.pitchquizStorage.changes > n, changes), 5000);
+  const outcome = await p.evaluate(() => Promise.race([
+    window.Module.pitchquizStorage.whenSaved().then(() => 'resolved', (e) => `rejected: ${e.message}`),
+    new Promise((r) => setTimeout(() => r('still waiting after 10 s'), 10000))]));
+  if (!/^rejected: pitchquiz: store: the browser refused the save \(/.test(outcome)) fail(`with a ${fault} refusal whenSaved() was ${outcome}`);
+  const told = await waitFor('the notice of the refused save', () => p.evaluate(() => {
+    const n = document.getElementById('notice');
+    return n.className === 'shown' && getComputedStyle(n).opacity === '1' && window.pitchquizStorageNotice;
+  }), 3000);
+  if (!says.test(told)) fail(`the refused save (${fault}) told: ${told}`);
+  await sleep(100);
+  await p.screenshot({ path: shotPath });
+  console.log(`  shot ${path.basename(shotPath)}`);
+  // Tried again (1 s later, then 2 s) and refused again: the player was told once.
+  await waitFor('the save to be tried again', () => p.evaluate(() => window.Module.pitchquizStorage.failed >= 2), 8000);
+  const times = await p.evaluate(() => window.pitchquizStorageNotices);
+  if (times !== 1) fail(`the refused save was told ${times} times`);
+  // The browser keeps saves again: the next try holds the change, and the state clears.
+  await p.evaluate(() => { IDBObjectStore.prototype.put = window.pitchquizPut; });
+  const kept = await p.evaluate(() => Promise.race([
+    window.Module.pitchquizStorage.whenSaved().then(() => 'resolved', (e) => `rejected: ${e.message}`),
+    new Promise((r) => setTimeout(() => r('still waiting after 15 s'), 15000))]));
+  const after = await p.evaluate(() => ({ refused: window.Module.pitchquizStorage.refused, notice: document.getElementById('notice').className }));
+  if (kept !== 'resolved' || after.refused || after.notice) fail(`after the browser kept saves again: whenSaved() ${kept}, ${JSON.stringify(after)}`);
+  await p.evaluate(() => { window.pitchquizStorageNotices = 0; window.Module.pitchquizStorage.failed = 0; });
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) fail(`no site at ${site} (run scripts/web/build.sh)`);
   fs.mkdirSync(out, { recursive: true });
@@ -275,6 +337,36 @@ async function main() {
     if (after !== checkpoint) fail(`the checkpoint was ${checkpoint} before the reload and ${after} after it`);
     if ((await store('GAMESCORE')) !== score) fail('the best score did not survive the reload');
 
+    // 6a. Records in the store's database that are not the game's (a key outside /data, an entry
+    // of another shape): left aside and named, and the game plays on the progress it kept.
+    step = 'stray records';
+    const idb = (work) => page.evaluate(async (work) => {
+      const db = await new Promise((resolve, reject) => { const r = indexedDB.open('/data'); r.onsuccess = () => resolve(r.result); r.onerror = reject; });
+      const tx = db.transaction(['FILE_DATA'], 'readwrite'), files = tx.objectStore('FILE_DATA');
+      let keys = null;
+      if (work === 'plant') {
+        files.put({ timestamp: new Date(), mode: 33188, contents: new Uint8Array([1, 2, 3]) }, 'stray-key');
+        files.put({ something: 'else' }, '/data/odd-record');
+      } else {
+        const r = files.getAllKeys();
+        r.onsuccess = () => { keys = r.result; };
+      }
+      await new Promise((resolve, reject) => { tx.oncomplete = resolve; tx.onabort = () => reject(tx.error); });
+      db.close();
+      return keys;
+    }, work);
+    await idb('plant');
+    let said = logs.length;
+    await page.reload();
+    await waitFor('the menu after the stray records', async () => { try { return (await scene()) === 1; } catch (e) { return false; } }, 60000);
+    const storeLines = logs.slice(said).filter((l) => /^pitchquiz: store: /.test(l));
+    const asideLine = /^pitchquiz: store: 2 records of the browser storage are not the game's and were left aside under pitchquiz-aside\/[^/ ]+\/: "\/data\/odd-record" \(not a file or folder record\), "stray-key" \(not a path under \/data\); the game plays on the rest of the store$/;
+    if (storeLines.length !== 1 || !asideLine.test(storeLines[0])) fail(`with stray records the page said: ${storeLines.join(' | ') || 'nothing'}`);
+    if ((await store('GAMECHECKPOINT')) !== checkpoint || (await store('GAMESCORE')) !== score) fail('the progress beside the stray records was not played on');
+    const keysNow = await idb('keys');
+    const asideKeys = keysNow.filter((k) => /^pitchquiz-aside\/[^/]+\/(stray-key|\/data\/odd-record)$/.test(k));
+    if (asideKeys.length !== 2 || keysNow.includes('stray-key') || keysNow.includes('/data/odd-record')) fail(`the stray records were not moved aside: ${keysNow.join(' ')}`);
+
     // 6b. What the browser keeps is one moment of /data: a write that lands while a sync waits
     // for IndexedDB (as a checkpoint rewrites a store and restarts its -wal) goes into the next
     // sync, never beside the older files of this one; a write in the same millisecond as the
@@ -340,10 +432,12 @@ async function main() {
       return window.Module.pitchquizStorage.whenSaved();
     });
     await page.evaluate(() => new Promise((resolve) => window.Module.FS.syncfs(false, resolve)));
+    said = logs.length;
     await page.reload();
     await waitFor('the menu after the damage', async () => {
       try { return (await scene()) === 1; } catch (e) { return false; }
     }, 60000);
+    if (logs.slice(said).some((l) => /left aside/.test(l))) fail('the records set aside were reported again at the next start');
     const aside = await page.evaluate(() => window.Module.FS.readdir('/data').filter((f) => /^progress\.db\.damaged-[0-9-]+$/.test(f)));
     if (aside.length !== 1) fail(`the damaged store was not set aside (found ${JSON.stringify(aside)})`);
     if ((await store('GAMECHECKPOINT')) !== null && (await store('GAMECHECKPOINT')) !== '0')
@@ -380,7 +474,92 @@ async function main() {
     });
     const taken = await second.evaluate(() => window.Module.pitchquizProbe('store Sound'));
     if (taken.value !== soundSaved) fail(`the second tab started with Sound ${JSON.stringify(taken)}; the first tab saved ${soundSaved}`);
+    step = 'a refused save, in Turkish';
+    await refusedSave(second, 'quota', /^İlerlemeniz kaydedilemiyor Tarayıcı kaydetmeyi reddetti/, path.join(out, 'save-refused-tr.png'));
     await second.close();
+
+    // 7c. A phone: every button of the scenes is a tap target of 48 CSS px or more on a 360x640
+    // screen; a refused save is told there in English. Turned on its side (915x412, 640x360) the
+    // page asks to turn it upright, never on a desktop's window of that size, and "Play anyway"
+    // plays a question in the narrow column.
+    step = 'a phone';
+    {
+      const phoneSite = await new Promise((resolve) => { const s = serve(site, 0, () => resolve(s)); });
+      const phone = await browser.newPage();
+      phone.on('pageerror', (e) => errors.push(e.message));
+      const upright = { width: 360, height: 640, isMobile: true, hasTouch: true };
+      await phone.setViewport(upright);
+      await phone.goto(`http://127.0.0.1:${phoneSite.address().port}/`);
+      await waitFor('the menu on a phone', async () => { try { return (await sceneIn(phone)) === 1; } catch (e) { return false; } }, 30000);
+      if (await phone.evaluate(() => window.pitchquizSideways)) fail('an upright phone was asked to turn');
+      const targets = await phone.evaluate((canvasW) => {
+        const FS = window.Module.FS, scale = document.getElementById('canvas').getBoundingClientRect().width / canvasW, found = [];
+        const walk = (file, o) => {
+          if (!o || typeof o !== 'object') return;
+          if (o.button && Array.isArray(o.rect)) found.push({ file, name: o.name, w: o.rect[2] * scale, h: o.rect[3] * scale });
+          Object.values(o).forEach((v) => walk(file, v));
+        };
+        FS.readdir('/scenes').filter((f) => f.endsWith('.json')).forEach((f) => walk(f, JSON.parse(FS.readFile(`/scenes/${f}`, { encoding: 'utf8' }))));
+        return { scale, found };
+      }, canvasW);
+      if (Math.abs(targets.scale - 1 / 3) > 0.01 || targets.found.length < 20) fail(`the scenes' buttons were not found (${JSON.stringify(targets)})`);
+      const small = targets.found.filter((t) => t.w < 48 || t.h < 48);
+      if (small.length) fail(`tap targets under 48 CSS px at 360x640: ${small.map((t) => `${t.file} ${t.name} ${t.w.toFixed(1)}x${t.h.toFixed(1)}`).join(', ')}`);
+      console.log(`  ${targets.found.length} buttons of the scenes, the smallest ${Math.min(...targets.found.map((t) => Math.min(t.w, t.h))).toFixed(1)} CSS px`);
+      const adClose = (await probeIn(phone, 'fullscreen')).close;
+      console.log(`  the advertisements' close button (drawn by the ad network): ${(adClose.w * targets.scale).toFixed(1)}x${(adClose.h * targets.scale).toFixed(1)} CSS px`);
+      step = 'a refused save, in English';
+      await refusedSave(phone, 'abort', /^Your progress is not being saved The browser refused to keep it/, path.join(out, 'save-refused-en.png'));
+
+      step = 'a phone on its side';
+      const turnShown = () => phone.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+      for (const [w, h] of [[915, 412], [640, 360]]) {
+        await phone.setViewport({ width: w, height: h, isMobile: true, hasTouch: true });
+        // (The page hears the turn a moment after its style sheet shows the cover.)
+        await waitFor(`the page at ${w}x${h} to ask to turn the phone`, async () => (await turnShown()) && phone.evaluate(() => window.pitchquizSideways), 5000);
+        const cover = await phone.evaluate(() => ({ title: document.getElementById('turnTitle').textContent,
+          button: document.getElementById('anyway').getBoundingClientRect().height, sideways: window.pitchquizSideways }));
+        if (cover.title !== 'Turn your phone upright' || cover.button < 48 || !cover.sideways) fail(`the cover at ${w}x${h}: ${JSON.stringify(cover)}`);
+        await sleep(100);
+        await phone.screenshot({ path: path.join(out, `landscape-${w}x${h}.png`) });
+        console.log(`  shot landscape-${w}x${h}.png`);
+      }
+      const anyway = await (await phone.$('#anyway')).boundingBox();
+      await phone.touchscreen.tap(anyway.x + anyway.width / 2, anyway.y + anyway.height / 2);
+      await waitFor('the cover to go', async () => !(await turnShown()), 3000);
+      const start = await canvasPoint(phone, await buttonIn(phone, 'ButtonStart'));
+      await phone.touchscreen.tap(start.x, start.y);
+      await waitFor('a question on the phone on its side', async () => (await sceneIn(phone)) === 2, 15000);
+      await buttonIn(phone, 'Answer0');
+      await sleep(1200);  // the question's entrance
+      const right = await canvasPoint(phone, await waitFor('the right answer', async () => { const r = await probeIn(phone, 'answer right'); return r.error ? null : r; }));
+      await phone.touchscreen.tap(right.x, right.y);
+      await waitFor('the right verdict on its side', async () => JSON.stringify(await probeIn(phone, 'dump')).includes('"sprite":"frame_correct"'), 10000);
+      await phone.screenshot({ path: path.join(out, 'landscape-playing.png') });
+      console.log('  shot landscape-playing.png');
+      // Turkish, from the start: the cover speaks the player's language while the game loads.
+      const tr = await browser.newPage();
+      await tr.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] }));
+      await tr.setViewport({ width: 915, height: 412, isMobile: true, hasTouch: true });
+      await tr.goto(`http://127.0.0.1:${phoneSite.address().port}/`);
+      const trTitle = await waitFor('the Turkish cover', () => tr.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none' &&
+        `${document.getElementById('turnTitle').textContent} / ${document.getElementById('anyway').textContent}`), 10000);
+      if (trTitle !== 'Telefonunuzu dik tutun / Yine de oyna') fail(`the Turkish cover said: ${trTitle}`);
+      await tr.screenshot({ path: path.join(out, 'landscape-915x412-tr.png') });
+      console.log('  shot landscape-915x412-tr.png');
+      await tr.close();
+      await phone.close();  // (its tab holds the game's lock)
+      // A desktop's window of a phone's size on its side is not a phone. (A page of its own: a
+      // change of the touch emulation reloads a page.)
+      const desk = await browser.newPage();
+      await desk.setViewport({ width: 915, height: 412 });
+      await desk.goto(`http://127.0.0.1:${phoneSite.address().port}/`);
+      await waitFor('the desktop window\'s first frame', () => desk.evaluate(() => window.pitchquizFirstFrameAt !== undefined), 30000);
+      if (await desk.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none' || window.pitchquizSideways))
+        fail('a desktop window of 915x412 was asked to turn the phone');
+      await desk.close();
+      phoneSite.close();
+    }
 
     // 8. A plain static host (no isolation headers) plays the game, and so does another site's
     // page holding it in a frame (another origin: another port of 127.0.0.1), as portals embed it.

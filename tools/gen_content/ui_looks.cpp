@@ -266,13 +266,31 @@ std::function<Canvas(const Font&)> icon(F drawGlyph) {
   };
 }
 
+// The icon a phone cuts to its own shape (a circle, a rounded square): the whole square is the
+// page's dark green, and the emblem stays inside the middle circle of 80 % of the side that every
+// such shape keeps.
+Canvas maskable(int size) {
+  Canvas out(size, size, rgb(0x0B3D20));
+  const int inner = size * 13 / 16;  // the emblem's circle (572 of the logo's 600) then spans 77 %
+  const Canvas emblem = shrink(logo(), inner);
+  const auto& px = emblem.pixels();
+  const int at = (size - inner) / 2;
+  for (int y = 0; y < inner; ++y)
+    for (int x = 0; x < inner; ++x) {
+      const uint8_t* p = &px[(static_cast<std::size_t>(y) * inner + x) * 4];
+      out.blend(at + x, at + y, Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f}, p[3] / 255.0f);
+    }
+  return out;
+}
+
 }  // namespace
 
 const std::vector<Look>& appIcons() {
   static const std::vector<Look> all = [] {
     std::vector<Look> icons;
-    for (int size : {32, 48, 64, 128, 256})
+    for (int size : {32, 48, 64, 128, 256, 512})
       icons.push_back({std::to_string(size) + ".png", [size](const Font&) { return shrink(logo(), size); }});
+    icons.push_back({"maskable-512.png", [](const Font&) { return maskable(512); }});
     return icons;
   }();
   return all;

@@ -18,7 +18,8 @@ struct Look {
 
 const std::vector<Look>& uiLooks();
 
-// The app's icon in the sizes desktops ask for, made from the logo: "icons/<N>.png", N x N.
+// The app's icon in the sizes desktops and home screens ask for, made from the logo:
+// "icons/<N>.png", N x N, and "icons/maskable-512.png" for a phone's own icon shape.
 const std::vector<Look>& appIcons();
 
 }  // namespace gen
