@@ -53,7 +53,7 @@ class LocalAdNetwork final : public core::ads::Sdk {
 
   // The close button of the full-screen formats, in canvas coordinates; the rewarded
   // countdown sits to its left, clear of the "AD" label in the top left corner.
-  static constexpr core::Rect kCloseButton{908, 40, 132, 132};
+  static constexpr core::Rect kCloseButton{896, 32, 152, 152};  // at least 48 CSS px on a 360 px wide phone
   static constexpr core::Rect kCountdown{756, 40, 132, 132};
 
   // The words the full-screen formats show, in the player's language.

@@ -46,7 +46,7 @@ class LocalGameServices final : public core::GameServices {
   };
 
   // The close button of the leaderboard display, in canvas coordinates.
-  static constexpr core::Rect kCloseButton{290, 1730, 500, 140};
+  static constexpr core::Rect kCloseButton{290, 1722, 500, 152};  // at least 48 CSS px high on a 360 px wide phone
 
   // What the display says, in the player's language, and the achievements it lists.
   struct Display {

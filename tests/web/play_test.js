@@ -508,6 +508,7 @@ async function main() {
       console.log(`  ${targets.found.length} buttons of the scenes, the smallest ${Math.min(...targets.found.map((t) => Math.min(t.w, t.h))).toFixed(1)} CSS px`);
       const adClose = (await probeIn(phone, 'fullscreen')).close;
       console.log(`  the advertisements' close button (drawn by the ad network): ${(adClose.w * targets.scale).toFixed(1)}x${(adClose.h * targets.scale).toFixed(1)} CSS px`);
+      if (adClose.w * targets.scale < 48 || adClose.h * targets.scale < 48) fail('the advertisements\' close button is under 48 CSS px at 360x640');
       step = 'a refused save, in English';
       await refusedSave(phone, 'abort', /^Your progress is not being saved The browser refused to keep it/, path.join(out, 'save-refused-en.png'));
 
