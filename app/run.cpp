@@ -252,7 +252,8 @@ int run(int argc, char** argv) {
     if (!options.checkContent.empty())
       return checkContent(options.checkContent, options.sceneDir, options.format == "json");
     if (!options.makePack.empty())
-      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir);
+      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir,
+                      options.format == "json");
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;

@@ -32,4 +32,18 @@ struct Portrait {
 // The photo made into a width x height PNG at outFile (written whole, or not at all).
 Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height);
 
+// What the photo's header declares (format, photoWidth, photoHeight), refused as makePortrait
+// refuses it (not ok, with why) when it is no photo to make one of; no pixel is decoded.
+Portrait readPhotoHeader(const std::string& photo);
+
+// The rows a PNG decoder holds at once while the photo shrinks, at most (measured with libvips
+// 8.14: a 14000x14000 RGBA PNG holds about 270 MB, a 14000x2000 one nearly as much).
+inline constexpr int kRowsInFlight = 2048;
+
+// What making a width x height portrait of the photo holds in memory at once, in pixels of the
+// decoded size: its width (after the decoder's shrink-on-load, JPEG by up to 8, WebP to the
+// portrait's size) times the rows in flight. A caller keeps the sum of what it decodes at once
+// within a budget, whatever the number of cores.
+std::uint64_t decodeCost(const Portrait& header, int width, int height);
+
 }  // namespace platform_images
