@@ -149,10 +149,10 @@ class DecodeBudget {
   std::condition_variable roomMade_;
 };
 
-// Pixels of decoded rows in flight at once (platform_images::decodeCost): two 14000-pixel-wide
-// PNGs, about 600 MB, however many cores there are; photos of a camera or a phone, shrunk as
-// their JPEGs load, cost a fortieth of it each.
-constexpr std::uint64_t kDecodeBudget = std::uint64_t{64} << 20;
+// The bytes decodes may hold at once, as platform_images::decodeCost bounds them: two RGBA PNGs
+// 14000 pixels wide (about 600 MB measured), however many cores there are; an RGB PNG of
+// 5000x6000 costs a thirtieth of it, a camera's JPEG shrunk as it loads a two-hundredth.
+constexpr std::uint64_t kDecodeBudget = std::uint64_t{1} << 30;
 
 struct Job {
   std::size_t entry;  // index into the import's entries

@@ -107,6 +107,9 @@ bool openPhoto(const std::string& photo, Fd& file, Ref<VipsSource>& source, Port
   if (!header) return fail("does not decode (" + out.format + "): " + vipsError());
   out.photoWidth = vips_image_get_width(header.get());
   out.photoHeight = vips_image_get_height(header.get());
+  out.bands = vips_image_get_bands(header.get());
+  out.sampleBytes = static_cast<int>(vips_format_sizeof(vips_image_get_format(header.get())));
+  out.alpha = vips_image_hasalpha(header.get());
   if (tooLarge(out.photoWidth, out.photoHeight)) return sayTooLarge(out.photoWidth, out.photoHeight);
   return true;
 }
@@ -131,7 +134,8 @@ std::uint64_t decodeCost(const Portrait& header, int width, int height) {
   else if (header.format == "WebP")
     shrunk = larger;
   const double w = header.photoWidth / shrunk, h = header.photoHeight / shrunk;
-  return static_cast<std::uint64_t>(w * std::min(h, double(kRowsInFlight)));
+  const int pixelBytes = std::max(1, header.bands) * (header.alpha ? 4 : std::max(1, header.sampleBytes));
+  return static_cast<std::uint64_t>(w * std::min(h, double(kRowsInFlight)) * pixelBytes);
 }
 
 Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height) {
