@@ -152,9 +152,10 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
                             VIPS_SIZE_BOTH,
                             // Given to the loader: thumbnail's own fail_on does not reach it here. A JPEG
                             // whose data ends before the rows its header declares is only a warning to
-                            // libjpeg, which fills the rest with grey: every libjpeg warning says the data
-                            // is corrupt or cut short, so a JPEG fails on one. libpng's warnings are about
-                            // metadata (an sRGB profile it knows to be wrong) and keep the photo.
+                            // libjpeg, which fills the rest with grey. Its warnings are nearly all of corrupt
+                            // or missing data (an unknown JFIF revision is a rare other one), so a JPEG fails
+                            // on any. libpng's warnings are mostly of metadata (an sRGB profile it knows to
+                            // be wrong), and a PNG cut short is an error already: a PNG fails on errors.
                             "option_string", out.format == "JPEG" ? "fail_on=warning" : "fail_on=error", nullptr) != 0)
     return fail("does not decode (" + out.format + "): " + vipsError());
   Ref<VipsImage> thumb(raw);
