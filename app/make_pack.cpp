@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -103,14 +104,19 @@ void removeStalePortraits(const fs::path& players, int last) {
     const std::string name = it->path().filename().string();
     std::error_code kind;
     if (it->symlink_status(kind).type() == fs::file_type::directory) continue;
-    if (name.starts_with(".new-")) {
-      stale.push_back(it->path());
+    auto digitsBefore = [&](std::size_t from, const char* suffix) {
+      if (!name.ends_with(suffix) || name.size() <= from + std::strlen(suffix)) return std::string();
+      const std::string digits = name.substr(from, name.size() - from - std::strlen(suffix));
+      const bool plain = digits.size() <= 9 &&
+                         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+      return plain ? digits : std::string();
+    };
+    if (name.starts_with(".new-")) {  // a temporary of this builder's: .new-<n>.png, .new-<n>.png.part
+      if (!digitsBefore(5, ".png").empty() || !digitsBefore(5, ".png.part").empty()) stale.push_back(it->path());
       continue;
     }
-    if (!name.ends_with(".png") || name.size() < 5 || name.size() > 13 || name[0] == '0') continue;
-    const std::string digits = name.substr(0, name.size() - 4);
-    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    if (std::stoll(digits) > last) stale.push_back(it->path());
+    const std::string id = digitsBefore(0, ".png");
+    if (!id.empty() && id[0] != '0' && std::stol(id) > last) stale.push_back(it->path());
   }
   for (const fs::path& p : stale) fs::remove(p, ec);
 }

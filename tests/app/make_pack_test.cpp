@@ -274,7 +274,8 @@ TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
   ASSERT_EQ(runGame("--make-pack " + (work / "five.csv") + args, "", kWithin).exitCode, 2) << "five are no whole pack";
   ASSERT_TRUE(fs::exists(out / "players" / "5.png"));
   fs::remove(out / "players" / "3.png");  // a gap, as a publisher's hand may leave one
-  for (const char* kept : {"players/notes.txt", "players/017.png", "players/4.jpg", "readme.txt"})
+  std::ofstream(out / "players" / ".new-7.png") << "an interrupted run's";
+  for (const char* kept : {"players/notes.txt", "players/017.png", "players/4.jpg", "players/.new-x.png", "readme.txt"})
     std::ofstream(out / kept) << "the publisher's";
   fs::create_directories(out / "players" / "9.png");  // a folder, whatever its name
 
@@ -283,7 +284,7 @@ TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(out / "players")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"017.png", "1.png", "2.png", "4.jpg", "9.png", "notes.txt"}));
+  EXPECT_EQ(left, (std::vector<std::string>{".new-x.png", "017.png", "1.png", "2.png", "4.jpg", "9.png", "notes.txt"}));
   EXPECT_EQ(readFile(out / "roster.tsv"), "1\tPlayer C\n2\tPlayer E\n");
   EXPECT_EQ(readFile(out / "readme.txt"), "the publisher's");
 
