@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,8 @@ json problemJson(const progress::PackCheck& check, const progress::PackProblem& 
           {"items", p.items}};
 }
 
+}  // namespace
+
 // The whole report as one JSON document: every item of every list, nothing cut.
 json reportJson(const progress::PackCheck& check) {
   json out{{"dir", check.dir.string()},
@@ -129,8 +132,6 @@ json reportJson(const progress::PackCheck& check) {
   out["summary"] = progress::formatReport(check).back();
   return out;
 }
-
-}  // namespace
 
 PhotoBox photoBox(const std::string& sceneDir) {
   PhotoBox box;
@@ -171,6 +172,27 @@ progress::PackCheck checkPackFully(const std::string& packDir, const std::string
 }
 
 int checkContent(const std::string& packDir, const std::string& sceneDir, bool asJson) {
+  // No folder at all is said as such: its roster.tsv being missing would send the publisher
+  // looking for a file in a folder that is not there.
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(packDir, ec);
+  if (!std::filesystem::is_directory(st)) {
+    progress::PackCheck report;
+    report.dir = packDir;
+    const std::string why = st.type() == std::filesystem::file_type::not_found ? "is not there (no such folder)"
+                            : std::filesystem::exists(st)                        ? "is not a folder"
+                                                                                 : "cannot be looked at (" + ec.message() + ")";
+    report.problems.push_back({progress::rule::rosterFile, why, {}});
+    if (asJson) {
+      json doc = reportJson(report);
+      doc["problems"][0]["file"] = packDir;
+      std::cout << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    } else {
+      std::cout << "pitchquiz: content: " << packDir << " " << why << "\n"
+                << "pitchquiz: " << progress::formatReport(report).back() << "\n";
+    }
+    return 2;
+  }
   const progress::PackCheck report = checkPackFully(packDir, sceneDir);
   if (asJson) {
     // A pack's path may be any bytes: what is no UTF-8 is written as U+FFFD, not refused.

@@ -1,6 +1,7 @@
 #pragma once
 // The content pack check, with what only the app has: the font the names are drawn in, the
 // answer labels of the game scene they must fit, and a PNG decoder.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ PhotoBox photoBox(const std::string& sceneDir);
 
 // Every rule, every picture decoded on all cores.
 progress::PackCheck checkPackFully(const std::string& packDir, const std::string& sceneDir);
+
+// The report as one JSON document, every item of every list: what --format json prints.
+nlohmann::json reportJson(const progress::PackCheck& check);
 
 // --check-content DIR: checkPackFully, the report on standard output as lines or (asJson) as one
 // JSON document with every item listed. 0 when the pack can be played (warnings allowed), 2 when

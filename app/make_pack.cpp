@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/content_check.h"
@@ -76,6 +79,87 @@ class Progress {
   std::size_t shownTenth_ = 0;
 };
 
+// The path with every symbolic link and "..", for telling whether one folder lies in another;
+// "" when it cannot be had.
+fs::path realPath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return {};
+  if (!p.has_filename() && p.has_parent_path()) p = p.parent_path();  // "photos/"
+  return p;
+}
+
+bool isWithin(const fs::path& path, const fs::path& dir) {
+  auto d = dir.begin(), p = path.begin();
+  for (; d != dir.end(); ++d, ++p)
+    if (p == path.end() || *p != *d) return false;
+  return true;
+}
+
+// Every players/<n>.png with n above `last`, and temporaries an interrupted run left (.new-*).
+void removeStalePortraits(const fs::path& players, int last) {
+  std::error_code ec;
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(players, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (it->symlink_status(kind).type() == fs::file_type::directory) continue;
+    auto digitsBefore = [&](std::size_t from, const char* suffix) {
+      if (!name.ends_with(suffix) || name.size() <= from + std::strlen(suffix)) return std::string();
+      const std::string digits = name.substr(from, name.size() - from - std::strlen(suffix));
+      const bool plain = digits.size() <= 9 &&
+                         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+      return plain ? digits : std::string();
+    };
+    if (name.starts_with(".new-")) {  // a temporary of this builder's: .new-<n>.png, .new-<n>.png.part
+      if (!digitsBefore(5, ".png").empty() || !digitsBefore(5, ".png.part").empty()) stale.push_back(it->path());
+      continue;
+    }
+    const std::string id = digitsBefore(0, ".png");
+    if (!id.empty() && id[0] != '0' && std::stol(id) > last) stale.push_back(it->path());
+  }
+  for (const fs::path& p : stale) fs::remove(p, ec);
+}
+
+// How much may decode at once: photos are made on every core, but one whose decoder holds much
+// (a PNG is decoded at its full width) waits until what is in flight leaves it room. One larger
+// than the whole budget runs alone.
+class DecodeBudget {
+ public:
+  explicit DecodeBudget(std::uint64_t limit) : limit_(limit) {}
+  class Held {
+   public:
+    Held(DecodeBudget& budget, std::uint64_t cost) : budget_(budget), cost_(std::min(cost, budget.limit_)) {
+      std::unique_lock<std::mutex> hold(budget_.lock_);
+      budget_.roomMade_.wait(hold, [&] { return budget_.used_ == 0 || budget_.used_ + cost_ <= budget_.limit_; });
+      budget_.used_ += cost_;
+    }
+    ~Held() {
+      {
+        std::lock_guard<std::mutex> hold(budget_.lock_);
+        budget_.used_ -= cost_;
+      }
+      budget_.roomMade_.notify_all();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    DecodeBudget& budget_;
+    std::uint64_t cost_;
+  };
+
+ private:
+  std::uint64_t limit_, used_ = 0;
+  std::mutex lock_;
+  std::condition_variable roomMade_;
+};
+
+// The bytes decodes may hold at once, as platform_images::decodeCost bounds them: two RGBA PNGs
+// 14000 pixels wide (about 600 MB measured), however many cores there are; an RGB PNG of
+// 5000x6000 costs a thirtieth of it, a camera's JPEG shrunk as it loads a two-hundredth.
+constexpr std::uint64_t kDecodeBudget = std::uint64_t{1} << 30;
+
 struct Job {
   std::size_t entry;  // index into the import's entries
   fs::path photo;
@@ -85,7 +169,7 @@ struct Job {
 }  // namespace
 
 int makePack(const std::string& rosterPath, const std::string& photosPath, const std::string& outPath,
-             const std::string& sceneDir) {
+             const std::string& sceneDir, bool asJson) {
   const auto started = std::chrono::steady_clock::now();
   const core::ContentFile rosterFile = core::readContentFile(rosterPath, kMaxRosterInput);
   if (!rosterFile.ok()) {
@@ -109,6 +193,14 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   if (fs::equivalent(photosPath, players, ec)) {
     std::cerr << kSay << photosPath << " is where the pack in " << outPath
               << " writes its portraits, over these photos; make the pack in another folder\n";
+    return 2;
+  }
+  // The pack among the photos (OUT the photos folder itself, or a folder inside it) would put its
+  // roster and portraits among the publisher's files, and a rerun would clear them as its own.
+  if (const fs::path within = realPath(photosPath), made = realPath(outPath);
+      !within.empty() && !made.empty() && isWithin(made, within)) {
+    std::cerr << kSay << outPath << (made == within ? " is " : " is inside ") << "the folder of photos " << photosPath
+              << "; make the pack in another folder\n";
     return 2;
   }
   fs::create_directories(players, ec);
@@ -161,16 +253,27 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   }
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes[a] > bytes[b]; });
   Progress bar(jobs.size());
+  DecodeBudget budget(kDecodeBudget);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) {
       const std::size_t j = order[k];
+      // What the header declares decides how much else may decode beside it.
+      const platform_images::Portrait header = platform_images::readPhotoHeader(jobs[j].photo.string());
+      if (!header.ok) {
+        jobs[j].result = header;
+        bar.step();
+        continue;
+      }
       const fs::path made = players / (".new-" + std::to_string(j) + ".png");
       // Whatever stands in a temporary's place goes first: a FIFO would hold the write for ever,
       // and a symbolic link would have the portrait written through it into another file.
       std::error_code gone;
       fs::remove(made, gone);
-      jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height);
+      {
+        const DecodeBudget::Held held(budget, platform_images::decodeCost(header, box.width, box.height));
+        jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height);
+      }
       bar.step();
     }
   };
@@ -198,9 +301,9 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
     }
     tsv += std::to_string(id) + "\t" + e.name + "\n";
   }
-  // Portraits of an earlier run beyond this one's last id would only mislead.
-  for (int stale = id + 1; fs::remove(players / (std::to_string(stale) + ".png"), ec); ++stale) {
-  }
+  // What an earlier pack left beyond this one's last id, gaps or not, would only mislead; nothing
+  // but the pack's own files goes (players/<n>.png in plain digits, the builder's temporaries).
+  removeStalePortraits(players, id);
   {
     fs::remove(out / "roster.tsv.part", ec);  // as for the portraits' temporaries
     std::ofstream f(out / "roster.tsv.part", std::ios::binary | std::ios::trunc);
@@ -229,7 +332,20 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
 
   // What the game will say of it.
   const progress::PackCheck check = checkPackFully(out.string(), sceneDir);
-  for (const std::string& line : progress::formatReport(check)) std::cout << "pitchquiz: " << line << "\n";
+  if (asJson) {
+    nlohmann::json doc{{"roster", rosterPath},
+                       {"photos", photosPath},
+                       {"out", out.string()},
+                       {"entries", roster.entries.size() + roster.leftOut.size()},
+                       {"players", id},
+                       {"leftOut", nlohmann::json::array()},
+                       {"check", reportJson(check)}};
+    for (const progress::LeftOut& l : leftOut) doc["leftOut"].push_back({{"line", l.line}, {"why", l.why}});
+    // Paths and names may be any bytes: what is no UTF-8 is written as U+FFFD, not refused.
+    std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  } else {
+    for (const std::string& line : progress::formatReport(check)) std::cout << "pitchquiz: " << line << "\n";
+  }
   return check.ok() ? 0 : 2;
 }
 

@@ -8,9 +8,9 @@ namespace app {
 
 // Writes OUT/roster.tsv and OUT/players/<id>.png, on all cores with a progress bar on standard
 // error; then one line per roster entry it could not use and a summary, and checks the pack it
-// made as --check-content does. 0 when that pack can be played, 2 when it cannot (or nothing
-// could be made).
+// made as --check-content does (asJson: all of it as one JSON document on standard output).
+// 0 when that pack can be played, 2 when it cannot (or nothing could be made).
 int makePack(const std::string& roster, const std::string& photos, const std::string& out,
-             const std::string& sceneDir);
+             const std::string& sceneDir, bool asJson = false);
 
 }  // namespace app

@@ -47,7 +47,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own")
       ->type_name("DIR");
   cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong")->type_name("DIR");
-  cli.add_option("--format", out.format, "How --check-content reports: lines of text, or one JSON document listing all")
+  cli.add_option("--format", out.format, "How --check-content and --make-pack report: lines of text, or one JSON document listing all")
       ->check(CLI::IsMember({"text", "json"}).description(""))
       ->type_name("text|json");
   cli.add_option("--make-pack", out.makePack,
@@ -83,14 +83,6 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
   }
-  if (help) {
-    std::cout << cli.help();
-    return 0;
-  }
-  if (version) {
-    std::cout << "pitchquiz " << build_settings::appVersion << "\n";
-    return 0;
-  }
   // Checked here rather than by CLI11's excludes(), whose note crowds the help's option column.
   if (out.verbose && out.quiet) return usageError("--verbose and --quiet ask for opposite things: give one");
   // An empty folder name would quietly mean the default one.
@@ -120,6 +112,19 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   if (out.headless && out.script.empty())
     return usageError("--headless needs --script FILE (or --script - to read standard input)");
   if (!out.headless && !out.script.empty()) return usageError("--script works only with --headless");
+  // A format asked for where nothing reports in one would be ignored, the game started instead.
+  if (cli.count("--format") && !cli.count("--check-content") && !cli.count("--make-pack"))
+    return usageError("--format works only with --check-content or --make-pack");
+  // Answered once the whole line is known to be right: "--data-dir '' --version" is as wrong a
+  // line as "--data-dir= --version".
+  if (help) {
+    std::cout << cli.help();
+    return 0;
+  }
+  if (version) {
+    std::cout << "pitchquiz " << build_settings::appVersion << "\n";
+    return 0;
+  }
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ struct Options {
   std::string contentDir;    // empty: the demo pack
   std::string sceneDir;      // empty: the game's own scene files
   std::string checkContent;  // --check-content DIR
-  std::string format = "text";  // --format: how --check-content reports, "text" or "json"
+  std::string format = "text";  // --format: how --check-content and --make-pack report, "text" or "json"
   std::vector<std::string> makePack;  // --make-pack ROSTER PHOTOS OUT: the three, or empty
   bool exportEvents = false;
   std::vector<std::string> report;  // --report FILE...: exported event files

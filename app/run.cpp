@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -232,15 +233,27 @@ int run(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   // A standard stream the caller closed would be the next file opened (the lock file, a store):
   // the script would be read from it, the trace written into it. /dev/null takes its place.
+  bool closedOutput = false;
   for (int fd = 0; fd <= 2; ++fd)
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      closedOutput |= fd == STDOUT_FILENO;
+    }
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
+    // What these print is the whole of what they are for: written into the /dev/null that stands
+    // in for a closed output, it would be lost with exit code 0.
+    if (closedOutput && (options.exportEvents || !options.report.empty())) {
+      std::cerr << "pitchquiz: standard output is closed: " << (options.exportEvents ? "the events" : "the report")
+                << " would be written nowhere\n";
+      return 1;
+    }
     if (!options.checkContent.empty())
       return checkContent(options.checkContent, options.sceneDir, options.format == "json");
     if (!options.makePack.empty())
-      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir);
+      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir,
+                      options.format == "json");
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;

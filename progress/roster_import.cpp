@@ -14,6 +14,12 @@ struct Record {
   std::vector<std::string> fields;
 };
 
+// Where a line ends: at LF, or at a CR before one (CRLF) or at the very end of the text. A CR
+// alone elsewhere is a character of its field (see importRoster).
+bool endsLine(std::string_view text, std::size_t i) {
+  return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n'));
+}
+
 // RFC 4180 records: fields split at `sep`, quotes around a field with "" for a quote inside, a
 // quoted field may hold separators and line ends. Blank lines are no record.
 std::vector<Record> parseRecords(std::string_view text, char sep) {
@@ -46,9 +52,9 @@ std::vector<Record> parseRecords(std::string_view text, char sep) {
           field += text[i++];
         }
         // Anything after the closing quote up to the separator belongs to the field.
-        while (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') field += text[i++];
+        while (i < text.size() && text[i] != sep && !endsLine(text, i)) field += text[i++];
       } else {
-        while (i < text.size() && text[i] != sep && text[i] != '\n' && text[i] != '\r') field += text[i++];
+        while (i < text.size() && text[i] != sep && !endsLine(text, i)) field += text[i++];
       }
       r.fields.push_back(field);
       if (i < text.size() && text[i] == sep) {
@@ -101,6 +107,17 @@ int number(const std::string& f) {
 RosterImport importRoster(std::string_view text) {
   RosterImport out;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  // A file has one kind of line end. One with no LF at all but CRs is an old Mac export (a
+  // spreadsheet's "CSV (Macintosh)"): its CRs end its lines. In a file whose lines end with LF or
+  // CRLF, a CR alone is no line end but a character pasted into a cell: a spreadsheet would break
+  // the row there, packing the first half of the name as the whole of it, so the entry is left
+  // out instead, named with its line.
+  std::string crLines;
+  if (text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos) {
+    crLines.assign(text);
+    std::replace(crLines.begin(), crLines.end(), '\r', '\n');
+    text = crLines;
+  }
   const std::string_view firstLine = text.substr(0, text.find('\n'));
   if (firstLine.find('\t') != std::string_view::npos)
     out.separator = '\t';
@@ -159,6 +176,13 @@ RosterImport importRoster(std::string_view text) {
     const auto chars = decodeUtf8(e.name);
     if (!chars) {
       leave("the name is not valid UTF-8");
+      continue;
+    }
+    bool loneCr = false;
+    for (std::size_t k = e.name.find('\r'); k != std::string::npos; k = e.name.find('\r', k + 1))
+      loneCr |= k + 1 == e.name.size() || e.name[k + 1] != '\n';
+    if (loneCr) {
+      leave("the name holds a carriage return (CR) alone, which ends no line in a file whose lines end with LF");
       continue;
     }
     if (std::any_of(chars->begin(), chars->end(), [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); })) {

@@ -4,7 +4,9 @@
 //
 // - The separator is the first line's: a tab if it has one, else a semicolon if it has one and
 //   no comma, else a comma. Fields may be quoted ("Smith, J.", "the ""Rock"""), and a quoted field
-//   may span lines. A UTF-8 byte order mark, CRLF line ends and blank lines are accepted.
+//   may span lines. A UTF-8 byte order mark, CRLF line ends and blank lines are accepted, and so
+//   are an old Mac file's CR line ends when the file has no LF; in a file that has, a CR alone
+//   is no line end (the entry holding it is left out, not its name cut there).
 // - The first line is a header when it names a column (id, no, nr, number, #, name, player,
 //   player name, full name; any case), or when its first field is not a number and the next
 //   line's is.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vips/vips.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,17 +62,19 @@ bool startImages(std::string* why) {
   return started;
 }
 
-Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height) {
-  Portrait out;
+namespace {
+
+// Opens the photo without trusting it and reads what its header declares, decoding no pixel:
+// false, with out.why, when it is no photo to make a portrait of.
+bool openPhoto(const std::string& photo, Fd& file, Ref<VipsSource>& source, Portrait& out) {
   auto fail = [&](std::string why) {
     out.why = std::move(why);
-    return out;
+    return false;
   };
   // A FIFO, a device, a loop or an oversized file is refused from its status alone...
   const core::ContentFile probe = core::probeContentFile(photo, kMaxPhotoBytes);
   if (!probe.ok()) return fail(probe.fault == core::ContentFile::Fault::missing ? "is missing" : probe.why);
   // ...and looked at again once open, in case it changed in between.
-  Fd file;
   file.fd = ::open(photo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
   if (file.fd < 0 || ::fstat(file.fd, &st) != 0) return fail(std::string("cannot be opened: ") + std::strerror(errno));
@@ -97,22 +100,63 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
   };
   if (pngSize && tooLarge(pngSize->width, pngSize->height)) return sayTooLarge(pngSize->width, pngSize->height);
 
-  Ref<VipsSource> source(vips_source_new_from_descriptor(file.fd));
+  source.reset(vips_source_new_from_descriptor(file.fd));
   if (!source) return fail("cannot be read: " + vipsError());
-  {
-    // The header alone: what it declares is bounded before a pixel is decoded.
-    Ref<VipsImage> header(vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
-    if (!header) return fail("does not decode (" + out.format + "): " + vipsError());
-    out.photoWidth = vips_image_get_width(header.get());
-    out.photoHeight = vips_image_get_height(header.get());
-    if (tooLarge(out.photoWidth, out.photoHeight)) return sayTooLarge(out.photoWidth, out.photoHeight);
-  }
+  // The header alone: what it declares is bounded before a pixel is decoded.
+  Ref<VipsImage> header(vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
+  if (!header) return fail("does not decode (" + out.format + "): " + vipsError());
+  out.photoWidth = vips_image_get_width(header.get());
+  out.photoHeight = vips_image_get_height(header.get());
+  out.bands = vips_image_get_bands(header.get());
+  out.sampleBytes = static_cast<int>(vips_format_sizeof(vips_image_get_format(header.get())));
+  out.alpha = vips_image_hasalpha(header.get());
+  if (tooLarge(out.photoWidth, out.photoHeight)) return sayTooLarge(out.photoWidth, out.photoHeight);
+  return true;
+}
 
+}  // namespace
+
+Portrait readPhotoHeader(const std::string& photo) {
+  Portrait out;
+  Fd file;
+  Ref<VipsSource> source;
+  out.ok = openPhoto(photo, file, source, out);
+  return out;
+}
+
+std::uint64_t decodeCost(const Portrait& header, int width, int height) {
+  if (header.photoWidth <= 0 || header.photoHeight <= 0 || width <= 0 || height <= 0) return 0;
+  // How many times larger the photo is than the portrait needs, on its tighter side.
+  const double larger = std::max(1.0, std::min(double(header.photoWidth) / width, double(header.photoHeight) / height));
+  double shrunk = 1;  // what the decoder shrinks by while it loads
+  if (header.format == "JPEG")
+    shrunk = larger >= 8 ? 8 : larger >= 4 ? 4 : larger >= 2 ? 2 : 1;  // libjpeg's scales
+  else if (header.format == "WebP")
+    shrunk = larger;
+  const double w = header.photoWidth / shrunk, h = header.photoHeight / shrunk;
+  const int pixelBytes = std::max(1, header.bands) * (header.alpha ? 4 : std::max(1, header.sampleBytes));
+  return static_cast<std::uint64_t>(w * std::min(h, double(kRowsInFlight)) * pixelBytes);
+}
+
+Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height) {
+  Portrait out;
+  auto fail = [&](std::string why) {
+    out.why = std::move(why);
+    return out;
+  };
+  Fd file;
+  Ref<VipsSource> source;  // the header's, read on from there
+  if (!openPhoto(photo, file, source, out)) return out;
   VipsImage* raw = nullptr;
   if (vips_thumbnail_source(source.get(), &raw, width, "height", height, "crop", VIPS_INTERESTING_CENTRE, "size",
                             VIPS_SIZE_BOTH,
-                            // Given to the loader: thumbnail's own fail_on does not reach it here.
-                            "option_string", "fail_on=error", nullptr) != 0)
+                            // Given to the loader: thumbnail's own fail_on does not reach it here. A JPEG
+                            // whose data ends before the rows its header declares is only a warning to
+                            // libjpeg, which fills the rest with grey. Its warnings are nearly all of corrupt
+                            // or missing data (an unknown JFIF revision is a rare other one), so a JPEG fails
+                            // on any. libpng's warnings are mostly of metadata (an sRGB profile it knows to
+                            // be wrong), and a PNG cut short is an error already: a PNG fails on errors.
+                            "option_string", out.format == "JPEG" ? "fail_on=warning" : "fail_on=error", nullptr) != 0)
     return fail("does not decode (" + out.format + "): " + vipsError());
   Ref<VipsImage> thumb(raw);
   // Grey, CMYK or 16-bit photos become 8-bit sRGB, as every portrait of a pack is.

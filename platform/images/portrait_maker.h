@@ -27,9 +27,26 @@ struct Portrait {
   std::string why;     // when not ok: "is a FIFO, not a regular file", "does not decode: ..."
   std::string format;  // what the photo is: "JPEG", "PNG", "WebP", "" when none of them
   int photoWidth = 0, photoHeight = 0;  // as stored, before its orientation is applied
+  int bands = 0, sampleBytes = 1;        // as the header declares them: 4 and 1 for 8-bit RGBA
+  bool alpha = false;
 };
 
 // The photo made into a width x height PNG at outFile (written whole, or not at all).
 Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height);
+
+// What the photo's header declares (format, photoWidth, photoHeight), refused as makePortrait
+// refuses it (not ok, with why) when it is no photo to make one of; no pixel is decoded.
+Portrait readPhotoHeader(const std::string& photo);
+
+// The rows a decode holds at once while the photo shrinks, at most (measured with libvips 8.14:
+// a 14000x14000 RGBA PNG holds about 270 MB, a 14000x2000 one nearly as much, an RGB one 60 MB).
+inline constexpr int kRowsInFlight = 2048;
+
+// What making a width x height portrait of the photo may hold in memory at once, in bytes, from
+// its header alone: its decoded width (after the decoder's shrink-on-load, JPEG by up to 8, WebP
+// to the portrait's size) times the rows in flight times a pixel's bytes (4 a band once an alpha
+// band makes it premultiplied floats). An upper bound, about twice what is measured. A caller
+// keeps the sum of what it decodes at once within a budget, whatever the number of cores.
+std::uint64_t decodeCost(const Portrait& header, int width, int height);
 
 }  // namespace platform_images

@@ -77,6 +77,12 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--report= x.jsonl", "--report needs a value after '='"},
       // An empty OUT wrote the pack into the current folder.
       {"--make-pack none.csv photos ''", "--make-pack needs a roster, a folder of photos and a folder to write"},
+      // An empty folder name is as wrong beside --version either way it is written (the one with
+      // a space printed the version); a format with nothing to report in it started the game.
+      {"--data-dir '' --version", "--data-dir needs a folder, not an empty name"},
+      {"--data-dir= --version", "--data-dir needs a folder, not an empty name"},
+      {"--format json", "--format works only with --check-content or --make-pack"},
+      {"--format json --offline", "--format works only with --check-content or --make-pack"},
   };
   for (const auto& [args, mentions] : cases) {
     RunResult r = runGame(args);

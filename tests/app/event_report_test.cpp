@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <regex>
 #include <sstream>
 
 #include "app/event_report.h"
+#include "progress/pack_id.h"
+#include "progress/roster_pack.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -142,6 +146,28 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   EXPECT_EQ(none.page, "");
 }
 
+// The median of an even count is the mean of its two middle values, not the upper one.
+TEST(EventReport, TheMedianTimeIsTheMiddleOfTheAnswers) {
+  struct Case {
+    std::vector<const char*> seconds;
+    const char* median;
+  };
+  const Case cases[] = {
+      {{"10.00", "1.00", "3.00", "2.00"}, "2.5 s"},  // 1 2 | 3 10
+      {{"4.00", "1.00", "9.00"}, "4.0 s"},
+      {{"7.25", "0.75"}, "4.0 s"},
+  };
+  for (const Case& c : cases) {
+    std::string lines;
+    int question = 0;
+    for (const char* s : c.seconds) lines += answer("A", 1, ++question, true, 0, "next", s);
+    const Report r = report({lines});
+    ASSERT_TRUE(r.ok) << r.errors;
+    EXPECT_THAT(r.page, HasSubstr(std::string("<b>") + c.median + "</b><span>median time to answer"))
+        << c.seconds.size() << " answers";
+  }
+}
+
 // Numbers no game sends (a question 999,999,999, an answer after 1e300 s) make charts of their
 // usual size: one such line made ten million bins, gigabytes of memory and of page, and the
 // time's bin was a cast no integer holds.
@@ -176,6 +202,84 @@ TEST(EventReport, TextFromTheFilesIsEscapedAndThePageIsSelfContained) {
   // No address but the SVG namespace: no script, style sheet, font or picture from elsewhere.
   const std::regex address(R"(<[^>]*(src|href)\s*=|url\(|@import|https?://(?!www\.w3\.org/2000/svg))");
   EXPECT_FALSE(std::regex_search(r.page, address));
+}
+
+// A pack's names are the publisher's text: markup in one is shown, never run, whichever pack
+// (the game's own or --content) names the players.
+TEST(EventReport, APlayersNameFromThePackIsTextOnThePage) {
+  TempDir pack, io;
+  const std::string roster = "1\t<script>alert(1)</script>\n2\tTom & Jerry\n3\tO'Neil \"Jr\"\n";
+  std::ofstream(pack / "roster.tsv") << roster;
+  const std::string id = progress::packId(progress::checkRoster(roster).players);
+  std::string lines;
+  for (int player = 1; player <= 3; ++player) {
+    std::string line = answer("A", player, player, false, 0, "start");
+    line.replace(line.find("\"pack\":\"00aa\""), 13, "\"pack\":\"" + id + "\"");
+    lines += line;
+  }
+  std::ofstream(io / "events.jsonl") << lines;
+  const RunResult page = runGame("--report " + (io / "events.jsonl") + " --content " + pack.str());
+  ASSERT_EQ(page.exitCode, 0) << page.err;
+  EXPECT_THAT(page.out, HasSubstr(">&lt;script&gt;alert(1)&lt;/script&gt; #1</text>"));
+  EXPECT_THAT(page.out, HasSubstr(">Tom &amp; Jerry #2</text>"));
+  EXPECT_THAT(page.out, HasSubstr(">O&#39;Neil &quot;Jr&quot; #3</text>"));
+  EXPECT_THAT(page.out, Not(HasSubstr("<script")));
+  EXPECT_THAT(page.out, Not(HasSubstr("Tom & Jerry")));
+}
+
+// What is no events file is refused unread, with its name: /dev/zero never ends and a FIFO with
+// no writer never starts (both held the report for ever), and a pipe is read through "-".
+TEST(EventReport, WhatIsNotAFileOfEventsIsRefusedUnread) {
+  TempDir io;
+  ASSERT_EQ(::mkfifo((io / "fifo").c_str(), 0600), 0);
+  std::ofstream(io / "events.jsonl") << answer("A", 5, 1, false, 0, "start");
+  struct Case {
+    std::string command, says;
+  };
+  const std::string game = std::string("timeout -k 5 30 ") + PQ_BINARY;
+  const std::vector<Case> cases{
+      {game + " --report /dev/zero", "pitchquiz: the events file /dev/zero is a device, not a regular file"},
+      {game + " --report " + (io / "fifo"), "pitchquiz: the events file " + (io / "fifo") + " is a FIFO, not a regular file"},
+      {game + " --report " + (io / "events.jsonl") + " /dev/zero", "the events file /dev/zero is a device"},
+      {game + " --report - </dev/zero", "pitchquiz: standard input is a device, not a file or a pipe of exported events"},
+  };
+  for (const Case& c : cases) {
+    const int status = std::system((c.command + " >" + (io / "out") + " 2>" + (io / "err")).c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << c.command << " (124: it hung)";
+    EXPECT_THAT(readFile(io / "err"), HasSubstr(c.says)) << c.command;
+    EXPECT_EQ(readFile(io / "out"), "") << c.command;
+  }
+  // Standard input that is a pipe or a file is read.
+  for (const std::string& in : {"cat " + (io / "events.jsonl") + " | " + game + " --report -",
+                                game + " --report - <" + (io / "events.jsonl")}) {
+    const int status = std::system((in + " >" + (io / "out") + " 2>" + (io / "err")).c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << in << ": " << readFile(io / "err");
+    EXPECT_THAT(readFile(io / "out"), HasSubstr("1 events from 1 install")) << in;
+  }
+}
+
+// What --export-events and --report print is all they are for: an output closed or refusing it
+// fails them with a message (closed, the game's /dev/null in its place took it all, exit code 0).
+TEST(EventReport, AnOutputThatTakesNothingFailsTheExportAndTheReport) {
+  TempDir data, io;
+  ASSERT_EQ(runGame("--headless --seed 3 --data-dir " + data.str(),
+                    "advance 3\ntap @actionStartGame\nadvance 2\nanswer right\nadvance 2\n").exitCode, 0);
+  std::ofstream(io / "events.jsonl") << answer("A", 5, 1, false, 0, "start");
+  struct Case {
+    std::string args, redirect, says;
+  };
+  const std::vector<Case> cases{
+      {"--export-events --data-dir " + data.str(), ">&-", "pitchquiz: standard output is closed: the events would be written nowhere\n"},
+      {"--export-events --data-dir " + data.str(), ">/dev/full", "pitchquiz: cannot write the events of "},
+      {"--report " + (io / "events.jsonl"), ">&-", "pitchquiz: standard output is closed: the report would be written nowhere\n"},
+      {"--report " + (io / "events.jsonl"), ">/dev/full", "pitchquiz: cannot write the report (the output refused it)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string(PQ_BINARY) + " " + c.args + " " + c.redirect + " 2>" + (io / "err");
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << command;
+    EXPECT_THAT(readFile(io / "err"), HasSubstr(c.says)) << command;
+  }
 }
 
 // The whole way, with the game binary: two installs play, each exports its events, and the report

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vips/vips.h>
 
 #include <fstream>
@@ -201,16 +203,27 @@ TEST_F(MakePack, APackMadeOverItsOwnInputsIsRefusedAndTheyAreKept) {
     const char* what;
     std::string args, says;
   };
-  const std::vector<Case> cases{
+  std::vector<Case> cases{
       {"the pack's own roster", (pack / "roster.tsv").string() + " " + photos.string() + " " + pack.string(),
        (pack / "roster.tsv").string() + " is the roster the pack in " + pack.string() + " would replace"},
       {"the pack's own photos", (work / "roster.tsv") + " " + (pack / "players").string() + " " + pack.string(),
        (pack / "players").string() + " is where the pack in " + pack.string() + " writes its portraits"},
   };
+  // The pack among the photos: its roster and portraits would be mixed with the publisher's
+  // files, and a rerun would clear those it took for its own.
+  cases.push_back({"the photos folder itself", (work / "roster.tsv") + " " + photos.string() + " " + photos.string(),
+                   photos.string() + " is the folder of photos " + photos.string() + "; make the pack in another folder"});
+  cases.push_back({"a folder inside the photos",
+                   (work / "roster.tsv") + " " + photos.string() + "/ " + (photos / "sub" / ".." / "pack").string(),
+                   (photos / "sub" / ".." / "pack").string() + " is inside the folder of photos " + photos.string() + "/"});
   for (const Case& c : cases) {
     const RunResult r = runGame("--make-pack " + c.args, "", kWithin);
     EXPECT_EQ(r.exitCode, 2) << c.what;
     EXPECT_THAT(r.err, HasSubstr("pitchquiz: make-pack: " + c.says)) << c.what << ": " << r.err;
+    std::vector<std::string> inPhotos;
+    for (const auto& e : fs::directory_iterator(photos)) inPhotos.push_back(e.path().filename().string());
+    std::sort(inPhotos.begin(), inPhotos.end());
+    EXPECT_EQ(inPhotos, (std::vector<std::string>{"1.png", "3.png"})) << c.what;
     EXPECT_EQ(readFile(pack / "roster.tsv"), roster) << c.what;
     EXPECT_EQ(readFile(pack / "players" / "1.png"), photo1) << c.what;
     EXPECT_EQ(readFile(pack / "players" / "3.png"), photo3) << c.what;
@@ -242,6 +255,152 @@ TEST_F(MakePack, WhatStandsInATemporarysPlaceIsReplaced) {
   std::string text;
   std::getline(victim, text);
   EXPECT_EQ(text, "kept");
+}
+
+// A rerun into a pack leaves exactly the new pack: every portrait of the old one beyond the new
+// one's last id goes, past a gap too, and nothing else in the folder is touched.
+TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
+  TempDir work;
+  const fs::path photos = work / "photos", out = work / "pack";
+  fs::create_directories(photos);
+  std::string five;
+  for (int id = 1; id <= 5; ++id) {
+    save(bands(40, 50, {{40 * id, 0, 0}}), photos / (std::to_string(id) + ".png"));
+    five += std::to_string(id) + ",Player " + std::string(1, char('A' + id)) + "\n";
+  }
+  std::ofstream(work / "five.csv") << five;
+  std::ofstream(work / "two.csv") << "2,Player C\n4,Player E\n";
+  const std::string args = " " + photos.string() + " " + out.string();
+  ASSERT_EQ(runGame("--make-pack " + (work / "five.csv") + args, "", kWithin).exitCode, 2) << "five are no whole pack";
+  ASSERT_TRUE(fs::exists(out / "players" / "5.png"));
+  fs::remove(out / "players" / "3.png");  // a gap, as a publisher's hand may leave one
+  std::ofstream(out / "players" / ".new-7.png") << "an interrupted run's";
+  for (const char* kept : {"players/notes.txt", "players/017.png", "players/4.jpg", "players/.new-x.png", "readme.txt"})
+    std::ofstream(out / kept) << "the publisher's";
+  fs::create_directories(out / "players" / "9.png");  // a folder, whatever its name
+
+  const RunResult r = runGame("--make-pack " + (work / "two.csv") + args + " --format json", "", kWithin);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(out / "players")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".new-x.png", "017.png", "1.png", "2.png", "4.jpg", "9.png", "notes.txt"}));
+  EXPECT_EQ(readFile(out / "roster.tsv"), "1\tPlayer C\n2\tPlayer E\n");
+  EXPECT_EQ(readFile(out / "readme.txt"), "the publisher's");
+
+  // --format json: the run and the check of what it made, one document on standard output.
+  const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  EXPECT_EQ(doc["players"], 2);
+  EXPECT_EQ(doc["entries"], 2);
+  EXPECT_EQ(doc["out"], out.string());
+  EXPECT_EQ(doc["leftOut"], nlohmann::json::array());
+  EXPECT_EQ(doc["check"]["usable"], false);
+  EXPECT_EQ(doc["check"]["problems"][0]["detail"], "found 2");
+}
+
+// A photo whose data holds less than its header says (a JPEG cut short but ended, or a header
+// made larger) is damage, named on its entry's line, never a grey portrait in the pack. A name
+// with a lone carriage return in it is left out whole, not cut there.
+TEST_F(MakePack, ADamagedPhotoOrACutNameIsLeftOutOnItsLine) {
+  TempDir work;
+  const fs::path photos = work / "photos", out = work / "pack";
+  fs::create_directories(photos);
+  save(bands(600, 750, {{200, 0, 0}, {0, 200, 0}}), photos / "1.jpg");
+  std::string jpeg = readFile(photos / "1.jpg");
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpeg[sof + 5] = '\x17';  // 6000 rows high (0x1770), with data for 750
+  jpeg[sof + 6] = '\x70';
+  std::ofstream(photos / "1.jpg", std::ios::binary) << jpeg;
+  save(bands(60, 75, {{0, 0, 200}}), photos / "2.png");
+  save(bands(60, 75, {{0, 0, 200}}), photos / "3.png");
+  std::ofstream(work / "roster.csv", std::ios::binary) << "1,Ann Bee\n2,Jo\rhn Doe\n3,Cem Dag\n";
+  const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string() +
+                                  " --format json", "", kWithin);
+  EXPECT_EQ(r.exitCode, 2);
+  const std::string line = "pitchquiz: make-pack: " + (work / "roster.csv") + " line ";
+  EXPECT_THAT(r.err, HasSubstr(line + "1 left out: \"Ann Bee\": 1.jpg does not decode (JPEG): "));
+  EXPECT_THAT(r.err, HasSubstr(line + "2 left out: the name holds a carriage return (CR) alone"));
+  EXPECT_EQ(readFile(out / "roster.tsv"), "1\tCem Dag\n");
+  EXPECT_FALSE(fs::exists(out / "players" / "2.png"));
+  const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  ASSERT_EQ(doc["leftOut"].size(), 2u);
+  EXPECT_EQ(doc["leftOut"][0]["line"], 1);
+  EXPECT_THAT(doc["leftOut"][1]["why"].get<std::string>(), HasSubstr("carriage return"));
+}
+
+// The peak memory of the child `command` runs in (sh -c), in KiB.
+long peakKib(const std::string& command) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage used{};
+  ::wait4(pid, &status, 0, &used);
+  return WIFEXITED(status) && WEXITSTATUS(status) != 127 ? used.ru_maxrss : -1;
+}
+
+// Photos whose headers declare many pixels are decoded a few at once, whatever the number of
+// cores: fifteen small PNGs declaring 14000x14000 took 4.1 GB together, a dozen times one alone.
+TEST_F(MakePack, PhotosThatDeclareManyPixelsDecodeAFewAtOnce) {
+  TempDir work;
+  const fs::path many = work / "many", one = work / "one";
+  fs::create_directories(many);
+  fs::create_directories(one);
+  {
+    // RGBA, 14000 pixels wide: a PNG is decoded at its full width. Black compresses to a few KiB.
+    VipsImage *black = nullptr, *bytes = nullptr;
+    ASSERT_EQ(vips_black(&black, 14000, 3000, "bands", 4, nullptr), 0);
+    ASSERT_EQ(vips_cast_uchar(black, &bytes, nullptr), 0);
+    ASSERT_EQ(vips_pngsave(bytes, (one / "1.png").c_str(), "compression", 9, nullptr), 0) << vips_error_buffer();
+    g_object_unref(bytes);
+    g_object_unref(black);
+  }
+  std::string roster;
+  for (int id = 1; id <= 8; ++id) {
+    fs::copy_file(one / "1.png", many / (std::to_string(id) + ".png"));
+    roster += std::to_string(id) + ",Player " + std::string(1, char('A' + id)) + "\n";
+  }
+  std::ofstream(work / "many.csv") << roster;
+  std::ofstream(work / "one.csv") << "1,Player B\n";
+  const std::string game = std::string("timeout -k 5 300 ") + PQ_BINARY + " --make-pack ";
+  const long alone = peakKib(game + (work / "one.csv") + " " + one.string() + " " + (work / "pack1") + " >/dev/null 2>&1");
+  const long eight = peakKib(game + (work / "many.csv") + " " + many.string() + " " + (work / "pack8") + " >/dev/null 2>&1");
+  ASSERT_GT(alone, 0);
+  ASSERT_GT(eight, 0);
+  const std::string made = readFile(work.path() / "pack8" / "roster.tsv");
+  EXPECT_EQ(std::count(made.begin(), made.end(), '\n'), 8) << "all eight made";
+  // Two at once, at most, of these: a third of eight at once, with room for the noise.
+  EXPECT_LT(eight, 3 * alone) << "one alone: " << alone << " KiB, eight: " << eight << " KiB";
+}
+
+// A folder that is not there is said to be missing itself, not its roster.tsv (which sent the
+// publisher looking for a file), in lines and in JSON.
+TEST_F(CheckContentJson, APackThatIsNoFolderIsSaidToBeNone) {
+  TempDir work;
+  std::ofstream(work / "file") << "x";
+  struct Case {
+    std::string dir, says;
+  };
+  const std::vector<Case> cases{{work / "absent", "is not there (no such folder)"}, {work / "file", "is not a folder"}};
+  for (const Case& c : cases) {
+    const RunResult text = runGame("--check-content " + c.dir);
+    EXPECT_EQ(text.exitCode, 2) << c.dir;
+    EXPECT_EQ(text.out, "pitchquiz: content: " + c.dir + " " + c.says + "\npitchquiz: content: " + c.dir +
+                            " cannot be used (1 problem)\n");
+    const RunResult json = runGame("--check-content " + c.dir + " --format json");
+    EXPECT_EQ(json.exitCode, 2) << c.dir;
+    const auto report = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << json.out;
+    EXPECT_EQ(report["usable"], false);
+    ASSERT_EQ(report["problems"].size(), 1u);
+    EXPECT_EQ(report["problems"][0]["file"], c.dir);
+    EXPECT_EQ(report["problems"][0]["detail"], c.says);
+  }
 }
 
 TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {

@@ -49,6 +49,10 @@ TEST(RosterImport, ReadsEveryLayoutASpreadsheetWrites) {
        true, true, {{2, 1, "Ana Lia"}, {3, 2, "Bo Ek"}}},
       {"a quoted field over two lines keeps the line count", "1,\"Ana\nLia\"\n2,Bo Ek\n", ',', false, true,
        {{3, 2, "Bo Ek"}}},
+      {"an old Mac export: CR alone ends every line", "id,name\r1,Ana Lia\r2,Bo Ek\r", ',', true, true,
+       {{2, 1, "Ana Lia"}, {3, 2, "Bo Ek"}}},
+      {"CRLF, and a last line cut before its LF", "1,Ana Lia\r\n2,Bo Ek\r", ',', false, true,
+       {{1, 1, "Ana Lia"}, {2, 2, "Bo Ek"}}},
   };
   for (const Case& c : cases) {
     const progress::RosterImport r = progress::importRoster(c.text);
@@ -63,6 +67,15 @@ TEST(RosterImport, EntriesThatCannotBeUsedAreLeftOutWithTheirLineAndWhy) {
   const progress::RosterImport r = progress::importRoster(
       "id,name\n1,Ana Lia\nx7,Bo Ek\n,No Id\n3,\n1,Again\n4,\"Tab\there\"\n5,Bad \xC0\xAF UTF-8\n6,Good One\n");
   EXPECT_EQ(entries(r), (std::vector<Entry>{{2, 1, "Ana Lia"}, {9, 6, "Good One"}}));
+  // In a file of LF line ends a CR alone is no line end: the name holding it is left out whole,
+  // where a spreadsheet would have cut it and packed its first half.
+  const progress::RosterImport cr = progress::importRoster("1,Ana Lia\n2,Jo\rhn Doe\n3,\"Cy\r\nDo\"\n4,Ed Fo\n");
+  EXPECT_EQ(entries(cr), (std::vector<Entry>{{1, 1, "Ana Lia"}, {5, 4, "Ed Fo"}}));
+  EXPECT_EQ(leftOut(cr), (std::vector<std::string>{
+                             "2: the name holds a carriage return (CR) alone, which ends no line in a file whose "
+                             "lines end with LF",
+                             "3: the name holds a control character (a tab or a line end inside quotes is one)",
+                         }));
   EXPECT_EQ(leftOut(r), (std::vector<std::string>{
                             "3: the id \"x7\" is not a number",
                             "4: has no id",
