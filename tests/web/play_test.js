@@ -161,7 +161,7 @@ async function main() {
     await button('ButtonStart');
     const portraitsBefore = requested.filter((u) => /\/players\/\d+\.png$/.test(u)).length;
     if (portraitsBefore > 3) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
-    if (!requested.some((u) => u.endsWith('/pitchquiz.data'))) fail('the menu\'s files were not fetched as one package');
+    if (!requested.some((u) => /\/pitchquiz\.[0-9a-f]{12}\.data$/.test(u))) fail('the menu\'s files were not fetched as one package');
     await shot('menu');
     // Added to a home screen it is an app of its own: the browser finds the page installable.
     const manifest = await cdp.send('Page.getAppManifest');
@@ -436,7 +436,7 @@ async function main() {
 
     // 9. A broken scene other than the splash: the page checks it just after the first frame,
     // and stops the game with its message. (The scene is broken in the page's file system, before
-    // the game starts.)
+    // the game starts; this site's service worker serves the page by now.)
     step = 'broken scene';
     const broken = await browser.newPage();
     await broken.evaluateOnNewDocument(() => {
@@ -446,7 +446,17 @@ async function main() {
         get: () => module,
         set: (m) => {
           module = m;
-          m.preRun = [() => m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON')];
+          // Once the package is in the file system (it may come before or after the runtime,
+          // the more so from the service worker's store), the start held until then.
+          m.preRun = [() => {
+            m.addRunDependency('broken scene');
+            const t = setInterval(() => {
+              try { m.FS.stat('/scenes/2-game.json'); } catch (e) { return; }
+              clearInterval(t);
+              m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON');
+              m.removeRunDependency('broken scene');
+            }, 5);
+          }];
         },
       });
     });
@@ -476,9 +486,9 @@ async function main() {
     // The page's own words follow the browser's language, as the game's do.
     const inTurkish = () => Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] });
     const sayings = [
-      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
-      { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
-      { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], prepare: inTurkish,
+      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
+      { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
+      { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: 'short' }], prepare: inTurkish,
         says: /^pitchquiz: oyun yüklenemedi \(pitchquiz\.data \d+ bayt, \d+ değil\)\. Yeniden denemek için sayfayı yenileyin\.$/ },
     ];
     for (const c of sayings) {
@@ -492,7 +502,7 @@ async function main() {
     }
     console.log('  shot data-missing.png');
     for (const [prepare, says] of [[null, /^Still loading… the site has sent nothing/], [inTurkish, /^Hâlâ yükleniyor… site 1 saniyedir hiçbir şey göndermedi/]]) {
-      const f = await faulty([{ path: /\/pitchquiz\.wasm$/, fault: 'stall' }], prepare);
+      const f = await faulty([{ path: /\/pitchquiz\.[0-9a-f]{12}\.wasm$/, fault: 'stall' }], prepare);
       await waitFor('the page to say the download stands still', () => f.p.evaluate(() => window.pitchquizStalled === 'download'), 15000);
       const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
       if (!says.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
