@@ -120,6 +120,45 @@ async function main() {
     const shown = async (name) => (await probe(`button ${name}`)).error === undefined;
     const showsSprite = async (sprite) => JSON.stringify(await probe('dump')).includes(`"sprite":"${sprite}"`);
 
+    // 0. What the server answers, as a host should: the best precompressed copy the browser takes
+    // (q=0 refuses one), Vary on files that have copies, the program's hashed files cached for
+    // ever, the rest revalidated by ETag (304 for the copy the browser holds, not another one).
+    step = 'the server\'s answers';
+    {
+      const ask = (file, headers = {}) => new Promise((resolve, reject) => {
+        http.get(`${base}${file}`, { headers }, (res) => {
+          let n = 0;
+          res.on('data', (d) => { n += d.length; });
+          res.on('end', () => resolve({ status: res.statusCode, bytes: n, h: res.headers }));
+        }).on('error', reject);
+      });
+      const wasmName = fs.readdirSync(site).find((f) => /^pitchquiz\.[0-9a-f]{12}\.wasm$/.test(f));
+      const size = (f) => fs.statSync(path.join(site, f)).size;
+      const cases = [
+        { file: wasmName, ae: 'gzip, deflate, br', enc: 'br', bytes: size(`${wasmName}.br`), cache: 'public, max-age=31536000, immutable' },
+        { file: wasmName, ae: 'br;q=0, gzip', enc: 'gzip', bytes: size(`${wasmName}.gz`) },
+        { file: wasmName, ae: 'identity', enc: undefined, bytes: size(wasmName), type: 'application/wasm' },
+        { file: wasmName, ae: undefined, enc: undefined, bytes: size(wasmName) },
+        { file: '', ae: 'br', enc: 'br', bytes: size('index.html.br'), cache: 'no-cache', type: 'text/html; charset=utf-8' },
+        { file: 'launch.jpg', ae: 'br', enc: undefined, bytes: size('launch.jpg'), cache: 'no-cache', vary: undefined },
+        { file: 'manifest.webmanifest', ae: 'br', enc: 'br', type: 'application/manifest+json' },
+      ];
+      for (const c of cases) {
+        const r = await ask(c.file, c.ae === undefined ? {} : { 'Accept-Encoding': c.ae });
+        const got = { status: r.status, enc: r.h['content-encoding'], length: Number(r.h['content-length']), bytes: r.bytes,
+          cache: r.h['cache-control'], vary: r.h.vary, type: r.h['content-type'] };
+        const bad = got.status !== 200 || got.enc !== c.enc || got.length !== got.bytes || (c.bytes !== undefined && got.bytes !== c.bytes)
+          || (c.cache && got.cache !== c.cache) || ('vary' in c ? got.vary !== c.vary : got.vary !== 'Accept-Encoding') || (c.type && got.type !== c.type);
+        if (bad) fail(`/${c.file} asked with Accept-Encoding: ${c.ae} answered ${JSON.stringify(got)}`);
+        if (!r.h.etag) fail(`/${c.file} has no ETag`);
+        const again = await ask(c.file, { ...(c.ae === undefined ? {} : { 'Accept-Encoding': c.ae }), 'If-None-Match': r.h.etag });
+        if (again.status !== 304 || again.bytes) fail(`/${c.file} revalidated answered ${again.status} with ${again.bytes} bytes`);
+      }
+      const index = await ask('', { 'Accept-Encoding': 'br' });
+      const other = await ask('', { 'Accept-Encoding': 'gzip', 'If-None-Match': index.h.etag });
+      if (other.status !== 200 || other.h['content-encoding'] !== 'gzip') fail(`the brotli copy's ETag revalidated the gzip one (${other.status})`);
+    }
+
     // 1. The first load, on a slow line so the loading bar can be seen.
     step = 'loading';
     const cdp = await page.target().createCDPSession();
