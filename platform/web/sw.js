@@ -29,9 +29,14 @@ self.addEventListener('install', (event) => {
       if (await store.match(url)) return;
       const response = await fetch(url, { credentials: 'same-origin' });
       if (!response.ok) throw new Error(`${f.url}: HTTP ${response.status}`);
-      const got = hex(await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer()));
-      if (got !== f.sha256) throw new Error(`${f.url} is not this build's (the site changed meanwhile)`);
-      await store.put(url, response);
+      const bytes = await response.arrayBuffer();
+      if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== f.sha256) throw new Error(`${f.url} is not this build's (the site changed meanwhile)`);
+      // Kept as the bytes they are: the host's encoding and its length no longer apply (the
+      // page's loading bar reads them).
+      const headers = new Headers(response.headers);
+      headers.delete('Content-Encoding');
+      headers.set('Content-Length', String(bytes.byteLength));
+      await store.put(url, new Response(bytes, { status: response.status, statusText: response.statusText, headers }));
     }));
     // The very first build: no tab runs another one, so it serves from now on.
     if (!(await caches.keys()).some((k) => k.startsWith(SITE) && k !== STORE)) await self.skipWaiting();

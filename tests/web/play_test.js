@@ -677,6 +677,10 @@ async function main() {
       await t1.reload();
       await menuIn(t1, 'with the server gone');
       if ((await buildOf(t1)) !== build1) fail(`offline the page ran ${await buildOf(t1)}, not ${build1}`);
+      // The bar counted the worker's files (kept as they are, not as the host encoded them) to the end.
+      const offlineBar = await t1.evaluate(() => window.pitchquizLoadedBytes);
+      if (!offlineBar || offlineBar.got < 0.98 * offlineBar.all || offlineBar.got > 1.01 * offlineBar.all)
+        fail(`offline the loading bar ended at ${JSON.stringify(offlineBar)} bytes`);
       await questionIn(t1, 'with the server gone');
       await sleep(1200);  // the question's entrance
       await t1.screenshot({ path: path.join(out, 'offline-start.png') });
