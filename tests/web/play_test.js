@@ -685,6 +685,14 @@ async function main() {
       await sleep(1200);  // the question's entrance
       await t1.screenshot({ path: path.join(out, 'offline-start.png') });
       console.log('  shot offline-start.png');
+      // The app added to a home screen opens the manifest's start_url: inside the worker's scope,
+      // so it opens offline the same way (the manifest itself comes from the worker).
+      const app = await t1.evaluate(async () => {
+        const m = await (await fetch('manifest.webmanifest')).json(), scope = (await navigator.serviceWorker.getRegistration()).scope;
+        const start = new URL(m.start_url, location.href).href, within = new URL(m.scope, location.href).href;
+        return { start, within, scope, ok: start.startsWith(scope) && within.startsWith(scope) && start.startsWith(within) };
+      });
+      if (!app.ok) fail(`the installed app's start is outside the worker's scope: ${JSON.stringify(app)}`);
       const blank = await t1.evaluate(() => window.Module.pitchquizFiles.gaveUp);
       console.log(`  offline: pictures left blank: ${blank.join(', ') || 'none'}`);
 
