@@ -59,6 +59,10 @@ async function main() {
     };
     await page.goto(url);
     await question();
+    // The loading bar counted the bytes on the line to their end, however this host sent them.
+    const bar = await page.evaluate(() => window.pitchquizLoadedBytes);
+    console.log(`  the loading bar ended at ${bar ? `${bar.got} of ${bar.all} bytes` : 'nothing'}`);
+    if (!bar || bar.got < 0.98 * bar.all || bar.got > 1.01 * bar.all) throw new Error(`the loading bar ended at ${JSON.stringify(bar)}`);
     const problem = await page.evaluate(() => window.pitchquizProblem);
     if (problem) throw new Error(`the page said: ${problem}`);
     await waitFor('the service worker', () => page.evaluate(() => !!navigator.serviceWorker.controller));
