@@ -8,7 +8,9 @@
 // and only then are the old build's files dropped. A tab is served only from the store of the
 // build that started it, so no tab ever mixes two builds' files.
 'use strict';
-const build = PITCHQUIZ_SEALED_BUILD;  // { version, files: [{ url, sha256 }] }, written by scripts/web/seal_site.js
+// { version, files: [{ url, sha256, later }] }, written by scripts/web/seal_site.js; the page is
+// './', and a file marked later is kept as the page fetches it rather than at the install.
+const build = PITCHQUIZ_SEALED_BUILD;
 const SITE = 'pitchquiz-site-';
 const STORE = SITE + build.version;
 const PORTRAITS = 'pitchquiz-portraits';
@@ -19,24 +21,31 @@ const portrait = new RegExp('^' + scope.pathname.replace(/[.*+?^${}()|[\]\\]/g, 
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 
-// Every file of the build, or none: a file that is not the one listed (the site changed while
-// this was fetching) fails the install, and the browser tries again at a later visit.
+// A file of the build into its store, if it is the very one listed: false if it is not (the
+// site changed meanwhile). Kept as the bytes they are: the host's encoding and its length no
+// longer apply (the page's loading bar reads them).
+async function keep(store, f, response) {
+  const bytes = await response.arrayBuffer();
+  if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== f.sha256) return false;
+  const headers = new Headers(response.headers);
+  headers.delete('Content-Encoding');
+  headers.set('Content-Length', String(bytes.byteLength));
+  await store.put(new URL(f.url, scope).href, new Response(bytes, { status: response.status, statusText: response.statusText, headers }));
+  return true;
+}
+
+// Every file of the build (but those kept later), or none: a file that is not the one listed
+// fails the install, and the browser tries again at a later visit. The browser's cache answers
+// most of it (the program's files are cached for ever, the rest revalidated).
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const store = await caches.open(STORE);
-    await Promise.all(build.files.map(async (f) => {
+    await Promise.all(build.files.filter((f) => !f.later).map(async (f) => {
       const url = new URL(f.url, scope).href;
       if (await store.match(url)) return;
       const response = await fetch(url, { credentials: 'same-origin' });
       if (!response.ok) throw new Error(`${f.url}: HTTP ${response.status}`);
-      const bytes = await response.arrayBuffer();
-      if (hex(await crypto.subtle.digest('SHA-256', bytes)) !== f.sha256) throw new Error(`${f.url} is not this build's (the site changed meanwhile)`);
-      // Kept as the bytes they are: the host's encoding and its length no longer apply (the
-      // page's loading bar reads them).
-      const headers = new Headers(response.headers);
-      headers.delete('Content-Encoding');
-      headers.set('Content-Length', String(bytes.byteLength));
-      await store.put(url, new Response(bytes, { status: response.status, statusText: response.statusText, headers }));
+      if (!(await keep(store, f, response))) throw new Error(`${f.url} is not this build's (the site changed meanwhile)`);
     }));
     // The very first build: no tab runs another one, so it serves from now on.
     if (!(await caches.keys()).some((k) => k.startsWith(SITE) && k !== STORE)) await self.skipWaiting();
@@ -72,6 +81,15 @@ async function portraitFor(request) {
   return response;
 }
 
+async function fileFor(request, f) {
+  const store = await caches.open(STORE);
+  const kept = await store.match(new URL(f.url, scope).href);
+  if (kept) return kept;
+  const response = await fetch(request);
+  if (f.later && response.ok) await keep(store, f, response.clone()).catch(() => false);
+  return response;
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
@@ -79,13 +97,12 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== scope.origin) return;
   // The game's page itself: this build's copy (the browser checks for a newer worker on its own).
   if (request.mode === 'navigate' && (url.pathname === scope.pathname || url.pathname === scope.pathname + 'index.html')) {
-    event.respondWith(caches.open(STORE).then((s) => s.match(new URL('index.html', scope).href))
-      .then((kept) => kept || fetch(request)));
+    event.respondWith(caches.open(STORE).then((s) => s.match(scope.href)).then((kept) => kept || fetch(request)));
     return;
   }
   url.search = '';
   if (own.has(url.href)) {
-    event.respondWith(caches.open(STORE).then((s) => s.match(url.href)).then((kept) => kept || fetch(request)));
+    event.respondWith(fileFor(request, own.get(url.href)));
   } else if (portrait.test(url.pathname)) {
     event.respondWith(portraitFor(request));
   }

@@ -120,14 +120,18 @@ async function seal({ link, site, page }) {
   for (const ext of ['wasm', 'data']) build.sizes[names[ext]] = sizes(path.join(site, names[ext]));
   writeIfChanged(path.join(site, 'index.html'), fill(fs.readFileSync(path.join(page, 'index.html'), 'utf8'), 'index.html', build));
 
-  // 3. The service worker, with every file of the build (paths from the site's root) and its
-  // hash: what it keeps for playing offline, checked as it is fetched. The portraits are not in
-  // it (the worker keeps those the page asks for). The version names the whole build.
-  const own = ['index.html', ...Object.values(names), 'manifest.webmanifest', 'launch.jpg', 'icon.png', 'icon-256.png'];
+  // 3. The service worker, with every file of the build (addresses from the site's root; the
+  // page as the root itself, the address it is opened by) and its hash: what it keeps for playing
+  // offline, checked as it is fetched. The advertisements' art is kept as the page fetches it
+  // ("later": the page holds it back until the menu stands, and so does the worker). The
+  // portraits are not in it (the worker keeps those the page asks for). The version names the
+  // whole build.
+  const own = [['./', 'index.html'], ...Object.values(names).map((n) => [n, n]),
+    ...['manifest.webmanifest', 'launch.jpg', 'icon.png', 'icon-256.png'].map((n) => [n, n])];
   const ui = path.join(site, 'content/ui');
-  if (fs.existsSync(ui)) for (const f of fs.readdirSync(ui).sort()) if (/\.(png|jpg|webp)$/.test(f)) own.push(`content/ui/${f}`);
-  const files = own.filter((f) => fs.existsSync(path.join(site, f)))
-    .map((f) => ({ url: f, sha256: sha256(fs.readFileSync(path.join(site, f))) }));
+  if (fs.existsSync(ui)) for (const f of fs.readdirSync(ui).sort()) if (/\.(png|jpg|webp)$/.test(f)) own.push([`content/ui/${f}`, `content/ui/${f}`, true]);
+  const files = own.filter(([, f]) => fs.existsSync(path.join(site, f)))
+    .map(([url, f, later]) => ({ url, sha256: sha256(fs.readFileSync(path.join(site, f))), ...(later ? { later } : {}) }));
   const version = sha256(files.map((f) => `${f.url} ${f.sha256}`).join('\n')).slice(0, 12);
   writeIfChanged(path.join(site, 'sw.js'), fill(fs.readFileSync(path.join(page, 'sw.js'), 'utf8'), 'sw.js', { version, files }));
 

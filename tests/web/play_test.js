@@ -673,6 +673,12 @@ async function main() {
       // The portraits the menu fetched before the worker served the page are kept too.
       await waitFor('the first question\'s portraits kept', () => t1.evaluate(async () =>
         (await (await caches.open('pitchquiz-portraits')).keys()).length >= 1), 10000);
+      // The advertisements' art, which the page fetches once the menu stands, is kept as it passes.
+      await waitFor('the advertisements\' art kept', () => t1.evaluate(async () => {
+        const name = (await caches.keys()).find((k) => k.startsWith('pitchquiz-site-'));
+        const kept = (await (await caches.open(name)).keys()).map((r) => r.url);
+        return ['house_interstitial_1', 'house_interstitial_2', 'house_rewarded'].every((n) => kept.some((u) => u.endsWith(`/content/ui/${n}.png`)));
+      }), 10000);
       stop(server1);
       await t1.reload();
       await menuIn(t1, 'with the server gone');
