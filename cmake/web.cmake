@@ -57,7 +57,8 @@ endforeach()
 list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/app/make_pack\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$|/platform/local/worker\\.cpp$")
 
 add_executable(pitchquiz ${srcs})
-set_target_properties(pitchquiz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/site")
+# The link's files go into the site under their content's names (the sealing step at the end).
+set_target_properties(pitchquiz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/link")
 target_include_directories(pitchquiz PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated ${web_inc}
   ${prefix}/include/SDL2 ${prefix}/include ${prefix}/include/bullet)
 target_link_libraries(pitchquiz PRIVATE pq_settings ${web_libs})
@@ -122,7 +123,18 @@ add_custom_command(OUTPUT ${site}/launch.jpg
   COMMENT "Drawing the page's launch picture")
 add_custom_target(web_launch_picture ALL DEPENDS ${site}/launch.jpg)
 
-# The page itself (copied again whenever it changes), and no leftover of an older layout.
-configure_file(${web_dir}/index.html ${site}/index.html COPYONLY)
+# The manifest (copied again whenever it changes), and no leftover of an older layout.
 configure_file(${web_dir}/manifest.webmanifest ${site}/manifest.webmanifest COPYONLY)
 add_custom_command(TARGET pitchquiz POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)
+
+# Sealing, last: the program under names carrying its content's hash, the page (index.html) and
+# the service worker (sw.js) naming that build's files, and the precompressed copies (.br, .gz)
+# of every text and program file (scripts/web/seal_site.js). It runs at every build and costs
+# little when nothing changed (copies already made are kept).
+find_program(PITCHQUIZ_NODE NAMES node nodejs REQUIRED)
+add_custom_target(web_seal ALL
+  COMMAND ${PITCHQUIZ_NODE} ${CMAKE_SOURCE_DIR}/scripts/web/seal_site.js ${CMAKE_BINARY_DIR}/link ${site} ${web_dir}
+  DEPENDS ${web_dir}/index.html ${web_dir}/sw.js ${CMAKE_SOURCE_DIR}/scripts/web/seal_site.js
+  COMMENT "Sealing the site (hashed names, service worker, compressed copies)"
+  VERBATIM)
+add_dependencies(web_seal pitchquiz web_launch_picture)

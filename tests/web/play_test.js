@@ -16,6 +16,7 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { serve } = require('../../scripts/web/serve.js');
+const { seal } = require('../../scripts/web/seal_site.js');
 
 const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web/site'));
 const out = path.resolve(process.argv[3] || path.join(__dirname, 'out'));
@@ -181,6 +182,45 @@ async function main() {
     const shown = async (name) => (await probe(`button ${name}`)).error === undefined;
     const showsSprite = async (sprite) => JSON.stringify(await probe('dump')).includes(`"sprite":"${sprite}"`);
 
+    // 0. What the server answers, as a host should: the best precompressed copy the browser takes
+    // (q=0 refuses one), Vary on files that have copies, the program's hashed files cached for
+    // ever, the rest revalidated by ETag (304 for the copy the browser holds, not another one).
+    step = 'the server\'s answers';
+    {
+      const ask = (file, headers = {}) => new Promise((resolve, reject) => {
+        http.get(`${base}${file}`, { headers }, (res) => {
+          let n = 0;
+          res.on('data', (d) => { n += d.length; });
+          res.on('end', () => resolve({ status: res.statusCode, bytes: n, h: res.headers }));
+        }).on('error', reject);
+      });
+      const wasmName = fs.readdirSync(site).find((f) => /^pitchquiz\.[0-9a-f]{12}\.wasm$/.test(f));
+      const size = (f) => fs.statSync(path.join(site, f)).size;
+      const cases = [
+        { file: wasmName, ae: 'gzip, deflate, br', enc: 'br', bytes: size(`${wasmName}.br`), cache: 'public, max-age=31536000, immutable' },
+        { file: wasmName, ae: 'br;q=0, gzip', enc: 'gzip', bytes: size(`${wasmName}.gz`) },
+        { file: wasmName, ae: 'identity', enc: undefined, bytes: size(wasmName), type: 'application/wasm' },
+        { file: wasmName, ae: undefined, enc: undefined, bytes: size(wasmName) },
+        { file: '', ae: 'br', enc: 'br', bytes: size('index.html.br'), cache: 'no-cache', type: 'text/html; charset=utf-8' },
+        { file: 'launch.jpg', ae: 'br', enc: undefined, bytes: size('launch.jpg'), cache: 'no-cache', vary: undefined },
+        { file: 'manifest.webmanifest', ae: 'br', enc: 'br', type: 'application/manifest+json' },
+      ];
+      for (const c of cases) {
+        const r = await ask(c.file, c.ae === undefined ? {} : { 'Accept-Encoding': c.ae });
+        const got = { status: r.status, enc: r.h['content-encoding'], length: Number(r.h['content-length']), bytes: r.bytes,
+          cache: r.h['cache-control'], vary: r.h.vary, type: r.h['content-type'] };
+        const bad = got.status !== 200 || got.enc !== c.enc || got.length !== got.bytes || (c.bytes !== undefined && got.bytes !== c.bytes)
+          || (c.cache && got.cache !== c.cache) || ('vary' in c ? got.vary !== c.vary : got.vary !== 'Accept-Encoding') || (c.type && got.type !== c.type);
+        if (bad) fail(`/${c.file} asked with Accept-Encoding: ${c.ae} answered ${JSON.stringify(got)}`);
+        if (!r.h.etag) fail(`/${c.file} has no ETag`);
+        const again = await ask(c.file, { ...(c.ae === undefined ? {} : { 'Accept-Encoding': c.ae }), 'If-None-Match': r.h.etag });
+        if (again.status !== 304 || again.bytes) fail(`/${c.file} revalidated answered ${again.status} with ${again.bytes} bytes`);
+      }
+      const index = await ask('', { 'Accept-Encoding': 'br' });
+      const other = await ask('', { 'Accept-Encoding': 'gzip', 'If-None-Match': index.h.etag });
+      if (other.status !== 200 || other.h['content-encoding'] !== 'gzip') fail(`the brotli copy's ETag revalidated the gzip one (${other.status})`);
+    }
+
     // 1. The first load, on a slow line so the loading bar can be seen.
     step = 'loading';
     const cdp = await page.target().createCDPSession();
@@ -190,6 +230,14 @@ async function main() {
     const requested = [], refused = [];
     page.on('request', (r) => requested.push(r.url()));
     page.on('response', (r) => { if (r.status() >= 400) refused.push(`${r.url()} (HTTP ${r.status()})`); });
+    // What travels: the answer's encoding and its bytes on the line, up to the menu.
+    const wire = { bytes: 0, asked: {}, encoding: {}, ids: {} };
+    cdp.on('Network.requestWillBeSentExtraInfo', (e) => { wire.asked[e.requestId] = e.headers['Accept-Encoding'] || e.headers['accept-encoding'] || ''; });
+    cdp.on('Network.responseReceived', (e) => {
+      wire.ids[e.requestId] = new URL(e.response.url).pathname;
+      wire.encoding[wire.ids[e.requestId]] = (e.response.headers['Content-Encoding'] || e.response.headers['content-encoding'] || 'identity');
+    });
+    cdp.on('Network.loadingFinished', (e) => { if (!wire.menu) wire.bytes += e.encodedDataLength; });
     await page.goto(base);
     await waitFor('the loading bar to move', () => page.evaluate(() => (window.pitchquizLoaded || 0) > 0.25), 30000);
     await shot('loading');
@@ -211,6 +259,10 @@ async function main() {
     await waitFor('the first frame', () => page.evaluate(() => window.pitchquizFirstFrameAt !== undefined), 60000);
     await sleep(120);
     const firstScreen = await page.screenshot({ encoding: 'base64' });
+    // The bar counted the compressed answers' bytes against their sizes: it came to the end, and
+    // no further.
+    const bar = await page.evaluate(() => window.pitchquizLoadedBytes);
+    if (!bar || bar.got < 0.98 * bar.all || bar.got > 1.01 * bar.all) fail(`the loading bar ended at ${JSON.stringify(bar)} bytes`);
     const handOver = await screenDifference(page, loadingScreen, firstScreen, [0.70, 0.86]);
     console.log(`  the launch picture and the program's first frame differ by ${handOver.toFixed(2)} of 255 (the bar left out)`);
     if (!(handOver < 6)) fail(`the program's first frame is not the launch picture (they differ by ${handOver.toFixed(1)} of 255)`);
@@ -221,9 +273,16 @@ async function main() {
     step = 'menu';
     await waitFor('the menu', async () => (await scene()) === 1);
     await button('ButtonStart');
+    wire.menu = true;
+    // The program travels compressed: brotli when the browser asks for it (it does), else gzip.
+    const wasmId = Object.keys(wire.ids).find((id) => /\/pitchquiz\.[0-9a-f]{12}\.wasm$/.test(wire.ids[id]));
+    const wasmEncoding = wire.encoding[wire.ids[wasmId]], wasmAsked = wire.asked[wasmId] || '';
+    const expected = /\bbr\b/.test(wasmAsked) ? 'br' : /\bgzip\b/.test(wasmAsked) ? 'gzip' : 'identity';
+    if (!wasmId || wasmEncoding !== expected) fail(`the program came as ${wasmEncoding}, asked with Accept-Encoding: ${wasmAsked}`);
+    console.log(`  on the line before the menu: ${(wire.bytes / 1e6).toFixed(2)} MB (the program as ${wasmEncoding}; asked for ${wasmAsked})`);
     const portraitsBefore = requested.filter((u) => /\/players\/\d+\.png$/.test(u)).length;
     if (portraitsBefore > 3) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
-    if (!requested.some((u) => u.endsWith('/pitchquiz.data'))) fail('the menu\'s files were not fetched as one package');
+    if (!requested.some((u) => /\/pitchquiz\.[0-9a-f]{12}\.data$/.test(u))) fail('the menu\'s files were not fetched as one package');
     await shot('menu');
     // Added to a home screen it is an app of its own: the browser finds the page installable.
     const manifest = await cdp.send('Page.getAppManifest');
@@ -616,7 +675,7 @@ async function main() {
 
     // 9. A broken scene other than the splash: the page checks it just after the first frame,
     // and stops the game with its message. (The scene is broken in the page's file system, before
-    // the game starts.)
+    // the game starts; this site's service worker serves the page by now.)
     step = 'broken scene';
     const broken = await browser.newPage();
     await broken.evaluateOnNewDocument(() => {
@@ -626,7 +685,17 @@ async function main() {
         get: () => module,
         set: (m) => {
           module = m;
-          m.preRun = [() => m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON')];
+          // Once the package is in the file system (it may come before or after the runtime,
+          // the more so from the service worker's store), the start held until then.
+          m.preRun = [() => {
+            m.addRunDependency('broken scene');
+            const t = setInterval(() => {
+              try { m.FS.stat('/scenes/2-game.json'); } catch (e) { return; }
+              clearInterval(t);
+              m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON');
+              m.removeRunDependency('broken scene');
+            }, 5);
+          }];
         },
       });
     });
@@ -656,9 +725,9 @@ async function main() {
     // The page's own words follow the browser's language, as the game's do.
     const inTurkish = () => Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] });
     const sayings = [
-      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
-      { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
-      { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.data$/, fault: 'short' }], prepare: inTurkish,
+      { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
+      { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
+      { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: 'short' }], prepare: inTurkish,
         says: /^pitchquiz: oyun yüklenemedi \(pitchquiz\.data \d+ bayt, \d+ değil\)\. Yeniden denemek için sayfayı yenileyin\.$/ },
     ];
     for (const c of sayings) {
@@ -672,7 +741,7 @@ async function main() {
     }
     console.log('  shot data-missing.png');
     for (const [prepare, says] of [[null, /^Still loading… the site has sent nothing/], [inTurkish, /^Hâlâ yükleniyor… site 1 saniyedir hiçbir şey göndermedi/]]) {
-      const f = await faulty([{ path: /\/pitchquiz\.wasm$/, fault: 'stall' }], prepare);
+      const f = await faulty([{ path: /\/pitchquiz\.[0-9a-f]{12}\.wasm$/, fault: 'stall' }], prepare);
       await waitFor('the page to say the download stands still', () => f.p.evaluate(() => window.pitchquizStalled === 'download'), 15000);
       const onScreen = await f.p.evaluate(() => document.getElementById('status').textContent);
       if (!says.test(onScreen)) fail(`a stalled download shows "${onScreen}"`);
@@ -729,6 +798,141 @@ async function main() {
       await q.screenshot({ path: path.join(out, 'portrait-never-came.png') });
       console.log('  shot portrait-never-came.png');
       await f.done();
+    }
+
+    // 12. Offline after the first visit: the site's server gone, a reload opens the game from
+    // the service worker's store and plays a question. Then an update served while a tab plays:
+    // the new build installs beside the running one and waits; the tab plays on with its own
+    // build's files, and the next start, once that tab is gone, runs the new build.
+    step = 'offline';
+    {
+      const listen = (dir, port) => new Promise((resolve) => { const s = serve(dir, port, () => resolve(s), { isolate: false }); });
+      const stop = (s) => { s.closeAllConnections(); s.close(); };
+      let server1 = await listen(site, 0);
+      const port = server1.address().port, origin = `http://127.0.0.1:${port}/`;
+      const open = async () => {
+        const p = await browser.newPage();
+        p.on('pageerror', (e) => errors.push(e.message));
+        await p.setViewport({ width: 412, height: 860, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+        return p;
+      };
+      const probeIn = (p, cmd) => Promise.race([p.evaluate((c) => window.Module && window.Module.pitchquizProbe ? window.Module.pitchquizProbe(c) : { error: 'not yet' }, cmd),
+        sleep(2000).then(() => ({ error: 'busy' }))]).catch(() => ({ error: 'gone' }));
+      const menuIn = (p, label) => waitFor(`the menu ${label}`, async () => (await probeIn(p, 'scene')).scene === 1, 30000);
+      // Start from the menu (a later start may ask to rate the game first: not now).
+      const questionIn = async (p, label) => {
+        await waitFor(`the start button ${label}`, async () => !(await probeIn(p, 'button ButtonStart')).error);
+        await sleep(1000);  // the menu's entrance, and a rate prompt's
+        await waitFor(`a question ${label}`, async () => {
+          if ((await probeIn(p, 'scene')).scene === 2) return !(await probeIn(p, 'answer right')).error && !(await probeIn(p, 'button Answer0')).error;
+          const no = await probeIn(p, 'button ButtonRateNo'), start = await probeIn(p, 'button ButtonStart');
+          if (!no.error) await tapIn(p, no); else if (!start.error) await tapIn(p, start);
+          await sleep(700);
+          return false;
+        }, 20000);
+      };
+      const tapIn = async (p, r) => {
+        const box = await p.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+        await p.touchscreen.tap(box.x + ((r.x + r.w / 2) * box.w) / canvasW, box.y + ((r.y + r.h / 2) * box.h) / canvasH);
+      };
+      const buildOf = (p) => p.evaluate(() => window.pitchquizBuild.js);
+      const cachesOf = (p) => p.evaluate(() => caches.keys());
+      const worker = (p) => p.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return { controlled: !!navigator.serviceWorker.controller, active: r && r.active ? r.active.state : null,
+          waiting: r && r.waiting ? r.waiting.state : null };
+      });
+      const t1 = await open();
+      await t1.goto(origin);
+      await menuIn(t1, 'on the first visit');
+      const build1 = await buildOf(t1);
+      await waitFor('the service worker to serve the first visit', async () => {
+        const w = await worker(t1);
+        return w.controlled && w.active === 'activated';
+      });
+      // The portraits the menu fetched before the worker served the page are kept too.
+      await waitFor('the first question\'s portraits kept', () => t1.evaluate(async () =>
+        (await (await caches.open('pitchquiz-portraits')).keys()).length >= 1), 10000);
+      // The advertisements' art, which the page fetches once the menu stands, is kept as it passes.
+      await waitFor('the advertisements\' art kept', () => t1.evaluate(async () => {
+        const name = (await caches.keys()).find((k) => k.startsWith('pitchquiz-site-'));
+        const kept = (await (await caches.open(name)).keys()).map((r) => r.url);
+        return ['house_interstitial_1', 'house_interstitial_2', 'house_rewarded'].every((n) => kept.some((u) => u.endsWith(`/content/ui/${n}.png`)));
+      }), 10000);
+      stop(server1);
+      await t1.reload();
+      await menuIn(t1, 'with the server gone');
+      if ((await buildOf(t1)) !== build1) fail(`offline the page ran ${await buildOf(t1)}, not ${build1}`);
+      // The bar counted the worker's files (kept as they are, not as the host encoded them) to the end.
+      const offlineBar = await t1.evaluate(() => window.pitchquizLoadedBytes);
+      if (!offlineBar || offlineBar.got < 0.98 * offlineBar.all || offlineBar.got > 1.01 * offlineBar.all)
+        fail(`offline the loading bar ended at ${JSON.stringify(offlineBar)} bytes`);
+      await questionIn(t1, 'with the server gone');
+      await sleep(1200);  // the question's entrance
+      await t1.screenshot({ path: path.join(out, 'offline-start.png') });
+      console.log('  shot offline-start.png');
+      // The app added to a home screen opens the manifest's start_url: inside the worker's scope,
+      // so it opens offline the same way (the manifest itself comes from the worker).
+      const app = await t1.evaluate(async () => {
+        const m = await (await fetch('manifest.webmanifest')).json(), scope = (await navigator.serviceWorker.getRegistration()).scope;
+        const start = new URL(m.start_url, location.href).href, within = new URL(m.scope, location.href).href;
+        return { start, within, scope, ok: start.startsWith(scope) && within.startsWith(scope) && start.startsWith(within) };
+      });
+      if (!app.ok) fail(`the installed app's start is outside the worker's scope: ${JSON.stringify(app)}`);
+      const blank = await t1.evaluate(() => window.Module.pitchquizFiles.gaveUp);
+      console.log(`  offline: pictures left blank: ${blank.join(', ') || 'none'}`);
+
+      step = 'an update';
+      // The second build: this site with its program's script changed, sealed again.
+      const site2 = fs.mkdtempSync(path.join(os.tmpdir(), 'pitchquiz-site-'));
+      const link2 = fs.mkdtempSync(path.join(os.tmpdir(), 'pitchquiz-link-'));
+      try {
+        for (const f of fs.readdirSync(site)) {
+          if (f === 'content') fs.symlinkSync(path.join(site, f), path.join(site2, f));
+          else fs.cpSync(path.join(site, f), path.join(site2, f), { preserveTimestamps: true });
+        }
+        const named = await t1.evaluate(() => window.pitchquizBuild);
+        fs.writeFileSync(path.join(link2, 'pitchquiz.js'), fs.readFileSync(path.join(site, named.js), 'utf8') + '\n// a later build\n');
+        fs.copyFileSync(path.join(site, named.wasm), path.join(link2, 'pitchquiz.wasm'));
+        fs.copyFileSync(path.join(site, named.data), path.join(link2, 'pitchquiz.data'));
+        const sealed = await seal({ link: link2, site: site2, page: path.join(__dirname, '../../platform/web') });
+        const build2 = sealed.names.js;
+        if (build2 === build1) fail('the second build has the first one\'s name');
+        const server2 = await listen(site2, port);
+        try {
+          // The playing tab's worker finds the new build (as the browser looks now and then).
+          await t1.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+          await waitFor('the new build to install and wait', async () => (await worker(t1)).waiting === 'installed', 20000);
+          // The tab plays on: a right answer and the next question, from its own build's files.
+          const right = await waitFor('the right answer', async () => { const r = await probeIn(t1, 'answer right'); return r.error ? null : r; });
+          await tapIn(t1, right);
+          await waitFor('the right verdict while the update waits', async () => !(await probeIn(t1, 'button ButtonNext')).error, 15000);
+          await tapIn(t1, await waitFor('the next button', async () => { const r = await probeIn(t1, 'button ButtonNext'); return r.error ? null : r; }));
+          await waitFor('the next question while the update waits', async () => (await probeIn(t1, 'button ButtonNext')).error
+            && !(await probeIn(t1, 'button Answer0')).error, 15000);
+          const used = await t1.evaluate(() => performance.getEntriesByType('resource').map((e) => e.name)
+            .filter((u) => /\/pitchquiz\.[0-9a-f]{12}\.(js|wasm|data)$/.test(u)).map((u) => u.replace(/^.*\//, '')));
+          const foreign = used.filter((u) => !Object.values(named).includes(u));
+          if (foreign.length) fail(`the playing tab fetched another build's files: ${foreign.join(', ')}`);
+          const both = (await cachesOf(t1)).filter((k) => k.startsWith('pitchquiz-site-'));
+          if (both.length !== 2 || (await buildOf(t1)) !== build1) fail(`while the tab plays its build ${await buildOf(t1)} the stores are ${both.join(', ')}`);
+          // The next start, once the tab is gone, runs the new build, and only its files are kept.
+          await t1.close();
+          const t2 = await open();
+          await t2.goto(origin);
+          await menuIn(t2, 'of the new build');
+          if ((await buildOf(t2)) !== build2) fail(`the next start ran ${await buildOf(t2)}, not the new ${build2}`);
+          await waitFor('the old build\'s files dropped', async () => {
+            const kept = (await cachesOf(t2)).filter((k) => k.startsWith('pitchquiz-site-'));
+            return kept.length === 1 && kept[0] === `pitchquiz-site-${sealed.version}`;
+          }, 10000);
+          await questionIn(t2, 'of the new build');
+          await t2.close();
+        } finally { stop(server2); }
+      } finally {
+        fs.rmSync(site2, { recursive: true, force: true });
+        fs.rmSync(link2, { recursive: true, force: true });
+      }
     }
 
     const real = errors.filter((e) => !/ResizeObserver/.test(e));
