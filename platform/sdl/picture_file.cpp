@@ -37,7 +37,9 @@ SurfacePtr decodeJpegOrWebp(std::string_view bytes, core::PictureSize size, int 
   static std::once_flag loaded;
   std::call_once(loaded, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_WEBP); });
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SurfacePtr decoded(rw ? IMG_LoadTyped_RW(rw, 1, jpeg ? "JPG" : "WEBP") : nullptr);
+  // Each format's own loader: the generic one would link every format SDL_image knows into a page.
+  SurfacePtr decoded(rw ? (jpeg ? IMG_LoadJPG_RW(rw) : IMG_LoadWEBP_RW(rw)) : nullptr);
+  if (rw) SDL_RWclose(rw);
   if (!decoded) {
     if (why) *why = std::string("does not decode: ") + IMG_GetError();
     return SurfacePtr();
