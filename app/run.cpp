@@ -37,7 +37,7 @@
 namespace app {
 namespace {
 
-int runHeadless(const Options& options) {
+[[maybe_unused]] int runHeadless(const Options& options) {  // a page has none
   std::ifstream file;
   std::istream* script = &std::cin;
   if (options.script != "-") {
@@ -235,6 +235,15 @@ int run(int argc, char** argv) {
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   Options options;
+#if defined(__EMSCRIPTEN__)
+  // A page has no command line: its one argument is where the browser's storage is (pre.js). The
+  // tools (the check, the pack builder, the reports, the headless driver) are the desktop's, and
+  // a page that never reaches them downloads none of them (the command line library included).
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--data-dir") options.dataDir = argv[++i];
+  try {
+    return runWindow(options);
+#else
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
     if (!options.checkContent.empty())
@@ -250,6 +259,7 @@ int run(int argc, char** argv) {
     if (checksRosterAtStart())
       if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
+#endif
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";
     return e.exitCode;

@@ -26,8 +26,13 @@ set(prefix "${PITCHQUIZ_WEB_PREFIX}")
 set(web_flags -fexceptions)
 add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name their arguments $0, $1
   -Wno-deprecated-experimental-coroutine)  # libc++ 13 has only <experimental/coroutine> (core/coroutine.h)
-add_compile_options(${web_flags})
-add_link_options(${web_flags})
+# Size over speed: a phone downloads and compiles every byte before the first frame. -Oz for the
+# game's code and the link's optimiser, and the game's code optimised as one (-flto): the wasm
+# 1.211 MB to 1.173 MB as brotli -q 11 sends it (4.12 MB to 3.81 MB raw); the libraries keep the
+# cache's -O2. (-sMALLOC=emmalloc saved 1 KB more: not worth a slower allocator.)
+set(web_size_flags -Oz -flto)
+add_compile_options(${web_flags} ${web_size_flags})
+add_link_options(${web_flags} ${web_size_flags})
 
 # The header-only libraries come from their Debian packages; linked in one by one, so the
 # system's own C headers beside them never reach the compiler.

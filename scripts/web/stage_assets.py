@@ -5,7 +5,7 @@ pitchquiz.data by emscripten); the portraits and the advertisements' art become 
 the site, fetched later.
 
 - UI looks: WebP (q85, alpha kept) where smaller than their PNG, else the PNG.
-- The advertisements' art: WebP beside the page (the page fetches content/ui/<name>.webp).
+- The advertisements' art: WebP (q75) beside the page (the page fetches content/ui/<name>.webp).
 - Sounds: Ogg Vorbis (q4) where smaller than the WAV, else the WAV; the game plays either.
 - The font: only the glyphs the game can draw text with: every character of the game's texts
   (the localization tables and every other string of its sources, the scenes) and of the pack's
@@ -72,7 +72,8 @@ def stage_ui(content, stage, site):
         if stem in ADS_ART:
             target = os.path.join(later, stem + ".webp")
             if newer(source, target):
-                run(["cwebp", "-quiet", "-q", "85", "-m", "6", source, "-o", target])
+                # Full-screen art shown for seconds: q75 is a third smaller than q85 and looks the same.
+                run(["cwebp", "-quiet", "-q", "75", "-m", "6", source, "-o", target])
             continue
         webp = os.path.join(out, stem + ".webp")
         run(["cwebp", "-quiet", "-q", "85", "-m", "6", source, "-o", webp])
