@@ -70,10 +70,8 @@ def stage_ui(content, stage, site):
             continue
         source = os.path.join(ui, name)
         if stem in ADS_ART:
-            target = os.path.join(later, stem + ".webp")
-            if newer(source, target):
-                # Full-screen art shown for seconds: q75 is a third smaller than q85 and looks the same.
-                run(["cwebp", "-quiet", "-q", "75", "-m", "6", source, "-o", target])
+            # Full-screen art shown for seconds: q75 is a third smaller than q85 and looks the same.
+            run(["cwebp", "-quiet", "-q", "75", "-m", "6", source, "-o", os.path.join(later, stem + ".webp")])
             continue
         webp = os.path.join(out, stem + ".webp")
         run(["cwebp", "-quiet", "-q", "85", "-m", "6", source, "-o", webp])
