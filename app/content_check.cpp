@@ -161,7 +161,7 @@ progress::PackCheck checkPackFully(const std::string& packDir, const std::string
   options.pictures = true;
   options.drawing = &drawing.names;
   // Every row of every picture, on all cores, keeping none of them.
-  options.decode = [](std::string_view bytes) { return platform_sdl::pngDecodeFault(bytes); };
+  options.decode = [](std::string_view bytes) { return platform_sdl::pictureDecodeFault(bytes); };
   const PhotoBox box = photoBox(sceneDir);
   options.photoWidth = box.width;
   options.photoHeight = box.height;

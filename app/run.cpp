@@ -38,7 +38,7 @@
 namespace app {
 namespace {
 
-int runHeadless(const Options& options) {
+[[maybe_unused]] int runHeadless(const Options& options) {  // a page has none
   std::ifstream file;
   std::istream* script = &std::cin;
   if (options.script != "-") {
@@ -240,6 +240,15 @@ int run(int argc, char** argv) {
       closedOutput |= fd == STDOUT_FILENO;
     }
   Options options;
+#if defined(__EMSCRIPTEN__)
+  // A page has no command line: its one argument is where the browser's storage is (pre.js). The
+  // tools (the check, the pack builder, the reports, the headless driver) are the desktop's, and
+  // a page that never reaches them downloads none of them (the command line library included).
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--data-dir") options.dataDir = argv[++i];
+  try {
+    return runWindow(options);
+#else
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
     // What these print is the whole of what they are for: written into the /dev/null that stands
@@ -263,6 +272,7 @@ int run(int argc, char** argv) {
     if (checksRosterAtStart())
       if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
     return options.headless ? runHeadless(options) : runWindow(options);
+#endif
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";
     return e.exitCode;

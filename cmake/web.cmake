@@ -26,8 +26,13 @@ set(prefix "${PITCHQUIZ_WEB_PREFIX}")
 set(web_flags -fexceptions)
 add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name their arguments $0, $1
   -Wno-deprecated-experimental-coroutine)  # libc++ 13 has only <experimental/coroutine> (core/coroutine.h)
-add_compile_options(${web_flags})
-add_link_options(${web_flags})
+# Size over speed: a phone downloads and compiles every byte before the first frame. -Oz for the
+# game's code and the link's optimiser, and the game's code optimised as one (-flto): the wasm
+# 1.211 MB to 1.173 MB as brotli -q 11 sends it (4.12 MB to 3.81 MB raw); the libraries keep the
+# cache's -O2. (-sMALLOC=emmalloc saved 1 KB more: not worth a slower allocator.)
+set(web_size_flags -Oz -flto)
+add_compile_options(${web_flags} ${web_size_flags})
+add_link_options(${web_flags} ${web_size_flags})
 
 # The header-only libraries come from their Debian packages; linked in one by one, so the
 # system's own C headers beside them never reach the compiler.
@@ -64,25 +69,31 @@ target_include_directories(pitchquiz PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_
 target_link_libraries(pitchquiz PRIVATE pq_settings ${web_libs})
 
 # What the menu needs is packed into one download (pitchquiz.data): the scenes, the UI looks, the
-# sounds, the roster and the font. The portraits stay plain files (content/players/<id>.png),
-# fetched one by one as the questions come (platform/web/portraits.h).
+# sounds, the roster and the font, each in the format that costs the fewest bytes
+# (scripts/web/stage_assets.py: WebP looks, Ogg Vorbis sounds, the font cut to the glyphs the
+# game's texts and the pack's names use). The portraits stay plain files
+# (content/players/<id>.webp), fetched one by one as the questions come
+# (platform/web/portraits.h), and so does the advertisements' art (content/ui/house_*.webp),
+# fetched after the first frame.
 set(stage "${CMAKE_BINARY_DIR}/stage")
 set(site "${CMAKE_BINARY_DIR}/site")
+find_program(PITCHQUIZ_CWEBP cwebp REQUIRED)
+find_program(PITCHQUIZ_OGGENC oggenc REQUIRED)
 file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
-  ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*)
+  ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*
+  ${CMAKE_SOURCE_DIR}/localization/*.cpp)
+cmake_host_system_information(RESULT stage_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+if(DEFINED ENV{JOBS})
+  set(stage_jobs $ENV{JOBS})
+endif()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${stage}/fonts ${site}/content/players
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${site}/content
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/scenes
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/ui ${stage}/content/ui
-  # The full-screen advertisements' art (1.8 MB) is not needed before an advertisement shows: a
-  # plain file fetched after the first frame, like the portraits.
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${site}/content/ui
-  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_1.png ${site}/content/ui/house_interstitial_1.png
-  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_interstitial_2.png ${site}/content/ui/house_interstitial_2.png
-  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/ui/house_rewarded.png ${site}/content/ui/house_rewarded.png
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/sounds ${stage}/content/sounds
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PITCHQUIZ_CONTENT_FROM}/icons ${stage}/content/icons
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/web/stage_assets.py --content ${PITCHQUIZ_CONTENT_FROM}
+          --scenes ${CMAKE_SOURCE_DIR}/assets/scenes --sources ${CMAKE_SOURCE_DIR} --font ${PITCHQUIZ_FONT_FILE}
+          --stage ${stage} --site ${site} --jobs ${stage_jobs}
+  # No icons in the download: a page's window has none (the tab shows the site's, below).
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/64.png ${site}/icon.png  # the page's own (index.html)
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/256.png ${site}/icon-256.png  # a home screen's (the manifest)
   # The manifest's large ones (a splash screen's, and the one a phone cuts to its own shape) are
@@ -90,10 +101,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/icons/512.png ${site}/icon-512.png
   COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/icons/maskable-512.png ${site}/icon-maskable-512.png
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
-  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_FONT_FILE} ${stage}/fonts/DejaVuSans-Bold.ttf
-  COMMAND cp -ru ${PITCHQUIZ_CONTENT_FROM}/players/. ${site}/content/players/
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/stage.stamp
-  DEPENDS ${stage_inputs} ${PITCHQUIZ_CONTENT_FROM}/roster.tsv
+  DEPENDS ${stage_inputs} ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${CMAKE_SOURCE_DIR}/scripts/web/stage_assets.py
   COMMENT "Staging the site's files")
 add_custom_target(web_stage DEPENDS ${CMAKE_BINARY_DIR}/stage.stamp)
 add_dependencies(pitchquiz web_stage)

@@ -131,4 +131,80 @@ std::optional<PictureSize> pngSize(std::string_view bytes) {
   return PictureSize{be32(16), be32(20)};
 }
 
+namespace {
+
+std::uint32_t le(std::string_view b, std::size_t at, int n) {
+  std::uint32_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+std::uint32_t be16(std::string_view b, std::size_t at) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8) | static_cast<unsigned char>(b[at + 1]);
+}
+
+}  // namespace
+
+std::optional<PictureSize> jpegSize(std::string_view bytes) {
+  if (!bytes.starts_with("\xFF\xD8")) return std::nullopt;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) != 0xFF) return std::nullopt;
+    const unsigned char marker = static_cast<unsigned char>(bytes[at + 1]);
+    if (marker == 0xFF) {  // fill bytes before a marker
+      ++at;
+      continue;
+    }
+    // Markers without a length: TEM, RSTn; the start of the picture data ends the search.
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;
+    const std::uint32_t length = be16(bytes, at + 2);
+    if (length < 2) return std::nullopt;
+    // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC): length, precision, height, width.
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (at + 9 > bytes.size()) return std::nullopt;
+      return PictureSize{be16(bytes, at + 7), be16(bytes, at + 5)};
+    }
+    at += 2 + length;
+  }
+  return std::nullopt;
+}
+
+std::optional<PictureSize> webpSize(std::string_view bytes) {
+  if (bytes.size() < 30 || !bytes.starts_with("RIFF") || bytes.substr(8, 4) != "WEBP") return std::nullopt;
+  const std::string_view chunk = bytes.substr(12, 4);
+  if (chunk == "VP8 ") {
+    // A key frame's start code, then 14-bit width and height (the top two bits are a scale).
+    if (bytes.substr(23, 3) != "\x9D\x01\x2A") return std::nullopt;
+    return PictureSize{le(bytes, 26, 2) & 0x3FFF, le(bytes, 28, 2) & 0x3FFF};
+  }
+  if (chunk == "VP8L") {
+    if (static_cast<unsigned char>(bytes[20]) != 0x2F) return std::nullopt;
+    const std::uint32_t bits = le(bytes, 21, 4);
+    return PictureSize{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
+  }
+  if (chunk == "VP8X") return PictureSize{le(bytes, 24, 3) + 1, le(bytes, 27, 3) + 1};
+  return std::nullopt;
+}
+
+std::optional<PictureSize> pictureSize(std::string_view bytes) {
+  if (isPng(bytes)) return pngSize(bytes);
+  if (bytes.starts_with("\xFF\xD8")) return jpegSize(bytes);
+  return webpSize(bytes);
+}
+
+std::string_view pictureFormatOfName(std::string_view fileName) {
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return "";
+  std::string ext;
+  for (char c : fileName.substr(dot + 1)) ext += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == "png") return "PNG";
+  if (ext == "jpg" || ext == "jpeg") return "JPEG";
+  if (ext == "webp") return "WebP";
+  return "";
+}
+
 }  // namespace core

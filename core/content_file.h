@@ -48,5 +48,16 @@ std::string_view pictureFormat(std::string_view bytes);
 // The dimensions a PNG's header (IHDR) declares; nothing when the bytes are not a PNG with a
 // complete header. Cheap: reads 24 bytes, decodes nothing.
 std::optional<PictureSize> pngSize(std::string_view bytes);
+// The dimensions a JPEG's frame header (SOFn) declares, found by walking its markers; nothing
+// when there is none before the picture data or the bytes are not a JPEG.
+std::optional<PictureSize> jpegSize(std::string_view bytes);
+// The dimensions a WebP's first chunk declares (VP8, VP8L or VP8X); nothing when it is not one.
+std::optional<PictureSize> webpSize(std::string_view bytes);
+// The size any picture of the game's formats (PNG, JPEG, WebP) declares in its header.
+std::optional<PictureSize> pictureSize(std::string_view bytes);
+
+// The formats a picture of the game may be in, by the file name's extension: "PNG" for .png,
+// "JPEG" for .jpg and .jpeg, "WebP" for .webp (any case); "" for any other name.
+std::string_view pictureFormatOfName(std::string_view fileName);
 
 }  // namespace core

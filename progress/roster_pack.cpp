@@ -235,11 +235,11 @@ std::string ruleTitle(int n) {
     case rule::nameFits: return "every name fits its answer button";
     case rule::nameForm:
       return "names of 3 to 23 characters: one to four words of letters and . - ' split by single spaces";
-    case rule::picturePresent: return "every id has its picture players/<id>.png";
+    case rule::picturePresent: return "every id has one picture players/<id>.png, .jpg or .webp";
     case rule::pictureFile: return "a picture is a regular file of at most " + core::byteSize(core::kMaxPictureBytes);
     case rule::pictureHeader:
-      return "a picture is a PNG of at most " + std::to_string(core::kMaxPictureSide) + "x" +
-             std::to_string(core::kMaxPictureSide) + " pixels";
+      return "a picture is what its name says (PNG, JPEG or WebP) and of at most " +
+             std::to_string(core::kMaxPictureSide) + "x" + std::to_string(core::kMaxPictureSide) + " pixels";
     case rule::pictureDecodes: return "a picture decodes whole";
     case rule::pictureShape: return "a picture has the shape of the photo box";
   }
@@ -355,11 +355,19 @@ namespace {
 
 // What one picture file is found to be; made on any thread, read in id order.
 struct PictureOutcome {
-  enum class Kind { good, missing, badFile, notPng, oversized, undecodable } kind = Kind::good;
-  std::string why;     // badFile, undecodable
-  std::string format;  // notPng: what it is instead ("JPEG"), "" when nothing known
+  enum class Kind { good, missing, several, badFile, wrongFormat, oversized, undecodable } kind = Kind::good;
+  std::string why;  // several, badFile, wrongFormat, undecodable
   std::uint32_t width = 0, height = 0;
 };
+
+// What a picture under `name` should be and is not: "a JPEG under a .png name, not a PNG".
+std::string wrongFormat(const std::string& name, std::string_view bytes) {
+  const std::string expected(core::pictureFormatOfName(name));
+  const std::string_view found = core::pictureFormat(bytes);
+  if (found.empty()) return "not a " + expected + " (no " + expected + " signature and header)";
+  if (found == expected) return "a " + expected + " without a complete header";
+  return "a " + std::string(found) + " under a " + name.substr(name.rfind('.')) + " name, not a " + expected;
+}
 
 PictureOutcome checkPicture(const fs::path& file, const PackOptions& options) {
   PictureOutcome out;
@@ -374,10 +382,11 @@ PictureOutcome checkPicture(const fs::path& file, const PackOptions& options) {
     out.why = content.why;
     return out;
   }
-  const std::optional<core::PictureSize> size = core::pngSize(content.bytes);
-  if (!size) {
-    out.kind = Kind::notPng;
-    out.format = std::string(core::pictureFormat(content.bytes));
+  const std::string name = file.filename().string();
+  const std::optional<core::PictureSize> size = core::pictureSize(content.bytes);
+  if (!size || core::pictureFormat(content.bytes) != core::pictureFormatOfName(name)) {
+    out.kind = Kind::wrongFormat;
+    out.why = wrongFormat(name, content.bytes);
     return out;
   }
   out.width = size->width;
@@ -410,19 +419,41 @@ void forEachIndex(std::size_t count, unsigned threads, const std::function<void(
   for (std::thread& t : pool) t.join();
 }
 
-// Photos of the players folder under another name than <id>.png: "17.jpg", "17.PNG", "17.webp".
-std::map<int, std::vector<std::string>> otherNames(const fs::path& players) {
-  std::map<int, std::vector<std::string>> out;
+// The names a player's picture may have, one of them per id: what the game looks for.
+constexpr const char* kPictureNames[] = {".png", ".jpg", ".webp"};
+
+bool isPictureName(const std::string& name, int id) {
+  for (const char* ext : kPictureNames)
+    if (name == std::to_string(id) + ext) return true;
+  return false;
+}
+
+// The files of the players folder by the id they start with: those under a picture's name
+// ("17.png", "17.jpg", "17.webp") and those under any other ("17.PNG", "17.jpeg", "017.png").
+struct PlayerFiles {
+  std::map<int, std::vector<std::string>> pictures, others;
+};
+
+PlayerFiles playerFiles(const fs::path& players) {
+  PlayerFiles out;
   std::error_code ec;
   for (fs::directory_iterator it(players, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) continue;
-    const int id = plainId(std::string_view(name).substr(0, dot));
-    if (id <= 0 || name == std::to_string(id) + ".png") continue;
-    out[id].push_back(name);
+    const std::string_view stem = std::string_view(name).substr(0, dot);
+    int id = plainId(stem);
+    if (id > 0 && isPictureName(name, id)) {
+      out.pictures[id].push_back(name);
+      continue;
+    }
+    // "017.png" is id 17 under another name.
+    const std::size_t digits = stem.find_first_not_of('0');
+    if (id <= 0 && digits != std::string_view::npos) id = plainId(stem.substr(digits));
+    if (id > 0) out.others[id].push_back(name);
   }
-  for (auto& [id, names] : out) std::sort(names.begin(), names.end());
+  for (auto* byId : {&out.pictures, &out.others})
+    for (auto& [id, names] : *byId) std::sort(names.begin(), names.end());
   return out;
 }
 
@@ -438,20 +469,32 @@ void checkPictures(const fs::path& dir, const std::vector<footballPlayer>& playe
   std::set<int> seen;
   for (const footballPlayer& p : players)
     if (p.id > 0 && seen.insert(p.id).second) ids.push_back(p.id);
+  using Kind = PictureOutcome::Kind;
+  const PlayerFiles files = playerFiles(dir / "players");
   std::vector<PictureOutcome> outcomes(ids.size());
   forEachIndex(ids.size(), options.threads, [&](std::size_t i) {
-    outcomes[i] = checkPicture(dir / "players" / (std::to_string(ids[i]) + ".png"), options);
+    const auto found = files.pictures.find(ids[i]);
+    if (found == files.pictures.end()) {
+      outcomes[i].kind = Kind::missing;
+    } else if (found->second.size() > 1) {
+      // The game would show one of them and the publisher could not tell which.
+      outcomes[i].kind = Kind::several;
+      std::string names;
+      for (std::size_t k = 0; k < found->second.size(); ++k)
+        names += (k == 0 ? "" : k + 1 == found->second.size() ? " and " : ", ") + found->second[k];
+      outcomes[i].why = "more than one picture for an id (" + names + ")";
+    } else {
+      outcomes[i] = checkPicture(dir / "players" / found->second.front(), options);
+    }
   });
 
-  using Kind = PictureOutcome::Kind;
   std::vector<int> missing, missingWithOther, undecodable, odd;
+  std::map<std::string, std::vector<int>> several;    // by the first names: "more than one picture ..."
   std::map<std::string, std::vector<int>> badFiles;   // by what is wrong: "is a FIFO, not a regular file"
-  std::map<std::string, std::vector<int>> notPng;     // by what it is instead: "JPEG", ""
+  std::map<std::string, std::vector<int>> notPng;     // by what it is instead: "a JPEG under a .png name, ..."
   std::map<std::string, std::vector<int>> oversized;  // by what the header says: "20000x20000"
-  std::string firstDecodeError, firstOdd, firstOther;
-  bool anyMissing = false;
-  for (const PictureOutcome& o : outcomes) anyMissing |= o.kind == Kind::missing;
-  const auto others = anyMissing ? otherNames(dir / "players") : std::map<int, std::vector<std::string>>{};
+  std::string firstDecodeError, firstOdd, firstOther, firstSeveral;
+  const auto& others = files.others;
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const PictureOutcome& o = outcomes[i];
     const int id = ids[i];
@@ -464,8 +507,12 @@ void checkPictures(const fs::path& dir, const std::vector<footballPlayer>& playe
           missing.push_back(id);
         }
         break;
+      case Kind::several:
+        if (firstSeveral.empty()) firstSeveral = o.why;
+        several[firstSeveral].push_back(id);
+        break;
       case Kind::badFile: badFiles[o.why].push_back(id); break;
-      case Kind::notPng: notPng[o.format].push_back(id); break;
+      case Kind::wrongFormat: notPng[o.why].push_back(id); break;
       case Kind::oversized: oversized[std::to_string(o.width) + "x" + std::to_string(o.height)].push_back(id); break;
       case Kind::undecodable:
         if (firstDecodeError.empty()) firstDecodeError = "id " + std::to_string(id) + ": " + o.why;
@@ -488,13 +535,12 @@ void checkPictures(const fs::path& dir, const std::vector<footballPlayer>& playe
   addIfAny(check.problems, rule::picturePresent, std::move(missing), "missing", "ids");
   addIfAny(check.problems, rule::picturePresent, std::move(missingWithOther),
            "missing, but a photo under another name is there (" + firstOther + ")", "ids");
+  for (auto& [why, list] : several) addIfAny(check.problems, rule::picturePresent, std::move(list), why, "ids");
   for (auto& [why, list] : badFiles) addIfAny(check.problems, rule::pictureFile, std::move(list), why, "ids");
   bool otherFormat = false;
-  for (auto& [format, list] : notPng) {
-    otherFormat |= !format.empty();
-    addIfAny(check.problems, rule::pictureHeader, std::move(list),
-             format.empty() ? "not a PNG (no PNG signature and header)" : "a " + format + " under a .png name, not a PNG",
-             "ids");
+  for (auto& [why, list] : notPng) {
+    otherFormat |= why.find(" name, not a ") != std::string::npos;
+    addIfAny(check.problems, rule::pictureHeader, std::move(list), why, "ids");
   }
   if (!missingWithOther.empty() || otherFormat) check.notes.push_back({rule::picturePresent, kMakePackHint});
   for (auto& [dims, list] : oversized)

@@ -1,6 +1,6 @@
 #pragma once
 // The content pack a publisher ships: roster.tsv, one "id<TAB>name" line per player in id order,
-// and players/<id>.png, one portrait per player. Names may be in any language the game's font
+// and players/<id>.png, .jpg or .webp, one portrait per player. Names may be in any language the game's font
 // draws: they are UTF-8 and counted in characters (code points), not bytes.
 //
 // Every rule has its own number, used in every message about it. A problem makes the pack
@@ -17,9 +17,10 @@
 //   rule 9   warning: the designed form, 3 to 23 characters in one to four words of letters
 //            (Latin, Greek, Cyrillic, Armenian, Georgian) split by single spaces, where a word
 //            may also hold . - ' or ’ ("M. Okonkwe", "Jon-Eric Sammet", "Çağlar Yıldızoğlu")
-//   rule 10  every id has its picture, players/<id>.png
+//   rule 10  every id has one picture, players/<id>.png, <id>.jpg or <id>.webp (two are one too many)
 //   rule 11  a picture is a regular file (after symlinks) of at most 8 MiB
-//   rule 12  a picture is a PNG whose header says at most 4096x4096 pixels
+//   rule 12  a picture is in the format its name says (PNG, JPEG, WebP) and its header says at
+//            most 4096x4096 pixels
 //   rule 13  a picture decodes whole
 //   rule 14  warning: a picture has the shape of the photo box (other shapes are cropped to
 //            cover it, never stretched)

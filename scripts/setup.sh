@@ -8,12 +8,14 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
   libvips-dev  # the pack builder (--make-pack) decodes and scales photos with it
+  libwebp-dev  # the demo portraits are written as WebP (tools/gen_content)
   xvfb xdotool  # these two: the tests that close the game's window from outside
   clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
 
 # What only ./test needs (a build of everything): ./play starts the game without them.
 if (($# == 0)); then
   packages+=(emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
+  packages+=(webp vorbis-tools python3-fonttools)  # the site's pictures, sounds and font subset (cmake/web.cmake)
   # The Debian package: built, checked and its files validated; xprop reads the window's icon.
   packages+=(lintian desktop-file-utils appstream x11-utils)
 fi

@@ -10,9 +10,12 @@
 
 namespace platform_sdl {
 
-// The PNG decoded from bytes that keep the limits of core/content_file.h; null with the reason
+// The picture (a PNG, a JPEG or a WebP) decoded from bytes that keep the limits of core/content_file.h; null with the reason
 // in `why` otherwise ("the header says 20000x20000, more than 4096x4096", "does not decode: ...").
 SurfacePtr decodePicture(std::string_view bytes, std::string* why);
+
+// Whether the picture decodes whole: "" when it does, else why not. Safe on several threads.
+std::string pictureDecodeFault(std::string_view bytes);
 
 // The file read with core::readContentFile, then decodePicture.
 SurfacePtr loadPicture(const std::string& path, std::string* why);

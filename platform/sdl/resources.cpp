@@ -25,6 +25,22 @@ bool fileExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+// A picture may be a WebP, a JPEG or a PNG, a clip an Ogg Vorbis or a WAV file: the file of a
+// name is the first of these that is there (a pack's checker refuses two for one id).
+constexpr const char* kPictureKinds[] = {".webp", ".jpg", ".png"};
+constexpr const char* kClipKinds[] = {".ogg", ".wav"};
+
+// base + the first extension whose file exists, + `otherwise` when none does. Anything there
+// counts, not only regular files: what it is is said when it is opened.
+template <std::size_t N>
+std::string firstThere(const std::string& base, const char* const (&kinds)[N], const std::string& otherwise) {
+  for (const char* kind : kinds) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(base + kind, ec))) return base + kind;
+  }
+  return base + otherwise;
+}
+
 // A sprite's file is one the renderer may open: a regular file of bounded size. A missing one is
 // no sprite, as the game expects; anything else there (a FIFO, a device, a loop, a huge file) is
 // said once, and is no sprite either.
@@ -45,18 +61,18 @@ bool remembered(std::unordered_map<std::string, bool>& cache, const std::string&
 
 }  // namespace
 
-SdlResources::SdlResources(std::string packDir, std::string gameContentDir)
-    : packDir_(std::move(packDir)), gameDir_(std::move(gameContentDir)) {}
+SdlResources::SdlResources(std::string packDir, std::string gameContentDir, std::string absentPictureKind)
+    : packDir_(std::move(packDir)), gameDir_(std::move(gameContentDir)), absentPicture_(std::move(absentPictureKind)) {}
 
 std::string SdlResources::spriteFile(const std::string& name) const {
   if (!isPlainName(name)) return {};
-  if (isDecimal(name)) return packDir_ + "/players/" + name + ".png";
-  return gameDir_ + "/ui/" + name + ".png";
+  if (isDecimal(name)) return firstThere(packDir_ + "/players/" + name, kPictureKinds, absentPicture_);
+  return firstThere(gameDir_ + "/ui/" + name, kPictureKinds, absentPicture_);
 }
 
 std::string SdlResources::clipFile(const std::string& name) const {
   if (!isPlainName(name)) return {};
-  return gameDir_ + "/sounds/" + name + ".wav";
+  return firstThere(gameDir_ + "/sounds/" + name, kClipKinds, ".wav");
 }
 
 core::Sprite SdlResources::loadSprite(const std::string& name) {

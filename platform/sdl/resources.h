@@ -18,7 +18,9 @@ class MediaFiles {
 
 class SdlResources final : public core::Resources, public MediaFiles {
  public:
-  SdlResources(std::string packDir, std::string gameContentDir);
+  // absentPictureKind: the extension a picture's file is named with when none is there yet (a
+  // page fetches it under that name: platform/web/web_resources.h).
+  SdlResources(std::string packDir, std::string gameContentDir, std::string absentPictureKind = ".png");
 
   // Sprite{name} when its file is a regular file of at most 8 MiB, an empty one when not (said
   // once in the log unless the file is simply missing). Answers are remembered.
@@ -26,13 +28,14 @@ class SdlResources final : public core::Resources, public MediaFiles {
   core::Clip loadClip(const std::string& name) override;
   std::string contentDir() const override { return packDir_; }
 
-  // <pack>/players/<name>.png for a decimal name, <game content>/ui/<name>.png for any other.
+  // <pack>/players/<name>.webp, .jpg or .png for a decimal name, <game content>/ui/<name>.webp,
+  // .jpg or .png for any other: the first of them that is there, else absentPictureKind's.
   std::string spriteFile(const std::string& name) const override;
-  // <game content>/sounds/<name>.wav
+  // <game content>/sounds/<name>.ogg, else <name>.wav
   std::string clipFile(const std::string& name) const override;
 
  private:
-  std::string packDir_, gameDir_;
+  std::string packDir_, gameDir_, absentPicture_;
   std::unordered_map<std::string, bool> spriteExists_, clipExists_;
 };
 

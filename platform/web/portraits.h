@@ -1,6 +1,6 @@
 #pragma once
 // Portraits are not packed into the page's first download: each is a plain file of the site
-// (players/<id>.png), fetched into the page's file system shortly before its question. A
+// (players/<id>.webp), fetched into the page's file system shortly before its question. A
 // question whose portrait has not arrived yet waits for it, as on a slow disk.
 #include <string>
 

@@ -200,7 +200,7 @@ Module['pitchquizFiles'] = (function () {
     });
   };
   // After the first frame: what no screen needs at the start but some screen may need at once.
-  api.later = ['content/ui/house_interstitial_1.png', 'content/ui/house_interstitial_2.png', 'content/ui/house_rewarded.png'];
+  api.later = ['content/ui/house_interstitial_1.webp', 'content/ui/house_interstitial_2.webp', 'content/ui/house_rewarded.webp'];
   api.fetchLater = function () { api.later.forEach(function (url) { api.prefetch(url, '/' + url); }); };
 
   // The one wait of the page: a question cannot be shown without its picture, and the game asks

@@ -5,7 +5,9 @@
 namespace platform_web {
 
 WebResources::WebResources(std::string packDir, std::string gameContentDir)
-    : files_(packDir, std::move(gameContentDir)), packDir_(std::move(packDir)) {}
+    // The site carries its portraits and the advertisements' art as WebP (cmake/web.cmake's
+    // stage converts them): a file not fetched yet is fetched under that name.
+    : files_(packDir, std::move(gameContentDir), ".webp"), packDir_(std::move(packDir)) {}
 
 bool WebResources::isPortrait(const std::string& name) const {
   const std::string file = files_.spriteFile(name);

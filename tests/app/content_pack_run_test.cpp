@@ -1,6 +1,7 @@
 // Content packs as a publisher ships them: names measured in the real font against the real game
 // scene, a pack of Turkish names played through, and pack files that must neither hang nor eat
 // the memory of the check or the game.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -107,15 +108,27 @@ std::vector<std::string> turkishNames() {
   return names;
 }
 
-// A pack of the Turkish roster with the demo pack's portraits linked in.
+// A pack of the Turkish roster with the demo pack's WebP portraits linked in, and among the first
+// band's a publisher's formats: every third a PNG, every third but one a JPEG.
 void makeTurkishPack(const TempDir& pack) {
   const auto names = turkishNames();
   std::ofstream roster(pack / "roster.tsv", std::ios::binary);
   for (int id = 1; id <= 1000; ++id) roster << id << '\t' << names[id - 1] << '\n';
   fs::create_directories(pack / "players");
   for (int id = 1; id <= 1000; ++id) {
-    const std::string file = std::to_string(id) + ".png";
-    fs::create_symlink(fs::path(PQ_CONTENT_DIR) / "players" / file, pack / ("players/" + file));
+    const fs::path demo = fs::path(PQ_CONTENT_DIR) / "players" / (std::to_string(id) + ".webp");
+    const fs::path as = fs::path(pack.str()) / "players" / std::to_string(id);
+    if (id > 300 || id % 3 == 0) {
+      fs::create_symlink(demo, as.string() + ".webp");
+      continue;
+    }
+    SDL_Surface* picture = IMG_Load(demo.c_str());
+    ASSERT_NE(picture, nullptr) << demo << ": " << IMG_GetError();
+    if (id % 3 == 1)
+      EXPECT_EQ(IMG_SavePNG(picture, (as.string() + ".png").c_str()), 0);
+    else
+      EXPECT_EQ(IMG_SaveJPG(picture, (as.string() + ".jpg").c_str(), 85), 0);
+    SDL_FreeSurface(picture);
   }
 }
 
@@ -158,14 +171,18 @@ TEST(TurkishPack, PlaysWithItsNamesOnTheAnswerButtons) {
 TEST(TurkishPack, ATruncatedPictureIsAProblemOfTheCheck) {
   TempDir pack;
   makeTurkishPack(pack);
-  const fs::path picture = pack.path() / "players/17.png";
-  const std::string bytes = readFile(fs::read_symlink(picture).string());
-  fs::remove(picture);
-  std::ofstream(picture, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  // A WebP, a JPEG and a PNG, each cut short.
+  for (const char* file : {"18.webp", "2.jpg", "4.png"}) {
+    const fs::path picture = pack.path() / "players" / file;
+    const std::string bytes =
+        readFile(fs::is_symlink(picture) ? fs::read_symlink(picture).string() : picture.string());
+    fs::remove(picture);
+    std::ofstream(picture, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
   RunResult r = runGame("--check-content " + pack.str(), "", kWithin);
   EXPECT_EQ(r.exitCode, 2) << r.out;
-  EXPECT_NE(r.out.find("rule 13 (a picture decodes whole): does not decode (id 17: "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("): id 17\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rule 13 (a picture decodes whole): does not decode (id 2: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("): ids 2, 4, 18\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("cannot be used (1 problem)"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "") << "what the PNG library says goes into the report, not beside it";
   // The game itself only checks the roster, and plays.

@@ -413,7 +413,7 @@ TEST_F(CheckContentJson, ListsEveryItemThatTheLinesCutAt20) {
   // 3..1000 have no picture.
   const RunResult text = runGame("--check-content " + pack.str(), "", kWithin);
   EXPECT_EQ(text.exitCode, 2);
-  EXPECT_THAT(text.out, HasSubstr("rule 10 (every id has its picture players/<id>.png): missing: ids 3, 4, 5"));
+  EXPECT_THAT(text.out, HasSubstr("rule 10 (every id has one picture players/<id>.png, .jpg or .webp): missing: ids 3, 4, 5"));
   EXPECT_THAT(text.out, HasSubstr("and 978 more\n"));
   EXPECT_THAT(text.out, HasSubstr("a JPEG under a .png name, not a PNG: id 2\n"));
   EXPECT_THAT(text.out, HasSubstr("pitchquiz: content: the lists above stop at 20 items; --format json lists every one\n"));

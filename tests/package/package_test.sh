@@ -23,7 +23,7 @@ done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
-for f in usr/games/pitchquiz usr/share/pitchquiz/content/roster.tsv usr/share/pitchquiz/content/players/1000.png \
+for f in usr/games/pitchquiz usr/share/pitchquiz/content/roster.tsv usr/share/pitchquiz/content/players/1000.webp \
     usr/share/pitchquiz/content/ui/logo.png usr/share/pitchquiz/content/sounds/music.wav \
     usr/share/pitchquiz/scenes/2-game.json usr/share/applications/org.pitchquiz.game.desktop \
     usr/share/metainfo/org.pitchquiz.game.metainfo.xml usr/share/icons/hicolor/256x256/apps/org.pitchquiz.game.png \

@@ -2,7 +2,9 @@
 // that are not what they claim, and the messages printed for them.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -310,8 +312,8 @@ TEST_F(ContentPack, EveryPictureFaultIsAProblemUnderItsRule) {
                           "content: " + d + rule(11) + ": is a symlink loop: id 13",
                           "content: " + d + rule(11) + ": is a symlink to nothing: id 18",
                           "content: " + d + rule(11) + ": is larger than 8 MiB: id 16",
-                          "content: " + d + rule(12) + ": not a PNG (no PNG signature and header): id 8",
                           "content: " + d + rule(12) + ": a GIF under a .png name, not a PNG: id 9",
+                          "content: " + d + rule(12) + ": not a PNG (no PNG signature and header): id 8",
                           "content: " + d + rule(12) + ": the header says 20000x20000: id 14",
                           "content: " + d + rule(12) + ": the header says 360x4097: id 15",
                           "content: " + d + rule(13) + ": does not decode (id 20: unexpected end of data): id 20",
@@ -411,7 +413,7 @@ TEST(RosterLayout, ACsvFileOrAHeaderLineIsSaidOnceBeforeTheRulesItBreaks) {
 
 TEST_F(ContentPack, PhotosUnderOtherNamesOrFormatsAndOtherShapesAreNamedForWhatTheyAre) {
   replace(3, [](auto&) {});
-  writeFile(dir.path() / "players" / "3.jpg", "\xFF\xD8\xFF\xE0 a JPEG");
+  writeFile(dir.path() / "players" / "3.jpeg", "\xFF\xD8\xFF\xE0 a JPEG");
   replace(4, [](auto&) {});
   writeFile(dir.path() / "players" / "4.WEBP", "RIFF....WEBPVP8 ");
   replace(5, [](auto& p) { writeFile(p, std::string("\xFF\xD8\xFF\xE0 a JPEG renamed", 20)); });
@@ -426,7 +428,7 @@ TEST_F(ContentPack, PhotosUnderOtherNamesOrFormatsAndOtherShapesAreNamedForWhatT
   const std::string d = dir.str() + "/players: ";
   const std::vector<std::string> expected{
       "content: " + d + "note: " + progress::kMakePackHint,
-      "content: " + d + rule(10) + ": missing, but a photo under another name is there (3.jpg): ids 3, 4",
+      "content: " + d + rule(10) + ": missing, but a photo under another name is there (3.jpeg): ids 3, 4",
       "content: " + d + rule(12) + ": a JPEG under a .png name, not a PNG: id 5",
       "content: " + d + rule(12) + ": a WebP under a .png name, not a PNG: id 6",
       "content: " + d + "warning: " + rule(14) +
@@ -438,6 +440,109 @@ TEST_F(ContentPack, PhotosUnderOtherNamesOrFormatsAndOtherShapesAreNamedForWhatT
     options.threads = threads;
     EXPECT_EQ(progress::formatReport(progress::checkPack(dir.path(), options)), expected) << threads << " threads";
   }
+}
+
+// The first bytes of a JPEG up to its frame header, after an APP0 segment and fill bytes.
+std::string jpegHeader(std::uint32_t w, std::uint32_t h, unsigned char sof = 0xC0) {
+  std::string s("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xFF", 22);
+  s += static_cast<char>(0xFF);
+  s += static_cast<char>(sof);
+  s += std::string("\0\x11\x08", 3);
+  for (std::uint32_t v : {h, w}) s += static_cast<char>(v >> 8), s += static_cast<char>(v & 0xFF);
+  return s + std::string("\x03\x01\x22\0\x02\x11\x01\x03\x11\x01", 10);
+}
+
+// A WebP's RIFF header and first chunk: lossy (VP8), lossless (VP8L) or extended (VP8X).
+std::string webpHeader(const char* kind, std::uint32_t w, std::uint32_t h) {
+  std::string chunk;
+  auto le = [&](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) chunk += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  if (std::string_view(kind) == "VP8 ") {
+    le(30, 4);
+    chunk += std::string("\x10\x02\0\x9D\x01\x2A", 6);
+    le(w, 2), le(h, 2);
+  } else if (std::string_view(kind) == "VP8L") {
+    le(10, 4);
+    chunk += '\x2F';
+    le((w - 1) | ((h - 1) << 14), 4);
+  } else {
+    le(10, 4);
+    le(0x10, 4);
+    le(w - 1, 3), le(h - 1, 3);
+  }
+  return "RIFF" + std::string("\x40\0\0\0", 4) + "WEBP" + kind + chunk + std::string(8, '\0');
+}
+
+TEST(PictureHeaders, JpegAndWebpSizesAreReadWithoutDecoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<core::PictureSize> size;
+  };
+  const std::vector<Case> cases{
+      {"baseline JPEG", jpegHeader(360, 450), core::PictureSize{360, 450}},
+      {"progressive JPEG", jpegHeader(4000, 3000, 0xC2), core::PictureSize{4000, 3000}},
+      {"JPEG cut before its frame header", jpegHeader(360, 450).substr(0, 26), std::nullopt},
+      {"JPEG whose picture data comes first", std::string("\xFF\xD8\xFF\xDA\0\x02", 6) + jpegHeader(1, 1), std::nullopt},
+      {"lossy WebP", webpHeader("VP8 ", 360, 450), core::PictureSize{360, 450}},
+      {"lossless WebP", webpHeader("VP8L", 16383, 1), core::PictureSize{16383, 1}},
+      {"extended WebP", webpHeader("VP8X", 20000, 20000), core::PictureSize{20000, 20000}},
+      {"WebP of another chunk", "RIFF\x40\0\0\0WEBPALPH" + std::string(30, '\0'), std::nullopt},
+      {"PNG", pngHeader(7, 9), core::PictureSize{7, 9}},
+      {"GIF", "GIF89a" + std::string(40, '\0'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto size = core::pictureSize(c.bytes);
+    ASSERT_EQ(size.has_value(), c.size.has_value()) << c.what;
+    if (size) {
+      EXPECT_EQ(std::pair(size->width, size->height), std::pair(c.size->width, c.size->height)) << c.what;
+    }
+  }
+}
+
+TEST_F(ContentPack, PicturesMayBeJpegOrWebpOnePerIdInTheFormatTheirNameSays) {
+  auto as = [&](int id, const char* ext, const std::string& bytes) {
+    fs::remove(picture(id));
+    writeFile(dir.path() / "players" / (std::to_string(id) + ext), bytes);
+  };
+  as(1, ".jpg", jpegHeader(360, 450));
+  as(2, ".webp", webpHeader("VP8 ", 360, 450));
+  as(3, ".webp", webpHeader("VP8L", 360, 450));
+  as(4, ".webp", webpHeader("VP8X", 468, 585));
+  as(5, ".jpg", jpegHeader(1600, 900));  // landscape: the shape is read from any format
+  // Two pictures for one id: the game would show one of them, nobody can say which.
+  writeFile(dir.path() / "players" / "7.jpg", jpegHeader(360, 450));
+  writeFile(dir.path() / "players" / "8.webp", webpHeader("VP8 ", 360, 450));
+  writeFile(dir.path() / "players" / "8.jpg", jpegHeader(360, 450));
+  as(9, ".jpg", pngHeader(360, 450));             // a PNG under a .jpg name
+  as(10, ".webp", jpegHeader(360, 450));          // a JPEG under a .webp name
+  as(11, ".jpg", "\xFF\xD8\xFF\xE0 no frame");  // a JPEG without its frame header
+  as(12, ".webp", webpHeader("VP8X", 5000, 450));
+  as(13, ".jpg", jpegHeader(360, 451));
+  progress::PackOptions options;
+  options.pictures = true;
+  options.photoWidth = 468;
+  options.photoHeight = 585;
+  std::atomic<int> decoded{0};
+  options.decode = [&](std::string_view bytes) {
+    ++decoded;
+    return core::pictureSize(bytes)->height == 451 ? std::string("corrupt JPEG data") : std::string();
+  };
+  const std::string d = dir.str() + "/players: ";
+  EXPECT_THAT(progress::formatReport(progress::checkPack(dir.path(), options)),
+              ElementsAre("content: " + d + "note: " + progress::kMakePackHint,
+                          "content: " + d + rule(10) + ": more than one picture for an id (7.jpg and 7.png): ids 7, 8",
+                          "content: " + d + rule(12) + ": a JPEG under a .webp name, not a WebP: id 10",
+                          "content: " + d + rule(12) + ": a JPEG without a complete header: id 11",
+                          "content: " + d + rule(12) + ": a PNG under a .jpg name, not a JPEG: id 9",
+                          "content: " + d + rule(12) + ": the header says 5000x450: id 12",
+                          "content: " + d + rule(13) + ": does not decode (id 13: corrupt JPEG data): id 13",
+                          "content: " + d + "warning: " + rule(14) +
+                              ": not the shape of the 468x585 box (4:5), so it shows cropped to cover it (id 5 is "
+                              "1600x900): id 5",
+                          "content: " + dir.str() + " cannot be used (6 problems)"));
+  EXPECT_EQ(decoded, 1000 - 2 - 4);  // all but the two conflicts and the four refused by their header
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/platform.h"
 #include "sdl_fixtures.h"
 
@@ -50,6 +52,28 @@ TEST_F(SdlResourcesTest, PortraitsComeFromThePackAndEverythingElseFromTheGame) {
   EXPECT_EQ(res.spriteFile("7"), pack / "players/7.png");
   EXPECT_EQ(res.spriteFile("background"), game / "ui/background.png");
   EXPECT_EQ(res.clipFile("coin"), game / "sounds/coin.wav");
+}
+
+TEST_F(SdlResourcesTest, AFileIsFoundWhateverItsKind) {
+  auto touch = [](const std::string& path) { std::ofstream(path) << "x"; };
+  touch(pack / "players/9.webp");
+  touch(pack / "players/10.jpg");
+  touch(game / "ui/logo.webp");
+  touch(game / "sounds/music.ogg");
+  touch(game / "sounds/menu.ogg");  // beside menu.wav: the smaller, compressed one is played
+  SdlResources res(pack.str(), game.str());
+  EXPECT_EQ(res.spriteFile("9"), pack / "players/9.webp");
+  EXPECT_EQ(res.spriteFile("10"), pack / "players/10.jpg");
+  EXPECT_EQ(res.spriteFile("7"), pack / "players/7.png");
+  EXPECT_EQ(res.spriteFile("logo"), game / "ui/logo.webp");
+  EXPECT_EQ(res.clipFile("music"), game / "sounds/music.ogg");
+  EXPECT_EQ(res.clipFile("menu"), game / "sounds/menu.ogg");
+  EXPECT_TRUE(res.loadClip("music"));
+  // A page names a file it has not fetched yet as its site carries it.
+  SdlResources page(pack.str(), game.str(), ".webp");
+  EXPECT_EQ(page.spriteFile("11"), pack / "players/11.webp");
+  EXPECT_EQ(page.spriteFile("house_rewarded"), game / "ui/house_rewarded.webp");
+  EXPECT_EQ(page.spriteFile("7"), pack / "players/7.png");
 }
 
 TEST_F(SdlResourcesTest, TheGamesOwnContentServesAsPackToo) {

@@ -280,7 +280,7 @@ async function main() {
     const expected = /\bbr\b/.test(wasmAsked) ? 'br' : /\bgzip\b/.test(wasmAsked) ? 'gzip' : 'identity';
     if (!wasmId || wasmEncoding !== expected) fail(`the program came as ${wasmEncoding}, asked with Accept-Encoding: ${wasmAsked}`);
     console.log(`  on the line before the menu: ${(wire.bytes / 1e6).toFixed(2)} MB (the program as ${wasmEncoding}; asked for ${wasmAsked})`);
-    const portraitsBefore = requested.filter((u) => /\/players\/\d+\.png$/.test(u)).length;
+    const portraitsBefore = requested.filter((u) => /\/players\/\d+\.webp$/.test(u)).length;
     if (portraitsBefore > 3) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
     if (!requested.some((u) => /\/pitchquiz\.[0-9a-f]{12}\.data$/.test(u))) fail('the menu\'s files were not fetched as one package');
     await shot('menu');
@@ -777,7 +777,7 @@ async function main() {
     // browser that gives the page no IndexedDB: the game plays, and says its progress is not kept.)
     step = 'a portrait that never comes';
     {
-      const f = await faulty([{ path: /\/players\/\d+\.png$/, fault: 'stall' }],
+      const f = await faulty([{ path: /\/players\/\d+\.webp$/, fault: 'stall' }],
         () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); });
       const q = f.p;
       await waitFor('the menu', async () => { try { return (await q.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; } }, 30000);
@@ -789,7 +789,7 @@ async function main() {
         const r = window.Module.pitchquizProbe('answer right');
         return r.error ? null : r;
       }), sleep(2000).then(() => null)]), 15000);
-      if (!f.said.some((l) => /^pitchquiz: picture: content\/players\/\d+\.png: the site sent nothing for 1 s; the picture is left blank$/.test(l)))
+      if (!f.said.some((l) => /^pitchquiz: picture: content\/players\/\d+\.webp: the site sent nothing for 1 s; the picture is left blank$/.test(l)))
         fail(`the page did not say which picture it gave up on (${f.said.filter((l) => /pitchquiz/.test(l)).join(' | ')})`);
       await sleep(1200);  // the question's entrance
       const box = await q.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });

@@ -3,6 +3,7 @@
 #include "testing/temp_dir.h"
 #include <gtest/gtest.h>
 #include <png.h>
+#include <webp/decode.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "tools/gen_content/house_ads.h"
 #include "tools/gen_content/pack.h"
 #include "tools/gen_content/png_writer.h"
+#include "tools/gen_content/webp_writer.h"
 #include "tools/gen_content/portrait.h"
 #include "tools/gen_content/rng.h"
 #include "tools/gen_content/text.h"
@@ -217,7 +219,7 @@ std::vector<Job> someJobs(const fs::path& out) {
   std::vector<Job> picked;
   for (Job& j : contentJobs(out, font())) {
     auto name = j.path.filename().string();
-    if (name == "1.png" || name == "2.png" || name == "500.png" || name == "button_wrong.png" || name == "coin.wav")
+    if (name == "1.webp" || name == "2.webp" || name == "500.webp" || name == "button_wrong.png" || name == "coin.wav")
       picked.push_back(std::move(j));
   }
   return picked;
@@ -236,16 +238,23 @@ TEST(Runner, WritesOnceThenSkipsWhatIsUpToDate) {
   ASSERT_EQ(jobs.size(), 5u);
   auto now = fs::file_time_type::clock::now();
   RunOptions opts{2, now - std::chrono::seconds(5), nullptr};
+  // A portrait an older generator wrote as PNG goes once its WebP is there.
+  fs::create_directories(tmp.path() / "players");
+  std::ofstream(tmp.path() / "players/2.png") << "an older portrait";
 
   RunResult first = runJobs(jobs, opts);
   ASSERT_EQ(first.error, "");
   EXPECT_EQ(first.written, 5);
-  EXPECT_EQ(filesUnder(tmp.path()), (std::set<std::string>{"players/1.png", "players/2.png", "players/500.png",
+  EXPECT_EQ(filesUnder(tmp.path()), (std::set<std::string>{"players/1.webp", "players/2.webp", "players/500.webp",
                                                            "ui/button_wrong.png", "sounds/coin.wav"}));
-  Image p500 = decode(readFile(tmp.path() / "players/500.png"));
-  EXPECT_EQ(p500.w, kPortraitWidth);
-  EXPECT_EQ(p500.h, kPortraitHeight);
-  EXPECT_EQ(readFile(tmp.path() / "players/2.png"), encodePng(drawPortrait(2, font())));
+  const std::vector<uint8_t> p500 = readFile(tmp.path() / "players/500.webp");
+  int w = 0, h = 0;
+  ASSERT_TRUE(WebPGetInfo(p500.data(), p500.size(), &w, &h));
+  EXPECT_EQ(w, kPortraitWidth);
+  EXPECT_EQ(h, kPortraitHeight);
+  // Opaque and lossy: a photo's size, not a PNG's.
+  EXPECT_LT(p500.size(), encodePng(drawPortrait(500, font())).size() / 4);
+  EXPECT_EQ(readFile(tmp.path() / "players/2.webp"), encodeWebp(drawPortrait(2, font())));
 
   RunResult second = runJobs(jobs, opts);
   EXPECT_EQ(second.written, 0);
@@ -274,9 +283,9 @@ TEST(Runner, FailuresNameTheFileAtFault) {
   EXPECT_EQ(noFolder.written, 0);
 
   // A folder squatting on an output's name cannot be replaced by the file.
-  fs::create_directories(tmp.path() / "out/players/500.png/inside");
+  fs::create_directories(tmp.path() / "out/players/500.webp/inside");
   RunResult blocked = runJobs(someJobs(tmp.path() / "out"), opts);
-  EXPECT_NE(blocked.error.find("players/500.png"), std::string::npos) << blocked.error;
+  EXPECT_NE(blocked.error.find("players/500.webp"), std::string::npos) << blocked.error;
   for (auto& name : filesUnder(tmp.path() / "out")) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 
   // The program reports such failures with exit code 1.

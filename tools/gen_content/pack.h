@@ -9,7 +9,7 @@ namespace gen {
 
 class Font;
 
-// Jobs for out/players/<id>.png, out/ui/*.png and out/sounds/*.wav. The heavy pictures come
+// Jobs for out/players/<id>.webp, out/ui/*.png and out/sounds/*.wav. The heavy pictures come
 // first so the workers finish together.
 std::vector<Job> contentJobs(const std::filesystem::path& out, const Font& font);
 

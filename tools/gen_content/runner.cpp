@@ -85,6 +85,16 @@ RunResult runJobs(const std::vector<Job>& jobs, const RunOptions& options) {
       pending.push_back(&j);
   }
 
+  // What an output replaces goes once the output is there (a run cut short keeps the old file).
+  auto removeReplaced = [](const Job& job) {
+    for (const fs::path& old : job.replaces) {
+      std::error_code ec;
+      fs::remove(old, ec);
+    }
+  };
+  for (const Job& j : jobs)
+    if (upToDate(j.path, options.reference)) removeReplaced(j);
+
   Progress progress(options.progress, pending);
   std::atomic<size_t> next{0};
   std::atomic<int> written{0};
@@ -97,6 +107,7 @@ RunResult runJobs(const std::vector<Job>& jobs, const RunOptions& options) {
       const Job& job = *pending[i];
       try {
         writeFileAtomically(job.path, job.make());
+        removeReplaced(job);
         ++written;
         progress.finished(job.group);
       } catch (const std::exception& e) {

@@ -14,6 +14,9 @@ struct Job {
   std::string group;  // progress is reported per group, e.g. "players"
   std::filesystem::path path;
   std::function<std::vector<uint8_t>()> make;
+  // Files this one takes the place of (a portrait once written as PNG, now as WebP): removed
+  // once it is there, so a folder never holds both.
+  std::vector<std::filesystem::path> replaces = {};
 };
 
 struct RunOptions {
