@@ -16,7 +16,7 @@
 #include "app/data_paths.h"
 #include "app/event_report.h"
 #include "app/content_check.h"
-#include "app/make_pack.h"
+#include "app/pack_builder.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
 #include "app/platform_parts.h"
@@ -226,7 +226,7 @@ int runWindow(const Options& options) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+void prepareProcess() {
   // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
   // that write fails (EFBIG) and is reported like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -234,13 +234,16 @@ int run(int argc, char** argv) {
   // the script would be read from it, the trace written into it. /dev/null takes its place.
   for (int fd = 0; fd <= 2; ++fd)
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+}
+
+int run(int argc, char** argv) {
+  prepareProcess();
   Options options;
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
     if (!options.checkContent.empty())
       return checkContent(options.checkContent, options.sceneDir, options.format == "json");
-    if (!options.makePack.empty())
-      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir);
+    if (!options.makePack.empty()) return runPackBuilder(options, argc, argv);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;

@@ -55,6 +55,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # which is found the same way from games/ as from bin/.
 set(PITCHQUIZ_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
 install(TARGETS pitchquiz RUNTIME DESTINATION ${PITCHQUIZ_INSTALL_BINDIR})
+# The pack builder, which `pitchquiz --make-pack` runs (app/pack_builder.h): a program of the
+# game's own, not a command of the user's, so in libexec, one folder beside the game's.
+install(TARGETS pitchquiz-make-pack RUNTIME DESTINATION libexec/pitchquiz)
 # The data goes where the program looks for it (app/data_paths.h), whatever the data root.
 install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
