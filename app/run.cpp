@@ -110,8 +110,10 @@ FirstLook firstLookOfSplash(const Options& options) {
   return look;
 }
 
-std::string windowPlaceFile(const Options& options) {
-  return (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string();
+// A file of the data directory the window keeps (window.txt: its place; renderer.txt: whether
+// OpenGL here draws on the CPU).
+std::string windowFile(const Options& options, const char* name) {
+  return (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / name).string();
 }
 
 // The window game: one turn takes the input, runs a frame and shows it. The desktop turns it in a
@@ -173,7 +175,8 @@ class WindowRun {
 
  private:
   void openWindow() {
-    window_ = std::make_unique<platform_sdl::Window>(windowPlaceFile(options_));
+    window_ = std::make_unique<platform_sdl::Window>(windowFile(options_, "window.txt"),
+                                                     windowFile(options_, "renderer.txt"));
     if (game_) core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
     window_->setIcon(gameData().content + "/icons/64.png");
   }
