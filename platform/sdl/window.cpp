@@ -11,11 +11,10 @@
 #include <malloc.h>
 #endif
 
-#include <SDL_image.h>
-
 #include "core/trace.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/gl_verdict.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/video_drivers.h"
 
 namespace platform_sdl {
@@ -379,13 +378,13 @@ void Window::setIcon(const std::string& pngPath) {
   (void)pngPath;
   return;
 #endif
-  SDL_Surface* icon = IMG_Load(pngPath.c_str());
+  std::string why;
+  const SurfacePtr icon = loadPicture(pngPath, &why);  // PNG, as every picture of the game's
   if (!icon) {
-    core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");
+    core::logInfo("window: no icon from " + pngPath + " (" + why + ")");
     return;
   }
-  SDL_SetWindowIcon(window_.get(), icon);
-  SDL_FreeSurface(icon);
+  SDL_SetWindowIcon(window_.get(), icon.get());
 }
 
 void Window::present(const core::DrawList& list) {

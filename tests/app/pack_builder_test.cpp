@@ -65,7 +65,9 @@ TEST(PackBuilder, TheGamesStartLoadsNoPhotoLibraryAndThePackBuilderDoes) {
   };
   const std::set<std::string> game = loadedLibraries(kGame.string() + " --version");
   ASSERT_TRUE(loads(game, "libSDL2-2")) << "the loader's report is not what this test reads";
-  for (const char* photoLibrary : {"libvips", "libgobject-2", "libgio-2", "libcairo", "libgsf-1", "libexif"})
+  // Nor the picture codecs SDL2_image links (loaded when a shot is written, platform/sdl/picture_writer.h).
+  for (const char* photoLibrary : {"libvips", "libgobject-2", "libgio-2", "libcairo", "libgsf-1", "libexif",
+                                   "libSDL2_image-2", "libjpeg", "libtiff", "libwebp"})
     EXPECT_FALSE(loads(game, photoLibrary)) << "the game's start loads " << photoLibrary;
   EXPECT_TRUE(loads(loadedLibraries(kBuilder.string() + " --version"), "libvips"));
 }

@@ -306,6 +306,7 @@ TEST(WindowLog, ASecondCopySaysSoInItsWindow) {
 
 // Where the machine has no GPU device, the game's window starts no OpenGL at all: neither Mesa's
 // GL libraries nor LLVM are mapped while it shows the splash, and no verdict had to be kept.
+// The window's icon is decoded by the game's own PNG reader: no picture codec is mapped either.
 TEST(WindowRenderer, WithNoGpuDeviceTheWindowStartsNoOpenGl) {
   if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
   if (platform_sdl::gpuDevicePresent("/dev")) GTEST_SKIP() << "this machine has a GPU device: OpenGL is asked";
@@ -320,6 +321,9 @@ TEST(WindowRenderer, WithNoGpuDeviceTheWindowStartsNoOpenGl) {
   ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "the game's maps were not read";
   for (const char* gl : {"libGLX_mesa", "libGL.so", "swrast_dri", "libLLVM", "libgallium"})
     EXPECT_EQ(maps.find(gl), std::string::npos) << gl << " is mapped";
+  // Nor are the picture codecs, which only a shot written to a file needs.
+  for (const char* codec : {"libSDL2_image", "libtiff", "libwebp", "libjpeg"})
+    EXPECT_EQ(maps.find(codec), std::string::npos) << codec << " is mapped";
   const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
   ASSERT_EQ(std::system((env + "xdotool windowclose " + wid).c_str()), 0);
   EXPECT_EQ(waitFor(game, 30), 0);
