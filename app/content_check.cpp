@@ -62,6 +62,9 @@ struct Drawing {
   platform_sdl::FontMetrics font{build_settings::fontPath};
   progress::NameDrawing names;
   std::vector<progress::PackProblem> notChecked;
+  std::string measuredName;  // the last name measured, at that size, that wide
+  int measuredSize = -1;
+  float measuredWidth = 0;
 
   explicit Drawing(const std::string& sceneDir) {
     if (!font.ok()) {
@@ -70,7 +73,16 @@ struct Drawing {
       return;
     }
     names.draws = [this](char32_t c) { return font.draws(c); };
-    names.width = [this](const std::string& s, int size) { return static_cast<float>(font.width(s, size)); };
+    // The four answer labels ask for each name at the same size in turn: measured once (the check
+    // runs beside every window's start).
+    names.width = [this](const std::string& s, int size) {
+      if (size != measuredSize || s != measuredName) {
+        measuredName = s;
+        measuredSize = size;
+        measuredWidth = static_cast<float>(font.width(s, size));
+      }
+      return measuredWidth;
+    };
     std::string why;
     names.labels = answerLabels(gameSceneFile(sceneDir), &why);
     if (names.labels.empty()) notChecked.push_back({progress::rule::nameFits, "not checked: " + why, {}});

@@ -19,14 +19,11 @@ std::unique_ptr<core::Resources> makeResources(const std::string& packDir, const
 // scripts/web/build.sh before it is packed).
 bool checksRosterAtStart();
 
-// Whether the game checks every scene file before its first frame (the desktop) or just after it
-// (the browser, whose first frame waits for nothing it does not show; the splash itself is
-// checked as it loads either way). A broken scene stops the game with its message in both.
+// Whether the game checks every scene file as it is made (the desktop, before its own first frame;
+// the window shows the splash's first look meanwhile) or just after its first frame (the
+// browser, whose first frame waits for nothing it does not show; the splash itself is checked as
+// it loads either way). A broken scene stops the game with its message in both.
 bool checksScenesAtStart();
-
-// Whether the window opens before the game is made, its first frame the splash as its file draws
-// it (the browser, where making the game is most of the start), or after it (the desktop).
-bool showsFirstLookBeforeGame();
 
 // Calls turn until it returns false. turn(mayWait): whether it may sleep until the next due
 // work (a desktop turn may; a browser turn must give the page back at once). In the browser this

@@ -12,8 +12,6 @@ bool checksRosterAtStart() { return true; }
 
 bool checksScenesAtStart() { return true; }
 
-bool showsFirstLookBeforeGame() { return false; }
-
 void loopWindow(std::function<Game*()>, std::function<bool(bool mayWait)> turn) {
   while (turn(true)) {
   }

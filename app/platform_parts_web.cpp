@@ -135,8 +135,6 @@ bool checksRosterAtStart() { return false; }
 
 bool checksScenesAtStart() { return false; }
 
-bool showsFirstLookBeforeGame() { return true; }
-
 // The scenes other than the splash are checked in this turn: the first shows the splash's first
 // look, the second makes the game, the third opens the sound device, so none waits for another.
 constexpr int kCheckScenesInTurn = 4;

@@ -9,15 +9,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/already_running.h"
+#include "app/data_dir_lock.h"
 #include "app/data_paths.h"
 #include "app/event_report.h"
 #include "app/content_check.h"
-#include "app/make_pack.h"
+#include "app/pack_builder.h"
 #include "app/game.h"
 #include "app/headless_driver.h"
 #include "app/platform_parts.h"
@@ -86,8 +88,9 @@ int idleWaitMs(Game& game) {
 }
 
 // The splash as its file draws it, made before the game is: its pictures and texts, no component
-// of it run. The browser shows it as its first frame while the game itself is made (its stores,
-// its services, the splash's components), which is most of a page's start.
+// of it run. The window shows it as its first frame while the game itself is made (the lock, its
+// stores, its services, the splash's components, the scene files checked): most of a page's
+// start, and on the desktop as long as the rest of the first frame.
 struct FirstLook {
   std::unique_ptr<core::Resources> resources;  // the pictures' files, until the game has its own
   core::DrawList list;
@@ -111,28 +114,19 @@ FirstLook firstLookOfSplash(const Options& options) {
   return look;
 }
 
-std::string windowPlaceFile(const Options& options) {
-  return (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / "window.txt").string();
+// A file of the data directory the window keeps (window.txt: its place; renderer.txt: whether
+// OpenGL here draws on the CPU).
+std::string windowFile(const Options& options, const char* name) {
+  return (std::filesystem::path(options.dataDir.empty() ? defaultDataDir() : options.dataDir) / name).string();
 }
 
 // The window game: one turn takes the input, runs a frame and shows it. The desktop turns it in a
 // loop of its own; the browser calls it once per display frame (app/platform_parts.h).
 class WindowRun {
  public:
-  // The game starts before its window, so that the window's slow start can hide the decoding of
-  // the first frame's pictures.
-  WindowRun(std::unique_ptr<Game> game, const Options& options) : options_(options), game_(std::move(game)) {
-    game_->start();
-    platform_sdl::prefetchImages(game_->drawList());
-    openWindow();
-  }
-
   // The window first, showing the splash's first look in the first turn; the game is made in the
-  // next one (see FirstLook).
-  explicit WindowRun(const Options& options) : options_(options), look_(firstLookOfSplash(options)) {
-    platform_sdl::prefetchImages(look_.list, dynamic_cast<const platform_sdl::MediaFiles*>(look_.resources.get()));
-    openWindow();
-  }
+  // next one (see FirstLook). The look's pictures are being decoded since the display's start.
+  WindowRun(const Options& options, FirstLook look) : options_(options), look_(std::move(look)) { openWindow(); }
 
   // False once the window is closed. mayWait: an idle screen may sleep until its next due work.
   bool turn(bool mayWait) {
@@ -174,7 +168,8 @@ class WindowRun {
 
  private:
   void openWindow() {
-    window_ = std::make_unique<platform_sdl::Window>(windowPlaceFile(options_));
+    window_ = std::make_unique<platform_sdl::Window>(windowFile(options_, "window.txt"),
+                                                     windowFile(options_, "renderer.txt"));
     if (game_) core::mainQueue().setWaker(&platform_sdl::Window::wake);  // work from other threads ends a sleep
     window_->setIcon(gameData().content + "/icons/64.png");
   }
@@ -188,8 +183,46 @@ class WindowRun {
   bool audioOpened_ = false;
 };
 
-int runWindow(const Options& options) {
-  if (!platform_sdl::Window::displayAvailable()) {
+// The splash's first look, its pictures decoded on a thread from now until its frame takes them:
+// decoded for the window's kept size (window.txt) when it has one, whole otherwise.
+FirstLook startSplash(const Options& options) {
+  FirstLook look;
+  try {
+    look = firstLookOfSplash(options);
+  } catch (const std::exception&) {
+    return look;  // nothing to show ahead of the game, which says what is wrong as it is made
+  }
+  int w = 0, h = 0;
+  if (const auto kept = platform_sdl::readWindowPlace(windowFile(options, "window.txt"), nullptr);
+      kept && !kept->fullscreen && !kept->maximized)
+    w = kept->w, h = kept->h;
+  platform_sdl::prefetchImages(look.list, dynamic_cast<const platform_sdl::MediaFiles*>(look.resources.get()), w, h);
+  return look;
+}
+
+// Another copy playing the data directory, found before any window of this one opens (the game
+// takes the lock for good as it is made).
+std::optional<AlreadyRunning> anotherCopyPlays(const Options& options) {
+  const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return std::nullopt;  // no folder, no other copy
+  const DataDirLock lock = DataDirLock::take(dir);
+  if (lock.outcome() != DataDirLock::Outcome::taken) return std::nullopt;
+  return AlreadyRunning(dir, lock.holder());
+}
+
+int runWindow(const Options& options, const std::string& pack) {
+  // Starting the display (the connection, the session bus, the input methods) is half the first
+  // frame's time. The splash's pictures are decoded and the roster is checked meanwhile, each on
+  // a thread of its own; a pack that cannot be played still ends the game before any window
+  // opens, and is said before a missing display is.
+  FirstLook look = startSplash(options);
+  std::future<int> roster = std::async(checksRosterAtStart() ? std::launch::async : std::launch::deferred, [&] {
+    return checksRosterAtStart() ? checkRosterAtStart(pack, options.sceneDir) : 0;
+  });
+  const bool display = platform_sdl::Window::displayAvailable();
+  if (const int code = roster.get()) return code;
+  if (!display) {
     std::cerr << "pitchquiz: no display to open a window on (" << platform_sdl::Window::displayProblem()
               << "); to play without one, run with --headless --script FILE\n";
     return 1;
@@ -198,6 +231,7 @@ int runWindow(const Options& options) {
   // close does, through the SIGTERM the video library turns into a quit: it killed the game
   // before, the window's place not kept. One ignored from the start (nohup) stays ignored.
   if (std::signal(SIGHUP, SIG_IGN) != SIG_IGN) std::signal(SIGHUP, [](int) { std::raise(SIGTERM); });
+  if (const auto busy = anotherCopyPlays(options)) return showAlreadyRunning(*busy, options.lang);
   const core::LogLevel shown =
       options.verbose ? core::LogLevel::info : options.quiet ? core::LogLevel::error : core::LogLevel::warning;
   core::setTraceSink([shown](std::string_view kind, std::string_view text) {
@@ -208,26 +242,22 @@ int runWindow(const Options& options) {
   struct SinkKept {
     ~SinkKept() { core::setTraceSink({}); }
   } sinkKept;
-  std::shared_ptr<WindowRun> run;
-  if (showsFirstLookBeforeGame()) {
-    run = std::make_shared<WindowRun>(options);
-  } else {
-    std::unique_ptr<Game> made;
-    try {
-      made = std::make_unique<Game>(options, /*headless=*/false);
-    } catch (const AlreadyRunning& e) {
-      core::setTraceSink({});
-      return showAlreadyRunning(e, options.lang);
-    }
-    run = std::make_shared<WindowRun>(std::move(made), options);
+  auto run = std::make_shared<WindowRun>(options, std::move(look));
+  try {
+    loopWindow([run] { return run->game(); }, [run](bool mayWait) { return run->turn(mayWait); });
+  } catch (const AlreadyRunning& e) {
+    // Another copy took the folder between the look above and the game's own lock: the look's
+    // window goes, and this copy's says so.
+    run.reset();
+    core::setTraceSink({});
+    return showAlreadyRunning(e, options.lang);
   }
-  loopWindow([run] { return run->game(); }, [run](bool mayWait) { return run->turn(mayWait); });
   return 0;
 }
 
 }  // namespace
 
-int run(int argc, char** argv) {
+bool prepareProcess() {
   // A file-size limit (ulimit -f) would kill the game at the first write beyond it; ignored,
   // that write fails (EFBIG) and is reported like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -239,6 +269,11 @@ int run(int argc, char** argv) {
       ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
       closedOutput |= fd == STDOUT_FILENO;
     }
+  return closedOutput;
+}
+
+int run(int argc, char** argv) {
+  const bool closedOutput = prepareProcess();
   Options options;
 #if defined(__EMSCRIPTEN__)
   // A page has no command line: its one argument is where the browser's storage is (pre.js). The
@@ -247,7 +282,7 @@ int run(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i)
     if (std::string(argv[i]) == "--data-dir") options.dataDir = argv[++i];
   try {
-    return runWindow(options);
+    return runWindow(options, gameData().content);
 #else
   if (auto code = parseOptions(argc, argv, options)) return *code;
   try {
@@ -260,18 +295,17 @@ int run(int argc, char** argv) {
     }
     if (!options.checkContent.empty())
       return checkContent(options.checkContent, options.sceneDir, options.format == "json");
-    if (!options.makePack.empty())
-      return makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir,
-                      options.format == "json");
+    if (!options.makePack.empty()) return runPackBuilder(options, argc, argv);
     if (options.exportEvents) {
       const std::string dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
     if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
     const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
+    if (!options.headless) return runWindow(options, pack);  // which checks the roster beside the display's start
     if (checksRosterAtStart())
       if (int code = checkRosterAtStart(pack, options.sceneDir)) return code;
-    return options.headless ? runHeadless(options) : runWindow(options);
+    return runHeadless(options);
 #endif
   } catch (const StartupError& e) {
     std::cerr << e.what() << "\n";

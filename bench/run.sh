@@ -23,6 +23,9 @@ args=(--build "$build" --out "$build/bench/whole_process.json")
 [ -n "${PROBE:-}" ] && args+=(--probe "$PROBE")
 python3 bench/whole_process.py "${args[@]}"
 
+# The first frame on both paths in interleaved pairs, each against the bare program on its path.
+bench/first_frame.sh 31 | tee "$build/bench/first_frame.txt"
+
 # The window over many questions (10 minutes for 200); QUESTIONS=40 for a shorter look.
 python3 bench/window_memory.py --build "$build" --questions "${QUESTIONS:-200}" --out "$build/bench/window_memory.json"
 

@@ -248,9 +248,12 @@ def main():
                 data = tempfile.mkdtemp(prefix="pq-bench-")
                 prepare_data_dir(game, data)
                 game_cmd = [game, "--data-dir", data, "--seed", "3"]
+                # The bare program on the game's path: on the software path the window's surface as
+                # it is, with no OpenGL test (SDL otherwise tries an OpenGL texture for it).
+                bare_cmd = ["env", "SDL_FRAMEBUFFER_ACCELERATION=0", bare] if renderer == "software" else [bare]
                 # hyperfine runs one program's batch, then the other's: a change in the machine's
                 # load between them moves the ratio by 0.1 or more. Three batches, the median ratio.
-                batches = [first_frame(env, game_cmd, [bare], probe, a.runs) for _ in range(a.batches)]
+                batches = [first_frame(env, game_cmd, bare_cmd, probe, a.runs) for _ in range(a.batches)]
                 for b in batches:
                     b["ratio"] = round(b["game"]["median_ms"] / b["bare"]["median_ms"], 2)
                 r = {"first_frame": sorted(batches, key=lambda b: b["ratio"])[len(batches) // 2]}
@@ -263,7 +266,7 @@ def main():
                     time.sleep(3.0)  # the first question revealed, the banner loaded
                 r["game_screen_waiting"] = idle(env, game_cmd, to_game)
                 r["menu"] = idle(env, game_cmd, lambda p: (find_window(env, "Pitch Quiz"), time.sleep(3.0)))
-                r["bare_window"] = idle(env, [bare], lambda p: (find_window(env, "bare"), time.sleep(1.0)))
+                r["bare_window"] = idle(env, bare_cmd, lambda p: (find_window(env, "bare"), time.sleep(1.0)))
                 r["memory_over_bare_mb"] = round(r["game_screen_waiting"]["vm_hwm_mb"] - r["bare_window"]["vm_hwm_mb"], 1)
                 shutil.rmtree(data, ignore_errors=True)
                 results[renderer] = r

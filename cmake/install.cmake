@@ -55,6 +55,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # which is found the same way from games/ as from bin/.
 set(PITCHQUIZ_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
 install(TARGETS pitchquiz RUNTIME DESTINATION ${PITCHQUIZ_INSTALL_BINDIR})
+# The pack builder, which `pitchquiz --make-pack` runs (app/pack_builder.h): a program of the
+# game's own, not a command of the user's, so in libexec, one folder beside the game's.
+install(TARGETS pitchquiz-make-pack RUNTIME DESTINATION libexec/pitchquiz)
 # The data goes where the program looks for it (app/data_paths.h), whatever the data root.
 install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
@@ -85,10 +88,11 @@ publisher can point the game at a pack of its own.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${PITCHQUIZ_PUBLISHER}/")
-# The libraries it links come from dpkg-shlibdeps; the sound library is opened at run time
-# (platform/sdl/mixer_library.h) and the font is read from its system path, so both are named.
+# The libraries it links come from dpkg-shlibdeps; the sound library and the picture writer are
+# opened at run time (platform/sdl/mixer_library.h, platform/sdl/picture_writer.h) and the font
+# is read from its system path, so those are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libsdl2-image-2.0-0, fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

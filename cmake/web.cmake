@@ -96,10 +96,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   # No icons in the download: a page's window has none (the tab shows the site's, below).
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/64.png ${site}/icon.png  # the page's own (index.html)
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/256.png ${site}/icon-256.png  # a home screen's (the manifest)
-  # The manifest's large ones (a splash screen's, and the one a phone cuts to its own shape) are
-  # the browser's alone: not in the game's package.
-  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/icons/512.png ${site}/icon-512.png
-  COMMAND ${CMAKE_COMMAND} -E rename ${stage}/content/icons/maskable-512.png ${site}/icon-maskable-512.png
+  # The manifest's large ones: a splash screen's, and the one a phone cuts to its own shape.
+  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/512.png ${site}/icon-512.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/maskable-512.png ${site}/icon-maskable-512.png
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${stage}/content/roster.tsv
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/stage.stamp
   DEPENDS ${stage_inputs} ${PITCHQUIZ_CONTENT_FROM}/roster.tsv ${CMAKE_SOURCE_DIR}/scripts/web/stage_assets.py

@@ -47,16 +47,19 @@ ImageCache::Kept ImageCache::load(const std::string& sprite, const MediaFiles* f
     return kept;
   }
   std::string why;
-  // A picture decoded ahead for the first frame is made smaller here; any other is decoded
-  // straight to the size it is kept at.
+  // A picture decoded ahead for the first frame is taken as it is when it was decoded for this
+  // place, made smaller when for a larger one (or whole), and decoded again when for a smaller
+  // one; any other is decoded straight to the size it is kept at.
   PixelSize whole;
-  SurfacePtr picture(takePrefetchedImage(path));
+  SurfacePtr picture(takePrefetchedImage(path, &whole));
   if (picture) {
-    whole = {picture->w, picture->h};
-    picture = cover(std::move(picture), fitWidth, fitHeight);
-  } else {
-    picture = loadPictureToCover(path, fitWidth, fitHeight, &why, &whole);
+    const PixelSize needed = coverSize(whole.w, whole.h, fitWidth, fitHeight);
+    if (picture->w < needed.w || picture->h < needed.h)
+      picture.reset();
+    else
+      picture = cover(std::move(picture), fitWidth, fitHeight);
   }
+  if (!picture) picture = loadPictureToCover(path, fitWidth, fitHeight, &why, &whole);
   if (picture) {
     kept.reduced = picture->w < whole.w || picture->h < whole.h;
     kept.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));

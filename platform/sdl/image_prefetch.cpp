@@ -1,7 +1,9 @@
 #include "platform/sdl/image_prefetch.h"
 
+#include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_file.h"
 
+#include <algorithm>
 #include <future>
 #include <map>
 #include <mutex>
@@ -10,7 +12,11 @@
 namespace platform_sdl {
 namespace {
 
-using Decoded = std::map<std::string, SDL_Surface*>;
+struct Picture {
+  SDL_Surface* surface;
+  PixelSize whole;  // the file's picture
+};
+using Decoded = std::map<std::string, Picture>;
 
 std::mutex guard;
 std::future<Decoded> pending;
@@ -29,28 +35,44 @@ constexpr bool kDecodeOnCallingThread = false;
 #endif
 
 void dropReady() {
-  for (auto& [path, surface] : ready) SDL_FreeSurface(surface);
+  for (auto& [path, picture] : ready) SDL_FreeSurface(picture.surface);
   ready.clear();
 }
 
 }  // namespace
 
-void prefetchImages(const core::DrawList& list, const MediaFiles* files) {
+void prefetchImages(const core::DrawList& list, const MediaFiles* files, int outputWidth, int outputHeight) {
   if (!files) files = currentMediaFiles();
   if (!files) return;
-  std::set<std::string> paths;
-  for (const core::DrawItem& item : list)
-    if (item.kind == core::DrawItem::Kind::image && !item.sprite.empty())
-      if (std::string path = files->spriteFile(item.sprite); !path.empty()) paths.insert(path);
+  // Each file once, for the largest place the list draws it at (0 x 0: whole), as the image cache
+  // asks: the place in output pixels, no larger than the output.
+  const bool sized = outputWidth > 0 && outputHeight > 0;
+  const Letterbox box(outputWidth, outputHeight);
+  std::map<std::string, PixelSize> places;
+  for (const core::DrawItem& item : list) {
+    if (item.kind != core::DrawItem::Kind::image || item.sprite.empty()) continue;
+    const std::string path = files->spriteFile(item.sprite);
+    if (path.empty()) continue;
+    PixelSize& place = places[path];
+    if (!sized) continue;
+    const SDL_Rect r = box.toOutput(item.rect);
+    place.w = std::max(place.w, std::max(std::min(r.w, outputWidth), 1));
+    place.h = std::max(place.h, std::max(std::min(r.h, outputHeight), 1));
+  }
   std::lock_guard lock(guard);
   if (pending.valid()) ready = pending.get();
   dropReady();
   // Within the same limits as any picture; one that breaks them is loaded again, and reported,
   // when it is drawn.
-  auto decodeAll = [paths] {
+  auto decodeAll = [places] {
     Decoded out;
-    for (const std::string& path : paths)
-      if (SurfacePtr s = loadPicture(path, nullptr)) out.emplace(path, s.release());
+    for (const auto& [path, place] : places) {
+      PixelSize whole;
+      SurfacePtr s = place.w > 0 ? loadPictureToCover(path, place.w, place.h, nullptr, &whole) : loadPicture(path, nullptr);
+      if (!s) continue;
+      if (place.w <= 0) whole = {s->w, s->h};
+      out.emplace(path, Picture{s.release(), whole});
+    }
     return out;
   };
   if (kDecodeOnCallingThread) {
@@ -60,14 +82,15 @@ void prefetchImages(const core::DrawList& list, const MediaFiles* files) {
   }
 }
 
-SDL_Surface* takePrefetchedImage(const std::string& path) {
+SDL_Surface* takePrefetchedImage(const std::string& path, PixelSize* whole) {
   std::lock_guard lock(guard);
   if (pending.valid()) ready = pending.get();
   auto it = ready.find(path);
   if (it == ready.end()) return nullptr;
-  SDL_Surface* s = it->second;
+  const Picture picture = it->second;
   ready.erase(it);
-  return s;
+  if (whole) *whole = picture.whole;
+  return picture.surface;
 }
 
 }  // namespace platform_sdl

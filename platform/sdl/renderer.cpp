@@ -1,13 +1,12 @@
 #include "platform/sdl/renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "build_settings.h"
 #include "platform/sdl/downscale.h"
+#include "platform/sdl/picture_writer.h"
 
 namespace platform_sdl {
 
@@ -208,9 +207,7 @@ bool renderToFile(const core::DrawList& list, const std::string& file, int width
   target.reset();
   // A JPEG is for a picture sent over the network (the page's launch picture): about a third of
   // the PNG's bytes, with no loss a player sees at quality 85.
-  const int saved = jpeg ? IMG_SaveJPG(surface.get(), file.c_str(), 85) : IMG_SavePNG(surface.get(), file.c_str());
-  if (saved != 0) return fail("cannot write " + file);
-  return true;
+  return writePicture(surface.get(), file, jpeg, error);
 }
 
 }  // namespace platform_sdl

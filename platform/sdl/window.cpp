@@ -11,10 +11,10 @@
 #include <malloc.h>
 #endif
 
-#include <SDL_image.h>
-
 #include "core/trace.h"
 #include "platform/sdl/display_loss.h"
+#include "platform/sdl/gl_verdict.h"
+#include "platform/sdl/picture_file.h"
 #include "platform/sdl/video_drivers.h"
 
 namespace platform_sdl {
@@ -60,8 +60,9 @@ void releaseFreedMemory() {
 #endif
 }
 
-// Why the renderer SDL chose draws in software (empty: it does not, or the user chose it).
-std::string softwareRendererReason(SDL_Renderer* renderer) {
+// The name (GL_RENDERER) of the CPU rasteriser the renderer SDL chose draws with; empty when it
+// draws on a GPU, is no OpenGL renderer, or the user chose it (SDL_RENDER_DRIVER).
+std::string cpuRasteriser(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0) return {};
   const std::string name = info.name ? info.name : "";
@@ -73,8 +74,7 @@ std::string softwareRendererReason(SDL_Renderer* renderer) {
   const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* gl = getString ? getString(kGlRenderer) : nullptr;
   const std::string rasteriser = gl ? reinterpret_cast<const char*>(gl) : "";
-  if (!isSoftwareRasteriser(rasteriser)) return {};
-  return "OpenGL draws on the CPU here (" + rasteriser + ")";
+  return isSoftwareRasteriser(rasteriser) ? rasteriser : std::string();
 }
 
 // F11, or Alt with either Enter.
@@ -124,7 +124,8 @@ bool Window::displayAvailable() {
   return true;
 }
 
-Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
+Window::Window(std::string placeFile, std::string verdictFile, std::string devices)
+    : placeFile_(std::move(placeFile)) {
   // A click that focuses the window also presses what it lands on.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (probeHeld_) {
@@ -176,17 +177,32 @@ Window::Window(std::string placeFile) : placeFile_(std::move(placeFile)) {
   // SDL_RENDER_DRIVER=software asks for the software renderer: no GL is started to find out.
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   software_ = chosen && SDL_strcasecmp(chosen, "software") == 0;
+  const char* video = SDL_GetCurrentVideoDriver();
+  const std::string display = displayKey(video ? video : "", devices);
+  if (!software_ && !(chosen && *chosen)) {
+    // Starting OpenGL only to learn that it draws on the CPU would cost the first frame as much
+    // again: known without it where it can be.
+    if (const std::string why = reasonToSkipOpenGl(verdictFile, display, devices); !why.empty()) {
+      core::logInfo("SDL: " + why + ": drawing in software on the window's surface, OpenGL not started");
+      software_ = true;
+    }
+  }
   if (!software_) {
     target_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
     if (!target_) {
       core::logInfo(std::string("SDL: no accelerated renderer (") + SDL_GetError() + "), drawing in software");
       software_ = true;
-    } else if (const std::string why = softwareRendererReason(target_.get()); !why.empty()) {
+    } else if (const std::string cpu = cpuRasteriser(target_.get()); !cpu.empty()) {
       // A GL that rasterises on the CPU redraws and uploads the whole window every frame; SDL's
       // own software renderer on the window's surface draws and sends only what changed.
-      core::logInfo("SDL: " + why + ": drawing in software on the window's surface");
+      core::logInfo("SDL: OpenGL draws on the CPU here (" + cpu + "): drawing in software on the window's surface");
+      std::string why;
+      if (!verdictFile.empty() && !rememberCpuRenderer(verdictFile, display, cpu, &why))
+        core::logInfo("the renderer's verdict is not kept (" + why + "): the next start asks OpenGL again");
       target_.reset();
       software_ = true;
+    } else if (!verdictFile.empty() && !(chosen && *chosen)) {
+      forgetCpuRenderer(verdictFile);  // a verdict of another display, or of one whose GPU came since
     }
   }
   if (software_) {
@@ -362,13 +378,13 @@ void Window::setIcon(const std::string& pngPath) {
   (void)pngPath;
   return;
 #endif
-  SDL_Surface* icon = IMG_Load(pngPath.c_str());
+  std::string why;
+  const SurfacePtr icon = loadPicture(pngPath, &why);  // PNG, as every picture of the game's
   if (!icon) {
-    core::logInfo("window: no icon from " + pngPath + " (" + IMG_GetError() + ")");
+    core::logInfo("window: no icon from " + pngPath + " (" + why + ")");
     return;
   }
-  SDL_SetWindowIcon(window_.get(), icon);
-  SDL_FreeSurface(icon);
+  SDL_SetWindowIcon(window_.get(), icon.get());
 }
 
 void Window::present(const core::DrawList& list) {

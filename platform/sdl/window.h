@@ -25,7 +25,10 @@ class Window {
   // It opens as large as the display's usable area holds, in the canvas's shape; with a
   // placeFile (window.txt in the data directory), where it was, as large, and fullscreen or not,
   // when the game last closed, and it keeps that there when it closes (platform/sdl/window_place.h).
-  explicit Window(std::string placeFile = {});
+  // With a verdictFile (renderer.txt in the data directory), whether OpenGL here draws on the
+  // CPU is kept there, so that later starts need not start OpenGL to find out
+  // (platform/sdl/gl_verdict.h); devices: where GPU devices are looked for.
+  explicit Window(std::string placeFile = {}, std::string verdictFile = {}, std::string devices = "/dev");
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -61,7 +64,8 @@ class Window {
   const WindowPlace& place() const { return place_; }
   // Drawing with SDL's software renderer on the window's surface, only where a frame changed:
   // where there is no accelerated renderer, where OpenGL itself draws on the CPU (Mesa's
-  // llvmpipe: virtual machines, a display with no GPU), or where SDL_RENDER_DRIVER=software.
+  // llvmpipe: virtual machines, a display with no GPU; known without starting OpenGL where it
+  // can be, platform/sdl/gl_verdict.h), or where SDL_RENDER_DRIVER=software.
   bool softwareRendering() const { return software_; }
 
  private:

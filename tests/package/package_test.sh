@@ -23,7 +23,7 @@ done
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
-for f in usr/games/pitchquiz usr/share/pitchquiz/content/roster.tsv usr/share/pitchquiz/content/players/1000.webp \
+for f in usr/games/pitchquiz usr/libexec/pitchquiz/pitchquiz-make-pack usr/share/pitchquiz/content/roster.tsv usr/share/pitchquiz/content/players/1000.webp \
     usr/share/pitchquiz/content/ui/logo.png usr/share/pitchquiz/content/sounds/music.wav \
     usr/share/pitchquiz/scenes/2-game.json usr/share/applications/org.pitchquiz.game.desktop \
     usr/share/metainfo/org.pitchquiz.game.metainfo.xml usr/share/icons/hicolor/256x256/apps/org.pitchquiz.game.png \
@@ -31,11 +31,13 @@ for f in usr/games/pitchquiz usr/share/pitchquiz/content/roster.tsv usr/share/pi
     usr/share/doc/pitchquiz/copyright usr/share/doc/pitchquiz/changelog.gz; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
-# Neither the source tree nor the build tree is named anywhere in the program.
-for tree in "$src" "$build"; do
-  if strings "$root/usr/games/pitchquiz" | grep -F "$tree" >/dev/null; then
-    fail "usr/games/pitchquiz still names $tree: $(strings "$root/usr/games/pitchquiz" | grep -F "$tree" | head -n 3)"
-  fi
+# Neither the source tree nor the build tree is named anywhere in the programs.
+for program in usr/games/pitchquiz usr/libexec/pitchquiz/pitchquiz-make-pack; do
+  for tree in "$src" "$build"; do
+    if strings "$root/$program" | grep -F "$tree" >/dev/null; then
+      fail "$program still names $tree: $(strings "$root/$program" | grep -F "$tree" | head -n 3)"
+    fi
+  done
 done
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/org.pitchquiz.game.desktop" || fail "the desktop entry is not valid"
@@ -56,6 +58,18 @@ events=$("$root/usr/games/pitchquiz" --export-events --data-dir "$root/data")
 grep -q '^{"schema":1,"install":"[0-9a-f-]\{36\}","version":"[0-9.]*","pack":"[0-9a-f]\{16\}"' <<<"$events" ||
   fail "the export lacks the install, version or pack: $events"
 echo "played from $root: $(grep -c ' event ' <<<"$trace") events, checkpoint saved, shot taken"
+
+# --make-pack, handed by the game to the pack builder in usr/libexec, which finds the game's
+# scenes from there (without them the check would say "not checked").
+mkdir "$root/photos"
+cp "$root/usr/share/pitchquiz/content/players/1.png" "$root/usr/share/pitchquiz/content/players/2.png" "$root/photos/"
+printf 'name\nAli Veli\nBob Smith\n' >"$root/roster.csv"
+made=$("$root/usr/games/pitchquiz" --make-pack "$root/roster.csv" "$root/photos" "$root/pack" 2>&1) && code=0 || code=$?
+[ "$code" = 2 ] || fail "--make-pack of two players ended with $code, not 2 (no pack to play): $made"
+grep -q "make-pack: wrote $root/pack: 2 players" <<<"$made" || fail "--make-pack made no pack: $made"
+[ -f "$root/pack/players/2.png" ] || fail "--make-pack wrote no portrait: $made"
+if grep -q "not checked" <<<"$made"; then fail "the pack builder did not find the game's data: $made"; fi
+echo "made a pack of 2 players from $root with usr/libexec/pitchquiz/pitchquiz-make-pack"
 
 if command -v lintian >/dev/null; then
   cd "$build"

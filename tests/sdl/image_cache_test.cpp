@@ -1,10 +1,12 @@
 // Pictures as textures: kept at the size they are drawn at, and within a budget of pixels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "platform/sdl/image_cache.h"
+#include "platform/sdl/image_prefetch.h"
 #include "platform/sdl/lru_cache.h"
 #include "tests/sdl/sdl_fixtures.h"
 
@@ -131,6 +133,49 @@ TEST_F(ImageCacheTest, TheLruBoundsAreExactWithoutRoundsAndSoftWithinOne) {
   EXPECT_EQ(counted.size(), 2u);
   EXPECT_TRUE(counted.find(1));
   EXPECT_TRUE(counted.find(9));
+}
+
+// The first frame's pictures are decoded ahead, for the size the window was kept at: taken as
+// they are when that is where they are drawn (the file is not read again: here it is gone), made
+// smaller for a smaller place, decoded again for a larger one, never kept smaller than drawn.
+TEST_F(ImageCacheTest, APictureDecodedAheadForItsPlaceIsTakenAsItIs) {
+  const auto item = [](const char* sprite, core::Rect r) {
+    core::DrawItem i;
+    i.kind = core::DrawItem::Kind::image;
+    i.sprite = sprite;
+    i.rect = r;
+    return i;
+  };
+  const core::DrawList look{item("logo", {240, 480, 600, 600}), item("back", {0, 0, 1080, 1920})};
+  const struct {
+    int outputW, outputH;  // the window size the pictures were decoded for (0: whole)
+    int drawW, drawH;      // where the logo is drawn
+    bool fileKept;
+    int w, h;              // the logo's texture
+  } cases[] = {
+      {540, 960, 300, 300, false, 300, 300},  // decoded for this very place
+      {0, 0, 300, 300, false, 300, 300},      // decoded whole, made smaller here
+      {540, 960, 150, 150, false, 150, 150},  // decoded for a larger place
+      {270, 480, 300, 300, true, 300, 300},   // decoded for a smaller place: again from the file
+  };
+  for (const auto& c : cases) {
+    writePng(dir_ / "logo.png", 600, 600, {255, 0, 0, 255}, {0, 0, 255, 255});
+    writePng(dir_ / "back.png", 540, 960, {0, 0, 0, 255}, {0, 0, 0, 255});
+    platform_sdl::prefetchImages(look, &files_, c.outputW, c.outputH);
+    if (!c.fileKept) {  // taking a picture waits for the decoding: the file then goes unread
+      platform_sdl::PixelSize whole;
+      SDL_Surface* back = platform_sdl::takePrefetchedImage(dir_ / "back.png", &whole);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(whole.w, 540);
+      SDL_FreeSurface(back);
+      std::filesystem::remove(dir_ / "logo.png");
+    }
+    platform_sdl::ImageCache cache(renderer_);
+    cache.setOutputSize(540, 960);
+    const Texture t = size(cache.get("logo", &files_, c.drawW, c.drawH));
+    EXPECT_EQ(t.w, c.w) << c.outputW << " " << c.drawW;
+    EXPECT_EQ(t.h, c.h) << c.outputW << " " << c.drawW;
+  }
 }
 
 }  // namespace

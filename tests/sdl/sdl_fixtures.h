@@ -123,12 +123,13 @@ class TraceRecorder {
   std::vector<std::pair<std::string, std::string>> events;
 };
 
-// Sets an environment variable for one test and puts the old value back after it.
+// Sets an environment variable (null: unsets it) for one test and puts the old value back after it.
 class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    ::setenv(name, value, 1);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~ScopedEnv() {
     if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);

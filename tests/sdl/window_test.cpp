@@ -209,8 +209,8 @@ TEST_F(WindowTest, ItsPlaceSizeAndFullscreenAreKeptAcrossLaunches) {
     EXPECT_FALSE(third.fullscreen());
   }
   std::vector<std::string> logs;
-  for (const std::string& line : trace.of("log"))
-    if (line.find("window") != std::string::npos) logs.push_back(line);
+  for (const std::string& line : trace.of("log"))  // the renderer's lines ("SDL: ...") aside
+    if (line.find("window") != std::string::npos && line.rfind("SDL: ", 0) != 0) logs.push_back(line);
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].find(file + " has a width of '99999'"), 0u) << logs[0];
   EXPECT_NE(logs[0].find(file + " has a width of '99999'"), std::string::npos) << logs[0];

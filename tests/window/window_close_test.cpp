@@ -3,7 +3,8 @@
 // server ending) ends the game with exit code 0 and keeps its progress. The server ends when its
 // last client leaves (-terminate), so a display probe that lets go before the window connects
 // fails every launch, not one in twenty. A sound device that cannot open is one line of ours,
-// with none of the sound library's own.
+// with none of the sound library's own. How the window draws is found without starting OpenGL
+// where it can be.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,9 @@
 #include <sstream>
 #include <thread>
 
+#include "core/trace.h"
+#include "platform/sdl/gl_verdict.h"
+#include "platform/sdl/window.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {
@@ -298,6 +302,67 @@ TEST(WindowLog, ASecondCopySaysSoInItsWindow) {
   ASSERT_EQ(first.finish(), 0);
   RunResult after = runGame("--headless --data-dir " + data.str(), "store GAMEOPENCOUNT\n");
   EXPECT_EQ(after.value("GAMEOPENCOUNT"), "2") << "only the first copy's launch was counted";
+}
+
+// Where the machine has no GPU device, the game's window starts no OpenGL at all: neither Mesa's
+// GL libraries nor LLVM are mapped while it shows the splash, and no verdict had to be kept.
+// The window's icon is decoded by the game's own PNG reader: no picture codec is mapped either.
+TEST(WindowRenderer, WithNoGpuDeviceTheWindowStartsNoOpenGl) {
+  if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+  if (platform_sdl::gpuDevicePresent("/dev")) GTEST_SKIP() << "this machine has a GPU device: OpenGL is asked";
+  Xvfb x(false);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  const std::string env = "DISPLAY=" + x.display() + " ";
+  TempDir data, io;
+  const pid_t game = startWindow(x.display(), io / "err.txt", {"--data-dir", data.str(), "--verbose"});
+  ASSERT_EQ(std::system((env + "timeout 20 xdotool search --sync --name 'Pitch Quiz' >" + (io / "wid.txt")).c_str()), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the window is drawn into by now
+  const std::string maps = readFile("/proc/" + std::to_string(game) + "/maps");
+  ASSERT_NE(maps.find("libSDL2"), std::string::npos) << "the game's maps were not read";
+  for (const char* gl : {"libGLX_mesa", "libGL.so", "swrast_dri", "libLLVM", "libgallium"})
+    EXPECT_EQ(maps.find(gl), std::string::npos) << gl << " is mapped";
+  // Nor are the picture codecs, which only a shot written to a file needs.
+  for (const char* codec : {"libSDL2_image", "libtiff", "libwebp", "libjpeg"})
+    EXPECT_EQ(maps.find(codec), std::string::npos) << codec << " is mapped";
+  const std::string wid = readFile(io / "wid.txt").substr(0, readFile(io / "wid.txt").find('\n'));
+  ASSERT_EQ(std::system((env + "xdotool windowclose " + wid).c_str()), 0);
+  EXPECT_EQ(waitFor(game, 30), 0);
+  EXPECT_THAT(readFile(io / "err.txt"), ::testing::HasSubstr("SDL: no GPU device here"));
+  EXPECT_FALSE(std::filesystem::exists(data / "renderer.txt"));
+}
+
+// With a GPU device (one of the test's own), OpenGL is started once on a display where it draws on
+// the CPU (Xvfb's is always Mesa's software rasteriser), found to, and the verdict is kept: the
+// next window draws on its surface without starting it.
+TEST(WindowRenderer, AFoundCpuRasteriserIsKeptForTheNextStart) {
+  if (!have("Xvfb")) GTEST_SKIP() << "needs Xvfb";
+  Xvfb x(false);
+  ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+  TempDir data, devices;
+  std::filesystem::create_directories(devices.path() / "dri");
+  std::ofstream(devices / "dri/renderD128") << "";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  unsetenv("SDL_RENDER_DRIVER");
+  const auto open = [&] {
+    std::string said;
+    core::setTraceSink([&](std::string_view kind, std::string_view text) {
+      if (kind == "log" && text.starts_with("SDL: ")) said += std::string(text) + "\n";
+    });
+    {
+      platform_sdl::Window window(data / "window.txt", data / "renderer.txt", devices.str());
+      EXPECT_TRUE(window.softwareRendering()) << said;
+    }
+    core::setTraceSink({});
+    return said;
+  };
+  const std::string first = open();
+  EXPECT_THAT(first, ::testing::HasSubstr("SDL: OpenGL draws on the CPU here ("));
+  EXPECT_THAT(readFile(data / "renderer.txt"), ::testing::HasSubstr("\nrenderer "));
+  const std::string second = open();
+  EXPECT_THAT(second, ::testing::HasSubstr("at an earlier start ("));
+  EXPECT_THAT(second, ::testing::HasSubstr("OpenGL not started"));
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
