@@ -1,11 +1,8 @@
 #include "platform/sdl/picture_file.h"
 
-#include <SDL_image.h>
-
-#include <mutex>
-
 #include "core/content_file.h"
 #include "platform/sdl/downscale.h"
+#include "platform/sdl/image_library.h"
 #include "platform/sdl/png_rows.h"
 
 namespace platform_sdl {
@@ -31,17 +28,20 @@ std::optional<core::PictureSize> boundedSize(std::string_view bytes, std::string
 }
 
 // A JPEG or a WebP, whose header said `size`, decoded by SDL_image as ARGB8888 and averaged down
-// to width x height. The decoders are loaded once, before any thread may decode.
+// to width x height.
 SurfacePtr decodeJpegOrWebp(std::string_view bytes, core::PictureSize size, int width, int height, std::string* why) {
   const bool jpeg = core::pictureFormat(bytes) == "JPEG";
-  static std::once_flag loaded;
-  std::call_once(loaded, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_WEBP); });
+  const ImageLibrary& lib = imageLibrary();
+  if (!lib.why.empty()) {
+    if (why) *why = "cannot be decoded here: " + lib.why;
+    return SurfacePtr();
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   // Each format's own loader: the generic one would link every format SDL_image knows into a page.
-  SurfacePtr decoded(rw ? (jpeg ? IMG_LoadJPG_RW(rw) : IMG_LoadWEBP_RW(rw)) : nullptr);
+  SurfacePtr decoded(rw ? (jpeg ? lib.loadJpg(rw) : lib.loadWebp(rw)) : nullptr);
   if (rw) SDL_RWclose(rw);
   if (!decoded) {
-    if (why) *why = std::string("does not decode: ") + IMG_GetError();
+    if (why) *why = std::string("does not decode: ") + SDL_GetError();
     return SurfacePtr();
   }
   if (decoded->w != static_cast<int>(size.width) || decoded->h != static_cast<int>(size.height)) {

@@ -1,8 +1,6 @@
 #pragma once
 // Pictures written to files (the headless `shot` command, the page's launch picture) through
-// SDL2_image. A start draws nothing to a file, so the library is loaded on the desktop only when
-// a picture is first written: linked, it brought the JPEG, TIFF and WebP decoders and their
-// compressors (seven libraries) into every start for nothing. The page links it.
+// SDL2_image (platform/sdl/image_library.h).
 #include <SDL_surface.h>
 
 #include <string>

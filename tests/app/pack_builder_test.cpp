@@ -39,8 +39,8 @@ std::set<std::string> loadedLibraries(const std::string& command) {
 void twoPhotos(const TempDir& work) {
   fs::create_directories(work.path() / "photos");
   for (const char* id : {"1", "2"})
-    fs::copy_file(fs::path(PQ_CONTENT_DIR) / "players" / (std::string(id) + ".png"),
-                  work.path() / "photos" / (std::string(id) + ".png"));
+    fs::copy_file(fs::path(PQ_CONTENT_DIR) / "players" / (std::string(id) + ".webp"),
+                  work.path() / "photos" / (std::string(id) + ".webp"));
   std::ofstream(work / "roster.csv") << "name\nAli Veli\nBob Smith\n";
 }
 

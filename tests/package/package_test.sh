@@ -62,7 +62,7 @@ echo "played from $root: $(grep -c ' event ' <<<"$trace") events, checkpoint sav
 # --make-pack, handed by the game to the pack builder in usr/libexec, which finds the game's
 # scenes from there (without them the check would say "not checked").
 mkdir "$root/photos"
-cp "$root/usr/share/pitchquiz/content/players/1.png" "$root/usr/share/pitchquiz/content/players/2.png" "$root/photos/"
+cp "$root/usr/share/pitchquiz/content/players/1.webp" "$root/usr/share/pitchquiz/content/players/2.webp" "$root/photos/"
 printf 'name\nAli Veli\nBob Smith\n' >"$root/roster.csv"
 made=$("$root/usr/games/pitchquiz" --make-pack "$root/roster.csv" "$root/photos" "$root/pack" 2>&1) && code=0 || code=$?
 [ "$code" = 2 ] || fail "--make-pack of two players ended with $code, not 2 (no pack to play): $made"
