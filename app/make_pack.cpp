@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/content_check.h"
+#include "app/decode_budget.h"
 #include "core/content_file.h"
 #include "platform/images/portrait_maker.h"
 #include "progress/roster_import.h"
@@ -120,45 +121,6 @@ void removeStalePortraits(const fs::path& players, int last) {
   }
   for (const fs::path& p : stale) fs::remove(p, ec);
 }
-
-// How much may decode at once: photos are made on every core, but one whose decoder holds much
-// (a PNG is decoded at its full width) waits until what is in flight leaves it room. One larger
-// than the whole budget runs alone.
-class DecodeBudget {
- public:
-  explicit DecodeBudget(std::uint64_t limit) : limit_(limit) {}
-  class Held {
-   public:
-    Held(DecodeBudget& budget, std::uint64_t cost) : budget_(budget), cost_(std::min(cost, budget.limit_)) {
-      std::unique_lock<std::mutex> hold(budget_.lock_);
-      budget_.roomMade_.wait(hold, [&] { return budget_.used_ == 0 || budget_.used_ + cost_ <= budget_.limit_; });
-      budget_.used_ += cost_;
-    }
-    ~Held() {
-      {
-        std::lock_guard<std::mutex> hold(budget_.lock_);
-        budget_.used_ -= cost_;
-      }
-      budget_.roomMade_.notify_all();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-   private:
-    DecodeBudget& budget_;
-    std::uint64_t cost_;
-  };
-
- private:
-  std::uint64_t limit_, used_ = 0;
-  std::mutex lock_;
-  std::condition_variable roomMade_;
-};
-
-// The bytes decodes may hold at once, as platform_images::decodeCost bounds them: two RGBA PNGs
-// 14000 pixels wide (about 600 MB measured), however many cores there are; an RGB PNG of
-// 5000x6000 costs a thirtieth of it, a camera's JPEG shrunk as it loads a two-hundredth.
-constexpr std::uint64_t kDecodeBudget = std::uint64_t{1} << 30;
 
 struct Job {
   std::size_t entry;  // index into the import's entries

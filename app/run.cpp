@@ -273,7 +273,7 @@ bool prepareProcess() {
 }
 
 int run(int argc, char** argv) {
-  const bool closedOutput = prepareProcess();
+  [[maybe_unused]] const bool closedOutput = prepareProcess();  // a page has no standard output to lose
   Options options;
 #if defined(__EMSCRIPTEN__)
   // A page has no command line: its one argument is where the browser's storage is (pre.js). The

@@ -67,7 +67,7 @@ VipsImage* photo(int w, int h, unsigned seed, double grain, double sigma = 60.0)
 int main(int argc, char** argv) {
   if (VIPS_INIT(argv[0])) die("start");
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: bench_photos mixed|big DIR N [FIRST]\n");
+    std::fprintf(stderr, "usage: bench_photos mixed|big|wide DIR N [FIRST]\n");
     return 64;
   }
   const std::string mode = argv[1];
@@ -81,6 +81,16 @@ int main(int argc, char** argv) {
   const int orientations[] = {1, 6, 8, 3};
   const int first = argc == 5 ? std::atoi(argv[4]) : 1;
   for (int id = first; id <= n; ++id) {
+    if (mode == "wide") {
+      // A PNG decoded at its full width, RGBA: the kind that held 4.1 GB fifteen at once. Black
+      // compresses to a few KiB.
+      Unref black, bytes;
+      if (vips_black(&black.image, 14000, 3000, "bands", 4, nullptr) || vips_cast_uchar(black.image, &bytes.image, nullptr))
+        die("wide");
+      const std::string file = (dir / (std::to_string(id) + ".png")).string();
+      if (vips_pngsave(bytes.image, file.c_str(), "compression", 9, nullptr)) die(file);
+      continue;
+    }
     if (mode == "big") {
       Unref p;
       p.image = photo(4096, 4096, static_cast<unsigned>(id), 0, 45.0);

@@ -7,6 +7,8 @@
 #    EXIF, scale to cover 468x585, crop the centre, write a PNG) run by xargs -P $(nproc): the
 #    median of RUNS runs each (default 3), and the builder's pack checked.
 # 3. --check-content on 1000 pictures of 4096x4096 (each under 8 MiB) and on the demo pack.
+# 4. The builder's peak memory on 1 and on 8 RGBA PNGs of 14000x3000 (decoded at full width): what
+#    it decodes at once is bounded (two of these), not the number of cores or photos.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -96,3 +98,15 @@ done
 summary() { grep -E '^pitchquiz: content: .* (is good|can be used|cannot be used)' "$1"; }
 echo "check 1000 x 4096x4096: median $(printf '%s\n' "${check_times[@]}" | median) s of ${check_times[*]}: $(summary "$work/big.out")"
 echo "check demo pack: median $(printf '%s\n' "${demo_times[@]}" | median) s of ${demo_times[*]}: $(summary "$work/demo.out")"
+
+# 4. Peak memory on photos that declare many pixels.
+mkdir -p "$work/wide1" "$work/wide8"
+"$gen" wide "$work/wide1" 1
+"$gen" wide "$work/wide8" 8
+echo "1,Player B" >"$work/wide1.csv"
+names=(Ada Bea Cem Dag Eda Fil Gul Hal)
+for id in 1 2 3 4 5 6 7 8; do echo "$id,Player ${names[id - 1]}"; done >"$work/wide8.csv"
+peak() { /usr/bin/time -f %M "$bin" --make-pack "$1" "$2" "$3" 2>&1 >/dev/null | tail -1; }
+one=$(peak "$work/wide1.csv" "$work/wide1" "$work/wpack1")
+eight=$(peak "$work/wide8.csv" "$work/wide8" "$work/wpack8")
+echo "peak memory, RGBA PNGs of 14000x3000: one ${one} KiB, eight ${eight} KiB ($(echo "scale=2; $eight / $one" | bc)x one; $jobs cores)"

@@ -4,16 +4,19 @@
 #include <SDL_image.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vips/vips.h>
 
 #include <fstream>
+#include <chrono>
+#include <thread>
+#include <atomic>
 
 #include <nlohmann/json.hpp>
 
+#include "app/decode_budget.h"
 #include "build_settings.h"
+#include "platform/images/portrait_maker.h"
 #include "progress/roster_pack.h"
 #include "tests/app/headless_run.h"
 
@@ -331,51 +334,66 @@ TEST_F(MakePack, ADamagedPhotoOrACutNameIsLeftOutOnItsLine) {
   EXPECT_THAT(doc["leftOut"][1]["why"].get<std::string>(), HasSubstr("carriage return"));
 }
 
-// The peak memory of the child `command` runs in (sh -c), in KiB.
-long peakKib(const std::string& command) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+// What a decode may hold, from the photo's header alone: a PNG is decoded at its full width, a
+// JPEG shrinks by up to 8 as it loads, a WebP to the portrait's size; an alpha band makes floats.
+TEST(DecodeBudget, ThePhotosThatHoldMuchDecodeAFewAtOnceAndTheRestOnEveryCore) {
+  auto header = [](const char* format, int w, int h, int bands, bool alpha) {
+    platform_images::Portrait p;
+    p.format = format;
+    p.photoWidth = w;
+    p.photoHeight = h;
+    p.bands = bands;
+    p.alpha = alpha;
+    return p;
+  };
+  struct Case {
+    const char* what;
+    platform_images::Portrait photo;
+    std::uint64_t atOnceAtLeast, atOnceAtMost;  // how many fit the budget together
+  } cases[] = {
+      {"an RGBA PNG 14000 wide (15 of them took 4.1 GB)", header("PNG", 14000, 14000, 4, true), 1, 2},
+      {"an RGBA PNG 14000x3000", header("PNG", 14000, 3000, 4, true), 1, 2},
+      {"an RGB PNG of 5000x6000", header("PNG", 5000, 6000, 3, false), 16, 64},
+      {"a camera's JPEG, shrunk as it loads", header("JPEG", 6000, 4000, 3, false), 64, 100000},
+      {"a large WebP, shrunk to the portrait", header("WebP", 8000, 8000, 4, true), 64, 100000},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t cost = platform_images::decodeCost(c.photo, 468, 585);
+    ASSERT_GT(cost, 0u) << c.what;
+    const std::uint64_t atOnce = app::kDecodeBudget / cost;
+    EXPECT_GE(atOnce, c.atOnceAtLeast) << c.what << ": " << cost << " bytes";
+    EXPECT_LE(atOnce, c.atOnceAtMost) << c.what << ": " << cost << " bytes";
   }
-  int status = 0;
-  rusage used{};
-  ::wait4(pid, &status, 0, &used);
-  return WIFEXITED(status) && WEXITSTATUS(status) != 127 ? used.ru_maxrss : -1;
 }
 
-// Photos whose headers declare many pixels are decoded a few at once, whatever the number of
-// cores: fifteen small PNGs declaring 14000x14000 took 4.1 GB together, a dozen times one alone.
-TEST_F(MakePack, PhotosThatDeclareManyPixelsDecodeAFewAtOnce) {
-  TempDir work;
-  const fs::path many = work / "many", one = work / "one";
-  fs::create_directories(many);
-  fs::create_directories(one);
-  {
-    // RGBA, 14000 pixels wide: a PNG is decoded at its full width. Black compresses to a few KiB.
-    VipsImage *black = nullptr, *bytes = nullptr;
-    ASSERT_EQ(vips_black(&black, 14000, 3000, "bands", 4, nullptr), 0);
-    ASSERT_EQ(vips_cast_uchar(black, &bytes, nullptr), 0);
-    ASSERT_EQ(vips_pngsave(bytes, (one / "1.png").c_str(), "compression", 9, nullptr), 0) << vips_error_buffer();
-    g_object_unref(bytes);
-    g_object_unref(black);
+// However many threads decode, what they hold together stays within the budget, and a decode
+// larger than the whole budget runs alone.
+TEST(DecodeBudget, WhatDecodesAtOnceStaysWithinTheBudget) {
+  for (const std::uint64_t cost : {std::uint64_t{40}, std::uint64_t{150}}) {
+    app::DecodeBudget budget(100);
+    std::atomic<std::uint64_t> held{0}, most{0};
+    std::atomic<int> running{0}, mostRunning{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+      threads.emplace_back([&] {
+        for (int round = 0; round < 5; ++round) {
+          const app::DecodeBudget::Held hold(budget, cost);
+          const std::uint64_t now = held += std::min<std::uint64_t>(cost, 100);
+          const int together = ++running;
+          for (std::uint64_t m = most; now > m && !most.compare_exchange_weak(m, now);) {
+          }
+          for (int m = mostRunning; together > m && !mostRunning.compare_exchange_weak(m, together);) {
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));  // room for the others to try
+          --running;
+          held -= std::min<std::uint64_t>(cost, 100);
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    EXPECT_LE(most.load(), 100u) << "cost " << cost;
+    if (cost > 100) EXPECT_EQ(mostRunning.load(), 1) << "one larger than the budget runs alone";
+    else EXPECT_LE(mostRunning.load(), 2);
   }
-  std::string roster;
-  for (int id = 1; id <= 8; ++id) {
-    fs::copy_file(one / "1.png", many / (std::to_string(id) + ".png"));
-    roster += std::to_string(id) + ",Player " + std::string(1, char('A' + id)) + "\n";
-  }
-  std::ofstream(work / "many.csv") << roster;
-  std::ofstream(work / "one.csv") << "1,Player B\n";
-  const std::string game = std::string("timeout -k 5 300 ") + PQ_BINARY + " --make-pack ";
-  const long alone = peakKib(game + (work / "one.csv") + " " + one.string() + " " + (work / "pack1") + " >/dev/null 2>&1");
-  const long eight = peakKib(game + (work / "many.csv") + " " + many.string() + " " + (work / "pack8") + " >/dev/null 2>&1");
-  ASSERT_GT(alone, 0);
-  ASSERT_GT(eight, 0);
-  const std::string made = readFile(work.path() / "pack8" / "roster.tsv");
-  EXPECT_EQ(std::count(made.begin(), made.end(), '\n'), 8) << "all eight made";
-  // Two at once, at most, of these: a third of eight at once, with room for the noise.
-  EXPECT_LT(eight, 3 * alone) << "one alone: " << alone << " KiB, eight: " << eight << " KiB";
 }
 
 // A folder that is not there is said to be missing itself, not its roster.tsv (which sent the
