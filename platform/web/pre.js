@@ -152,8 +152,9 @@ Module['pitchquizStorage'] = (function () {
 // system in the background, ahead of the question that shows them. Nothing here blocks the page:
 // the game asks how a file stands (want, state) and shows it once it is there; a question whose
 // portrait has not come says so on its card, with a retry, and its answers wait. At most
-// `parallel` fetches run at once and the file wanted now goes first, so a slow line carries the
-// question on screen before the ones to come. A fetch that receives nothing for stallMs is given
+// `parallel` fetches ahead run at once, in the order they were queued; a file wanted now goes
+// first, and starts at once even when those are all busy, so a slow line carries the question on
+// screen beside the ones to come rather than after them. A fetch that receives nothing for stallMs is given
 // up (failed: fetched again when its question asks, or by the card's retry); a file the site does
 // not have (404) is missing, and its picture is left blank as a missing file is on the desktop.
 Module['pitchquizFiles'] = (function () {
@@ -162,8 +163,8 @@ Module['pitchquizFiles'] = (function () {
   // path -> { url, state: 'new' | 'queued' | 'fetching' | 'done' | 'failed' | 'missing', wanted, ... }
   var files = {};
   var queue = [];  // paths waiting for a fetch of their own, the next first
-  var running = 0;
-  var api = { fetched: 0, bytes: 0, waitedFor: [], gaveUp: [], recentMs: [], stallMs: 8000, parallel: 2 };
+  var running = {};  // path -> true while its fetch runs
+  var api = { fetched: 0, bytes: 0, waitedFor: [], recentMs: [], stallMs: 8000, parallel: 2 };
   function exists(path) { try { FS.stat(path); return true; } catch (e) { return false; } }
   function entry(url, path) {
     if (!files[path]) files[path] = { url: url, state: exists(path) ? 'done' : 'new', wanted: false, token: 0 };
@@ -172,14 +173,26 @@ Module['pitchquizFiles'] = (function () {
   function code(f) {
     return f.state === 'done' ? THERE : f.state === 'failed' ? FAILED : f.state === 'missing' ? MISSING : COMING;
   }
+  // First: at the head. Otherwise behind what is queued, but before what only may be needed later
+  // (the advertisements' art), which must not hold up a question's photo on a slow line.
   function enqueue(path, first) {
     var i = queue.indexOf(path);
     if (i >= 0) queue.splice(i, 1);
     files[path].state = 'queued';
-    if (first) queue.unshift(path); else queue.push(path);
+    var at = first ? 0 : queue.length;
+    if (!first && !files[path].later) while (at > 0 && files[queue[at - 1]].later) at--;
+    queue.splice(at, 0, path);
     pump();
   }
-  function pump() { while (running < api.parallel && queue.length) start(queue.shift()); }
+  function pump() {
+    var busy = Object.keys(running), wantedBusy = busy.some(function (p) { return files[p].wanted; });
+    while (queue.length && (busy.length < api.parallel || (files[queue[0]].wanted && !wantedBusy))) {
+      var path = queue.shift();
+      wantedBusy = wantedBusy || files[path].wanted;
+      busy.push(path);
+      start(path);
+    }
+  }
   function store(path, bytes) {
     var dir = path.substring(0, path.lastIndexOf('/'));
     try { FS.mkdirTree(dir); } catch (e) {}
@@ -191,13 +204,13 @@ Module['pitchquizFiles'] = (function () {
     var f = files[path], token = ++f.token, began = performance.now(), timer = null;
     var control = typeof AbortController === 'function' ? new AbortController() : null;
     f.state = 'fetching';
-    running++;
+    running[path] = true;
     // The fetch's one outcome: whatever it says after that (a late answer) counts for nothing.
     function over(outcome, detail) {
       if (token !== f.token) return;
       f.token++;
       clearTimeout(timer);
-      running--;
+      delete running[path];
       if (outcome === 'done') {
         store(path, detail);
         f.state = 'done';
@@ -210,7 +223,6 @@ Module['pitchquizFiles'] = (function () {
         f.state = 'new';
       } else {
         f.state = 'failed';
-        api.gaveUp.push(f.url);
         console.warn('pitchquiz: picture: ' + f.url + ': ' +
           (outcome === 'stalled' ? 'the site sent nothing for ' + api.stallMs / 1000 + ' s' : detail) +
           (f.wanted ? '; its question waits for it' : '; fetched again when its question comes'));
@@ -256,13 +268,12 @@ Module['pitchquizFiles'] = (function () {
   // question comes; after that only a retry asks again.
   api.want = function (url, path) {
     var f = entry(url, path), again = f.state === 'failed' && !f.wanted;
-    f.wanted = true;
     if (f.state === 'done') return THERE;
+    f.wanted = true;
     if (api.waitedFor.indexOf(url) < 0) api.waitedFor.push(url);
     if (f.state === 'new' || f.state === 'queued' || again) enqueue(path, true);
     return code(f);
   };
-  api.state = function (path) { return files[path] ? code(files[path]) : exists(path) ? THERE : COMING; };
   // The card's retry: a failed file is fetched again at once; so is one whose fetch has stood still
   // for a second (one that is receiving goes on).
   api.retry = function (url, path) {
@@ -280,7 +291,12 @@ Module['pitchquizFiles'] = (function () {
   };
   // After the first frame: what no screen needs at the start but some screen may need at once.
   api.later = ['content/ui/house_interstitial_1.png', 'content/ui/house_interstitial_2.png', 'content/ui/house_rewarded.png'];
-  api.fetchLater = function () { api.later.forEach(function (url) { api.prefetch(url, '/' + url); }); };
+  api.fetchLater = function () {
+    api.later.forEach(function (url) {
+      entry(url, '/' + url).later = true;
+      api.prefetch(url, '/' + url);
+    });
+  };
   return api;
 })();
 
