@@ -5,9 +5,13 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 
+#include "app/headless_portraits.h"
 #include "app/script_line.h"
 
+#include "core/platform.h"
 #include "core/reflect.h"
 #include "core/trace.h"
 #include "platform/local/local_ad_network.h"
@@ -50,6 +54,11 @@ SDL_Event keyDown(const std::string& arg) {
 class Driver {
  public:
   explicit Driver(Game& g) : game_(g), clock_(*g.manualClock()) {}
+  ~Driver() {
+    if (held_) core::platform().resources = held_->inner;
+  }
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
 
   void run(const std::string& line) {
     const ScriptCommand command = splitCommand(line);
@@ -68,6 +77,7 @@ class Driver {
     if (cmd == "signin") return signin(rest);
     if (cmd == "lang") return lang(rest);
     if (cmd == "key") return key(rest);
+    if (cmd == "portraits") return portraits(rest);
     throw ScriptError("unknown command '" + cmd + "'");
   }
 
@@ -179,7 +189,25 @@ class Driver {
     if (auto e = input_.translate(keyDown(arg))) game_.handleInput(*e);
   }
 
+  // The game's resources are put behind HeldPortraits at the first use, for the rest of the run.
+  void portraits(const std::string& arg) {
+    if (arg != "withhold" && arg != "release") throw ScriptError("portraits needs 'withhold' or 'release', got '" + arg + "'");
+    if (!held_) {
+      core::Resources* inner = core::platform().resources;
+      if (!inner) throw ScriptError("portraits " + arg + ": the game has no resources");
+      held_.emplace(Held{inner, std::make_unique<HeldPortraits>(*inner)});
+      core::platform().resources = held_->portraits.get();
+    }
+    if (arg == "withhold") held_->portraits->withhold();
+    else held_->portraits->release();
+  }
+
   Game& game_;
+  struct Held {
+    core::Resources* inner;
+    std::unique_ptr<HeldPortraits> portraits;
+  };
+  std::optional<Held> held_;
   platform_sdl::InputMapper input_;
   core::ManualClock& clock_;
   long long frame_ = 0;

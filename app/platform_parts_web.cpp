@@ -4,6 +4,8 @@
 #include <malloc.h>
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -13,6 +15,7 @@
 #include "app/platform_parts.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/web/main_loop.h"
+#include "platform/web/portraits.h"
 #include "platform/web/web_resources.h"
 #include "progress/utility_engine.h"
 #include "quiz/game_engine.h"
@@ -24,9 +27,18 @@ namespace {
 platform_web::WebResources* webResources = nullptr;
 Game* liveGame = nullptr;
 
-// Portraits of the question on screen and the next two, fetched ahead while the player answers
-// (and, on the menu, the question the game will start with).
-constexpr int kAhead = 3;  // from the current question on
+// Portraits of the question on screen and the next ones, queued while the player answers (and,
+// on the menu, from the question the game will start with). On a quick line the current one and
+// the next two; where one portrait takes about as long as a question lasts, two more per such
+// question are kept in hand, so a slow line still has the next photos in before they are asked.
+constexpr int kAhead = 3;        // from the current question on
+constexpr int kMostAhead = 10;
+constexpr double kQuestionMs = 3000;  // a quick player's question: its reveals and a tap
+
+int portraitsAhead() {
+  const double extra = 2 * platform_web::typicalFetchMs() / kQuestionMs;
+  return std::clamp(kAhead + static_cast<int>(std::lround(extra)), kAhead, kMostAhead);
+}
 
 constexpr double kLaterAfterMs = 300;
 
@@ -50,12 +62,15 @@ void prefetchUpcoming() {
   utilityEngine* utility = utilityEngine::Instance();
   if (!webResources || !utility || utility->playerShuffList.empty()) return;
   // The stored checkpoint is the question being asked (or, on the menu, the one to come).
-  const int rank = utilityEngine::getCheckPoint();
-  static int fetchedFrom = -1;
-  if (rank == fetchedFrom) return;
-  fetchedFrom = rank;
+  const int rank = std::max(utilityEngine::getCheckPoint(), 0);
   const int count = static_cast<int>(utility->playerShuffList.size());
-  for (int r = std::max(rank, 0); r < std::min(rank + kAhead, count); ++r) webResources->prefetchPortrait(utility->getPlayer(r).id);
+  const int to = std::min(rank + portraitsAhead(), count);
+  static int queuedFrom = -1, queuedTo = -1;
+  if (rank == queuedFrom && to == queuedTo) return;
+  queuedFrom = rank;
+  queuedTo = to;
+  // In question order: the page fetches them in the order they are queued.
+  for (int r = rank; r < to; ++r) webResources->prefetchPortrait(utility->getPlayer(r).id);
 }
 
 nlohmann::json rectOf(runtime::GameObject* object) {

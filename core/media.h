@@ -16,11 +16,23 @@ struct Clip {
   bool operator==(const Clip&) const = default;
 };
 
+// Whether a sprite can be loaded now. Pictures on a disk are always ready (there or missing); a
+// backend that fetches them from afar (the browser's site) has one pending while it is on its way
+// and failed once that fetch gave up, until it is asked for again.
+enum class SpriteReadiness { ready, pending, failed };
+
 class Resources {
  public:
   virtual ~Resources() = default;
-  // A missing sprite gives an empty Sprite.
+  // A missing sprite gives an empty Sprite; so does one that is not ready yet.
   virtual Sprite loadSprite(const std::string& name) = 0;
+  // Asking says the sprite is wanted now: a backend that fetches fetches it before the others.
+  virtual SpriteReadiness spriteReadiness(const std::string& name) {
+    (void)name;
+    return SpriteReadiness::ready;
+  }
+  // Fetches a sprite again that did not come (its readiness is pending again until it does).
+  virtual void askAgain(const std::string& name) { (void)name; }
   virtual Clip loadClip(const std::string& name) = 0;
   // The folder of the content pack in use (roster.tsv, players/<id>.png).
   virtual std::string contentDir() const = 0;

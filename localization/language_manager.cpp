@@ -37,6 +37,10 @@ constexpr Row kTexts[] = {
     {"langsystem", "SYSTEM", "SISTEM"},
     {"close", "CLOSE", "KAPAT"},
     {"question", "QUESTION", "SORU"},  // the game over's number, and the menu's place label
+    // The photo card while its photo has not come (a slow or dropped line in the browser).
+    {"photomissing", "THE PHOTO HAS NOT COME. CHECK THE CONNECTION.", "FOTOGRAF GELMEDI. BAGLANTIYI KONTROL EDIN."},
+    {"photoretry", "TRY AGAIN", "TEKRAR DENE"},
+    {"photoasking", "LOADING THE PHOTO...", "FOTOGRAF YUKLENIYOR..."},
 };
 
 }  // namespace

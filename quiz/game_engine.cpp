@@ -87,8 +87,11 @@ void gameEngine::setQuiz() {
   }
   const footballPlayer& player = utility->getPlayer(rank);
   shownPlayerId_ = player.id;
-  // A player without a picture leaves the photo blank; the question goes on.
-  if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(player.id)));
+  // A player without a picture leaves the photo blank; the question goes on. A photo not here yet
+  // leaves it blank too, and the answers wait for it (photoCame).
+  const std::string photo = std::to_string(player.id);
+  waitsForPhoto = !photoReady(photo);
+  if (imageQuiz) imageQuiz->setSprite(waitsForPhoto ? core::Sprite{} : core::resources().loadSprite(photo));
   currentPlayerName = player.name;
   const std::vector<const footballPlayer*> answers = utility->getAnswers(player);
   for (int i = 0; i < kAnswerCount; ++i) {
@@ -99,8 +102,55 @@ void gameEngine::setQuiz() {
   }
   frameLook(looks::frame::normal);
   countHint = kHintsPerQuestion;
+  canAnswer = !waitsForPhoto;
+  photoAskedAt_ = core::clock().now();
+  showPhotoNotice(waitsForPhoto ? PhotoNotice::missing : PhotoNotice::none);
+  shownAt_ = core::clock().now();
+}
+
+std::string gameEngine::photoName() const {
+  utilityEngine* utility = utilityEngine::Instance();
+  if (!utility || utility->playerShuffList.empty()) return {};
+  return std::to_string(utility->getPlayer(rank).id);
+}
+
+bool gameEngine::photoReady(const std::string& photo) const {
+  return core::resources().spriteReadiness(photo) == core::SpriteReadiness::ready;
+}
+
+void gameEngine::showPhotoNotice(PhotoNotice notice) {
+  photoNotice_ = notice;
+  if (photoNotice) photoNotice->setActive(notice != PhotoNotice::none);
+  if (photoMissing) photoMissing->setActive(notice == PhotoNotice::missing);
+  if (photoAsking) photoAsking->setActive(notice == PhotoNotice::asking);
+}
+
+// The photo is here: the question goes on as if it had come with its reveal. The time to answer
+// counts from now.
+void gameEngine::photoCame() {
+  waitsForPhoto = false;
+  if (imageQuiz) imageQuiz->setSprite(core::resources().loadSprite(std::to_string(shownPlayerId_)));
+  showPhotoNotice(PhotoNotice::none);
   canAnswer = true;
   shownAt_ = core::clock().now();
+  updateHint();
+  focusFirstAnswer();
+}
+
+void gameEngine::actionRetryPhoto() {
+  playClickSound();
+  if (paused || !waitsForPhoto) return;
+  core::resources().askAgain(std::to_string(shownPlayerId_));
+  photoAskedAt_ = core::clock().now();
+  showPhotoNotice(PhotoNotice::asking);
+}
+
+void gameEngine::focusFirstAnswer() {
+  for (core::Button* b : buttons)
+    if (b && b->owner().isShown()) {
+      core::scenes().moveFocus(&b->owner());
+      break;
+    }
 }
 
 void gameEngine::updateHint() {
@@ -268,6 +318,10 @@ core::ClassInfo gameEngine::describe() {
       .field("buttonContinue", &gameEngine::buttonContinue)
       .field("buttonHint", &gameEngine::buttonHint)
       .widget("textHint", &gameEngine::textHint)
+      .field("photoNotice", &gameEngine::photoNotice)
+      .field("photoMissing", &gameEngine::photoMissing)
+      .field("photoAsking", &gameEngine::photoAsking)
+      .field("buttonPhotoRetry", &gameEngine::buttonPhotoRetry)
       .state("countHint", &gameEngine::countHint)
       .state("paused", &gameEngine::paused)
       .state("canAnswer", &gameEngine::canAnswer)
@@ -275,6 +329,7 @@ core::ClassInfo gameEngine::describe() {
       .state("maxQuizCount", &gameEngine::maxQuizCount)
       .state("currentPlayerName", &gameEngine::currentPlayerName)
       .state("answeri", &gameEngine::answeri)
+      .state("waitsForPhoto", &gameEngine::waitsForPhoto)
       .op("actionAnswer", &gameEngine::actionAnswer)
       .op("actionHint", &gameEngine::actionHint)
       .op("actionGameNext", &gameEngine::actionGameNext)
@@ -286,6 +341,7 @@ core::ClassInfo gameEngine::describe() {
       .op("actionHome", &gameEngine::actionHome)
       .op("actionHomeGameOver", &gameEngine::actionHomeGameOver)
       .op("actionRate", &gameEngine::actionRate)
+      .op("actionRetryPhoto", &gameEngine::actionRetryPhoto)
       .op("setCPoint", &gameEngine::setCPoint)
       .op("hideLoadingPanel", &gameEngine::hideLoadingPanel);
 }

@@ -36,6 +36,12 @@ class gameEngine : public core::Component {
   core::Object* buttonContinue = nullptr;     // read by no operation: the scene's own
   core::Object* buttonHint = nullptr;
   core::Text* textHint = nullptr;
+  // The photo card while its photo has not come: the notice over the card (and over the answers,
+  // which wait), what it says before a retry (with the retry button) and after one.
+  core::Object* photoNotice = nullptr;
+  core::Object* photoMissing = nullptr;
+  core::Object* photoAsking = nullptr;
+  core::Object* buttonPhotoRetry = nullptr;
 
   void onCreate() override;
   void onStart() override;
@@ -57,6 +63,8 @@ class gameEngine : public core::Component {
   void actionHome();
   void actionHomeGameOver();
   void actionRate();
+  // The photo card's retry: asks again for the photo that has not come.
+  void actionRetryPhoto();
 
   // The right answer of the question on screen (the driver's `answer right` reads it).
   const std::string& rightName() const { return currentPlayerName; }
@@ -86,6 +94,22 @@ class gameEngine : public core::Component {
   void frameLook(int k);
   bool buttonShown(int b) const;
   void showButton(int b, bool shown);
+
+  // The question's photo. A photo fetched from afar may not be here when its question is
+  // revealed: the reveal holds the question back for kPhotoPatience, then shows it with the card
+  // saying the photo has not come and the answers waiting (no answer, no hint) until it is shown.
+  // The wait costs the player nothing: nothing is stored, no timer runs.
+  static constexpr double kPhotoPatience = 3.0;
+  static constexpr double kPhotoLook = 0.1;  // how often the wait looks whether it came
+  enum class PhotoNotice { none, missing, asking };
+  std::string photoName() const;  // the sprite of the photo of the question at rank; "" with no order
+  bool photoReady(const std::string& photo) const;
+  void showPhotoNotice(PhotoNotice notice);
+  void photoCame();
+  void focusFirstAnswer();
+  bool waitsForPhoto = false;  // the question is on screen, its photo not yet
+  PhotoNotice photoNotice_ = PhotoNotice::none;
+  core::Micros photoAskedAt_ = 0;
 
   // Sound shortcuts.
   void playClickSound();

@@ -23,18 +23,40 @@ constexpr int kFirstInterstitialRank = 50;
 core::Sequence gameEngine::quizAnimation() {
   if (buttonNext) buttonNext->setActive(false);
   if (quizPanel) quizPanel->setActive(false);
+  waitsForPhoto = false;  // a reveal before this one that still waits for its photo stops waiting
   co_await core::wait(0.6);
   playQuizSound();
   co_await core::wait(0.4);
+  // A photo fetched ahead is here, and the question shows at once. One still on its way holds the
+  // question back for a moment; after that the question shows without it, the card saying so.
+  const std::string photo = photoName();
+  const core::Micros revealAt = core::clock().now();
+  while (!photo.empty() && core::resources().spriteReadiness(photo) == core::SpriteReadiness::pending &&
+         core::clock().now() - revealAt < core::secondsToMicros(kPhotoPatience))
+    co_await core::wait(kPhotoLook);
   if (quizPanel) quizPanel->setActive(true);
   setQuiz();
   updateHint();
-  // A player on the keys answers next: the ring goes to the first answer.
-  for (core::Button* b : buttons)
-    if (b && b->owner().isShown()) {
-      core::scenes().moveFocus(&b->owner());
+  // A player on the keys answers next (the ring goes to the first answer), or asks again.
+  if (waitsForPhoto) core::scenes().moveFocus(buttonPhotoRetry);
+  else focusFirstAnswer();
+  // The answers wait for the photo. After a retry the card says it is asking, until the photo
+  // comes or the ask, too, has had its moment.
+  while (waitsForPhoto) {
+    co_await core::wait(kPhotoLook);
+    if (!waitsForPhoto) break;  // another reveal took over
+    const core::SpriteReadiness now = core::resources().spriteReadiness(photo);
+    if (now == core::SpriteReadiness::ready) {
+      photoCame();
       break;
     }
+    if (photoNotice_ == PhotoNotice::asking &&
+        (now == core::SpriteReadiness::failed ||
+         core::clock().now() - photoAskedAt_ >= core::secondsToMicros(kPhotoPatience))) {
+      showPhotoNotice(PhotoNotice::missing);
+      core::scenes().moveFocus(buttonPhotoRetry);
+    }
+  }
 }
 
 core::Sequence gameEngine::answerAnimation() {

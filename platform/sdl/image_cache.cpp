@@ -86,6 +86,7 @@ SDL_Texture* ImageCache::get(const std::string& sprite, const MediaFiles* files,
   if (kept && (!kept->reduced || (drawWidth <= kept->fitWidth && drawHeight <= kept->fitHeight)))
     return kept->texture.get();
   if (!kept && missing_.count(sprite)) return nullptr;
+  if (!kept && files && files->spriteFileComing(sprite)) return nullptr;  // drawn once it is here
   if (kept) {  // drawn larger than it was kept: load it for the larger of both places
     drawWidth = std::max(drawWidth, kept->fitWidth);
     drawHeight = std::max(drawHeight, kept->fitHeight);

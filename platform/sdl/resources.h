@@ -14,6 +14,12 @@ class MediaFiles {
   virtual ~MediaFiles() = default;
   virtual std::string spriteFile(const std::string& name) const = 0;
   virtual std::string clipFile(const std::string& name) const = 0;
+  // Whether the sprite's file is still on its way (fetched from a site): the renderer then draws
+  // nothing for it yet and looks again later, instead of taking it for missing.
+  virtual bool spriteFileComing(const std::string& name) const {
+    (void)name;
+    return false;
+  }
 };
 
 class SdlResources final : public core::Resources, public MediaFiles {
@@ -26,6 +32,8 @@ class SdlResources final : public core::Resources, public MediaFiles {
   // once in the log unless the file is simply missing). Answers are remembered.
   core::Sprite loadSprite(const std::string& name) override;
   core::Clip loadClip(const std::string& name) override;
+  // A file on the disk is there or missing: every sprite is ready at once.
+  core::SpriteReadiness spriteReadiness(const std::string&) override { return core::SpriteReadiness::ready; }
   std::string contentDir() const override { return packDir_; }
 
   // <pack>/players/<name>.webp, .jpg or .png for a decimal name, <game content>/ui/<name>.webp,

@@ -30,6 +30,7 @@ struct gameEngineTestAccess {
   static int countHint(const gameEngine& g) { return g.countHint; }
   static void setCPoint(gameEngine& g) { g.setCPoint(); }
   static void setRank(gameEngine& g, int r) { g.rank = r; }
+  static double photoPatience() { return gameEngine::kPhotoPatience; }
 };
 
 namespace quiz_test {

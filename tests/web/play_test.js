@@ -4,7 +4,7 @@
 // right (a tap) and wrong (a click), a hint paid by the rewarded
 // advertisement, the game over and its continue, then a reload that finds the progress, the
 // storage's moments, a damaged store, a second tab, a broken scene, a site gone wrong and a
-// portrait that never comes. Clicks,
+// portrait the site withholds. Clicks,
 // taps and keys are real input events on the page; the page's probe (pitchquiz_probe) only says
 // where a button is, which answer is right, and plays the viewer of the advertisement.
 //   node tests/web/play_test.js [SITE_DIR] [OUT_DIR]
@@ -772,31 +772,61 @@ async function main() {
       await file.close();
     }
 
-    // 11. A portrait the site never sends: its question waits for it only as long as the page's
-    // patience (shortened here), then plays with the picture left blank, and says so. (In a
-    // browser that gives the page no IndexedDB: the game plays, and says its progress is not kept.)
-    step = 'a portrait that never comes';
-    {
-      const f = await faulty([{ path: /\/players\/\d+\.webp$/, fault: 'stall' }],
-        () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); });
+    // 11. A portrait the site withholds: the question shows without it, its photo card says so (in
+    // the player's language) with a retry, and its answers take no tap. Once the site sends it
+    // again, the retry (a real tap) brings the photo and the answers take taps again. (The English
+    // run is in a browser that gives the page no IndexedDB: the game plays, and says its progress
+    // is not kept.)
+    step = 'a portrait withheld';
+    const withheldRuns = [
+      { lang: 'English', says: /^THE PHOTO HAS NOT COME/, shotName: 'portrait-withheld.png',
+        prepare: () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); } },
+      { lang: 'Turkish', says: /^FOTOGRAF GELMEDI/, shotName: 'portrait-withheld-turkish.png',
+        prepare: () => { Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] }); } },
+    ];
+    for (const run of withheldRuns) {
+      const faults = [{ path: /\/players\/\d+\.webp$/, fault: 'stall' }];
+      const f = await faulty(faults, run.prepare);
       const q = f.p;
-      await waitFor('the menu', async () => { try { return (await q.evaluate(() => window.Module.pitchquizProbe('scene'))).scene === 1; } catch (e) { return false; } }, 30000);
-      if (!f.said.some((l) => /^pitchquiz: store: this browser gives the page no storage/.test(l))) fail('without IndexedDB the page did not say its progress is not kept');
-      await q.evaluate(() => { window.Module.pitchquizFiles.stallMs = 1000; });
+      const qProbe = (cmd) => q.evaluate((c) => window.Module.pitchquizProbe(c), cmd);
+      const qObject = async (name) => (await qProbe('dump')).objects.find((o) => o.name === name) || {};
+      const qTap = async (r) => {
+        const box = await q.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+        await q.touchscreen.tap(box.x + ((r.x + r.w / 2) * box.w) / canvasW, box.y + ((r.y + r.h / 2) * box.h) / canvasH);
+      };
+      await waitFor('the menu', async () => { try { return (await qProbe('scene')).scene === 1; } catch (e) { return false; } }, 30000);
+      if (run.lang === 'English' && !f.said.some((l) => /^pitchquiz: store: this browser gives the page no storage/.test(l)))
+        fail('without IndexedDB the page did not say its progress is not kept');
       await q.keyboard.press('Enter');
-      // (A page held by its wait answers nothing: each look gives up after a moment.)
-      const answer = await waitFor('the question to play without its picture', () => Promise.race([q.evaluate(() => {
-        const r = window.Module.pitchquizProbe('answer right');
+      const retry = await waitFor(`the photo card to say, in ${run.lang}, that the photo has not come`, async () => {
+        const r = await qProbe('button ButtonPhotoRetry');
         return r.error ? null : r;
-      }), sleep(2000).then(() => null)]), 15000);
-      if (!f.said.some((l) => /^pitchquiz: picture: content\/players\/\d+\.webp: the site sent nothing for 1 s; the picture is left blank$/.test(l)))
-        fail(`the page did not say which picture it gave up on (${f.said.filter((l) => /pitchquiz/.test(l)).join(' | ')})`);
-      await sleep(1200);  // the question's entrance
-      const box = await q.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
-      await q.touchscreen.tap(box.x + ((answer.x + answer.w / 2) * box.w) / canvasW, box.y + ((answer.y + answer.h / 2) * box.h) / canvasH);
-      await waitFor('the right verdict without the picture', () => q.evaluate(() => JSON.stringify(window.Module.pitchquizProbe('dump')).includes('"sprite":"frame_correct"')), 15000);
-      await q.screenshot({ path: path.join(out, 'portrait-never-came.png') });
-      console.log('  shot portrait-never-came.png');
+      }, 20000);
+      const said = (await qObject('TextPhotoMissing')).text || '';
+      if (!run.says.test(said)) fail(`the card says "${said}" in ${run.lang}`);
+      if ((await qObject('QuizPhoto')).sprite) fail('the card shows a photo that never came');
+      await sleep(300);
+      await q.screenshot({ path: path.join(out, run.shotName) });
+      console.log(`  shot ${run.shotName}`);
+      // The answers wait: a tap on the right name and the key 1 are taken by nothing.
+      const rightRect = await qProbe('answer right');
+      if (rightRect.error) fail(`the waiting question shows no answers (${rightRect.error})`);
+      await qTap(rightRect);
+      await q.keyboard.press('1');
+      await sleep(1800);  // past the moment a verdict would show
+      const dump = JSON.stringify(await qProbe('dump'));
+      if (/"sprite":"frame_(correct|wrong)"/.test(dump)) fail('an answer was judged while its photo had not come');
+      const checkpoint = await qProbe('store GAMECHECKPOINT');
+      if (!checkpoint.absent) fail(`the wait stored a checkpoint (${JSON.stringify(checkpoint)})`);
+      // The site sends portraits again; the retry brings the photo, and the answers take taps.
+      faults.length = 0;
+      await qTap(retry);
+      const photo = await waitFor('the photo after the retry', async () => (await qObject('QuizPhoto')).sprite, 15000);
+      if ((await qObject('PhotoNotice')).shown) fail('the card still says the photo has not come');
+      await sleep(200);
+      await qTap(await qProbe('answer right'));
+      await waitFor('the right verdict once the photo came', () => q.evaluate(() => JSON.stringify(window.Module.pitchquizProbe('dump')).includes('"sprite":"frame_correct"')), 10000);
+      console.log(`  ${run.lang}: the withheld photo ${photo} came with the retry and the answer counted`);
       await f.done();
     }
 
