@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/trace.h"
-#include "platform/local/draw_items.h"
+#include "platform/local/ad_overlays.h"
 #include "platform/local/worker.h"
 
 namespace platform_local {
@@ -43,8 +43,7 @@ const char* eventName(Event e) {
   return "?";
 }
 
-// The house art of each format.
-constexpr const char* kBannerSprite = "house_banner";
+// The house art of the full-screen formats (the banner's: platform/local/ad_overlays.cpp).
 constexpr const char* kInterstitialSprites[] = {"house_interstitial_1", "house_interstitial_2"};
 constexpr const char* kRewardedSprite = "house_rewarded";
 
@@ -52,16 +51,6 @@ constexpr const char* kRewardedSprite = "house_rewarded";
 constexpr int kBannerHeightPerWidth108 = 17;
 constexpr int kMinBannerHeight = 50;
 constexpr int kMaxBannerHeight = 256;
-
-constexpr core::Color kShade{0, 0, 0, 255};
-constexpr core::Color kBannerBack{24, 24, 24, 255};
-constexpr core::Color kButtonBack{255, 255, 255, 230};
-constexpr core::Color kButtonDim{255, 255, 255, 110};
-constexpr core::Color kInk{20, 20, 20, 255};
-constexpr core::Color kWhite{255, 255, 255, 255};
-constexpr core::Color kGold{255, 214, 90, 255};
-constexpr core::Color kLabelBack{0, 0, 0, 130};
-constexpr core::Color kCaptionBack{0, 0, 0, 150};
 
 }  // namespace
 
@@ -88,7 +77,7 @@ struct AdState {
   Handler onLoaded, onOpening, onEarned, onClosed;
 };
 
-struct LocalAdNetwork::Impl {
+struct LocalAdNetwork::Impl final : AdOverlaySource {
   Impl(core::Clock& c, core::MainQueue& q, const Settings& s)
       : clock(c), queue(q), settings(s), fill(s.fill), rng(std::random_device{}()) {}
 
@@ -276,76 +265,22 @@ struct LocalAdNetwork::Impl {
       if (auto b = w.lock(); b && !b->released && !b->destroyed && b->shown && b->loaded) fn(*b);
   }
 
-  class BannerOverlay final : public core::Overlay {
-   public:
-    explicit BannerOverlay(Impl& impl) : impl_(impl) {}
-    void draw(core::DrawList& out) override {
-      impl_.forEachVisibleBanner([&](const AdState& b) {
-        const core::Rect r = bannerRect(b);
-        out.push_back(draw::fill(r, kBannerBack));
-        out.push_back(draw::image(r, kBannerSprite));
-      });
-    }
-    bool press(float x, float y) override {
-      bool hit = false;
-      impl_.forEachVisibleBanner([&](const AdState& b) { hit = hit || bannerRect(b).contains(x, y); });
-      return hit;
-    }
+  // What the overlays draw (platform/local/ad_overlays.h).
+  std::vector<core::Rect> visibleBanners() override {
+    std::vector<core::Rect> out;
+    forEachVisibleBanner([&](const AdState& b) { out.push_back(bannerRect(b)); });
+    return out;
+  }
 
-   private:
-    Impl& impl_;
-  };
+  std::optional<AdOnScreen> fullScreen() override {
+    if (!screen) return std::nullopt;
+    const bool rewarded = screen->ad->format == Format::rewarded;
+    return AdOnScreen{screen->sprite, screen->texts, rewarded, screen->earned, rewarded && !screen->earned ? secondsLeft() : 0};
+  }
 
-  class FullScreenOverlay final : public core::Overlay {
-   public:
-    explicit FullScreenOverlay(Impl& impl) : impl_(impl) {}
-    void draw(core::DrawList& out) override {
-      if (!impl_.screen) return;
-      const Impl::OnScreen& s = *impl_.screen;
-      const core::Rect whole{0, 0, core::kCanvasWidth, core::kCanvasHeight};
-      out.push_back(draw::fill(whole, kShade));
-      out.push_back(draw::image(whole, s.sprite));
-      // The "AD" label, as wide as its word.
-      const float labelW = 44 + 22 * static_cast<float>(s.texts.ad.size());
-      const core::Rect label{24, 24, labelW, 64};
-      out.push_back(draw::fill(label, kLabelBack));
-      out.push_back(draw::text(label, kWhite, s.texts.ad, 32));
-      const bool rewarded = s.ad->format == Format::rewarded;
-      const bool closeReady = !rewarded || s.earned;
-      out.push_back(draw::fill(kCloseButton, closeReady ? kButtonBack : kButtonDim));
-      out.push_back(draw::text(kCloseButton, kInk, "X", 76));
-      if (!rewarded) return;
-      // What the reward needs, then that it is in.
-      const core::Rect caption{0, 1790, core::kCanvasWidth, 110};
-      out.push_back(draw::fill(caption, kCaptionBack));
-      core::DrawItem words = draw::text({30, caption.y, caption.w - 60, caption.h}, s.earned ? kGold : kWhite,
-                                        s.earned ? s.texts.rewardEarned : s.texts.watchToEarn, s.earned ? 56 : 44);
-      words.minFontSize = 30;
-      out.push_back(std::move(words));
-      if (!s.earned) {
-        out.push_back(draw::fill(kCountdown, kLabelBack));
-        out.push_back(draw::text(kCountdown, kWhite, std::to_string(impl_.secondsLeft()), 72));
-      }
-    }
-    bool press(float x, float y) override {
-      if (!impl_.screen) return false;
-      if (kCloseButton.contains(x, y)) impl_.close(false);
-      return true;
-    }
-    bool animating() const override { return impl_.screen.has_value(); }
-    // While up it takes every key. Once it may be closed (an interstitial at once, a rewarded one
-    // when it has earned), Enter (its one control, the close button) and Esc close it.
-    bool key(const core::InputEvent& e) override {
-      if (!impl_.screen) return false;
-      using T = core::InputEvent::Type;
-      const bool closeReady = impl_.screen->ad->format != Format::rewarded || impl_.screen->earned;
-      if (closeReady && (e.type == T::keyActivate || e.type == T::keyBack)) impl_.close(false);
-      return true;
-    }
-
-   private:
-    Impl& impl_;
-  };
+  void closeFullScreen() override {
+    if (screen) close(false);
+  }
 
   // --- state -------------------------------------------------------------------------------------
 
