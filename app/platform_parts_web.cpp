@@ -198,7 +198,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_probe(const char* command)
   return answer.c_str();
 }
 
-// The words of a tab that finds the game playing in another tab (platform/web/pre.js), in the
+// The words of a tab that finds the game playing in another tab (platform/web/pre_tab_lock.js), in the
 // language --lang names (lang, "" when not given), else the browser's. Called before main().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_already_running_words(const char* lang) {
   static std::string answer;

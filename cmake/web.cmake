@@ -115,8 +115,12 @@ target_link_options(pitchquiz PRIVATE
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]"
-  --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
-set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
+  --js-library ${web_dir}/library.js
+  # The page's side, in the order it runs: its parts, then the start that uses them.
+  --pre-js ${web_dir}/pre_storage.js --pre-js ${web_dir}/pre_portraits.js --pre-js ${web_dir}/pre_tab_lock.js
+  --pre-js ${web_dir}/pre_sound.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
+set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/pre_storage.js
+  ${web_dir}/pre_portraits.js ${web_dir}/pre_tab_lock.js ${web_dir}/pre_sound.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
 
 # The page's launch picture: the splash as the program's first frame draws it, drawn by the
 # desktop build's renderer, which the page shows while the program downloads and compiles.

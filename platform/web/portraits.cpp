@@ -5,7 +5,7 @@
 namespace platform_web {
 namespace {
 
-// The page's answer: 0 there, 1 coming, 2 failed, 3 missing (pre.js, Module.pitchquizFiles).
+// The page's answer: 0 there, 1 coming, 2 failed, 3 missing (pre_portraits.js, Module.pitchquizFiles).
 SiteFile fromPage(int state) {
   switch (state) {
     case 0: return SiteFile::there;

@@ -1,7 +1,7 @@
 #pragma once
 // Portraits (and the full-screen advertisements' art) are not in the page's first download: each
 // is a plain file of the site (players/<id>.webp), fetched into the page's file system in the background by the
-// page's script (pre.js, Module.pitchquizFiles), ahead of the question that shows it. Nothing
+// page's script (pre_portraits.js, Module.pitchquizFiles), ahead of the question that shows it. Nothing
 // here waits: the game asks how a file stands and shows it once it is there.
 #include <string>
 

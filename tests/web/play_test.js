@@ -887,7 +887,7 @@ async function main() {
       await waitFor('the advertisements\' art kept', () => t1.evaluate(async () => {
         const name = (await caches.keys()).find((k) => k.startsWith('pitchquiz-site-'));
         const kept = (await (await caches.open(name)).keys()).map((r) => r.url);
-        return ['house_interstitial_1', 'house_interstitial_2', 'house_rewarded'].every((n) => kept.some((u) => u.endsWith(`/content/ui/${n}.png`)));
+        return ['house_interstitial_1', 'house_interstitial_2', 'house_rewarded'].every((n) => kept.some((u) => u.endsWith(`/content/ui/${n}.webp`)));
       }), 10000);
       stop(server1);
       await t1.reload();
