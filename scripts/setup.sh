@@ -4,11 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# What the game needs to build and run (./play); cpack's package needs dpkg-dev, which
-# build-essential brings.
+# What the game needs to build, run and be packaged (./play; cpack in build/ makes the Debian
+# package with dpkg-dev, which build-essential brings, and file).
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev
-  libx11-dev fonts-dejavu-core
+  libx11-dev fonts-dejavu-core file
   libvips-dev)  # the pack builder (--make-pack) decodes and scales photos with it
 
 # What only ./test needs (a build of everything): ./play starts the game without them.
