@@ -17,6 +17,7 @@ if (($# == 0)); then
   packages+=(xvfb xdotool)  # the tests that close the game's window from outside
   packages+=(clang libclang-rt-14-dev)  # the sanitizer build and the fuzz targets
   packages+=(emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
+  packages+=(chromium-sandbox)  # Chromium's sandbox for a user who is not root (root runs without)
   # The Debian package: built, checked and its files validated; xprop reads the window's icon.
   packages+=(lintian desktop-file-utils appstream x11-utils)
 fi
