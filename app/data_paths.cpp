@@ -18,16 +18,38 @@ std::vector<std::string> gameDataCandidates(const std::string& exe, int foldersB
 
 void setFoldersBelowPrefix(int folders) { thisProgramsDepth = folders; }
 
+namespace {
+
+// Why `dir` is no folder of the data ("" when it is one).
+std::string notAFolder(const fs::path& dir) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(dir, ec);
+  if (ec) return dir.string() + " (" + ec.message() + ")";
+  if (!fs::is_directory(status)) return dir.string() + " (not a folder)";
+  return "";
+}
+
+}  // namespace
+
+GameData findGameData(const std::string& exe) {
+  const std::vector<std::string> places = gameDataCandidates(exe, thisProgramsDepth);
+  std::string tried;
+  for (const std::string& place : places) {
+    std::string why = notAFolder(fs::path(place) / "content");
+    if (why.empty()) why = notAFolder(fs::path(place) / "scenes");
+    if (why.empty()) return GameData{(fs::path(place) / "content").string(), (fs::path(place) / "scenes").string(), ""};
+    tried += (tried.empty() ? "" : ", ") + why;
+  }
+  return GameData{(fs::path(places.front()) / "content").string(), (fs::path(places.front()) / "scenes").string(),
+                  "the game's own data (its content and scenes folders) is not beside the program; tried " + tried};
+}
+
 const GameData& gameData() {
   static const GameData found = [] {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) exe = fs::current_path(ec) / "pitchquiz";
-    const std::vector<std::string> places = gameDataCandidates(exe.string(), thisProgramsDepth);
-    for (const std::string& place : places)
-      if (fs::is_directory(fs::path(place) / "content", ec) && fs::is_directory(fs::path(place) / "scenes", ec))
-        return GameData{(fs::path(place) / "content").string(), (fs::path(place) / "scenes").string()};
-    return GameData{(fs::path(places.front()) / "content").string(), (fs::path(places.front()) / "scenes").string()};
+    return findGameData(exe.string());
   }();
   return found;
 }

@@ -12,6 +12,9 @@ namespace app {
 struct GameData {
   std::string content;  // the demo pack and the UI looks, sounds, house ads and icons
   std::string scenes;   // <index>-<name>.json
+  // Empty when found; else what was looked for where, and why each place failed, to be said
+  // before anything names a file of the data.
+  std::string notFound;
 };
 
 // The places looked at for a program at `exe`, in order. An installed program lies
@@ -23,8 +26,11 @@ std::vector<std::string> gameDataCandidates(const std::string& exe, int foldersB
 // gameData().
 void setFoldersBelowPrefix(int folders);
 
-// The game data of this process (from /proc/self/exe), found once. When neither place has it,
-// the installed place is given, so that what fails later names where the data should be.
+// The game data of the program at `exe`: the first candidate holding both folders. When none
+// does, the installed place is given and notFound names every folder tried.
+GameData findGameData(const std::string& exe);
+
+// The game data of this process (from /proc/self/exe), found once.
 const GameData& gameData();
 
 }  // namespace app

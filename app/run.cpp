@@ -301,6 +301,11 @@ int run(int argc, char** argv) {
       return platform_local::exportEvents(dir + "/analytics.db", std::cout) ? 0 : 1;
     }
     if (!options.report.empty()) return runEventReport(options.report, options.contentDir);
+    // A program away from its data names the places it looked in, not a file of the first one.
+    if ((options.contentDir.empty() || options.sceneDir.empty()) && !gameData().notFound.empty()) {
+      std::cerr << "pitchquiz: " << gameData().notFound << "\n";
+      return 2;
+    }
     const std::string pack = options.contentDir.empty() ? gameData().content : options.contentDir;
     if (!options.headless) return runWindow(options, pack);  // which checks the roster beside the display's start
     if (checksRosterAtStart())

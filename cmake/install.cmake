@@ -47,7 +47,9 @@ foreach(doc pitchquiz.6 changelog)
     DEPENDS ${src} VERBATIM)
   list(APPEND pq_docs ${pq_gen}/${doc}.gz)
 endforeach()
+# Made with the program (as ./play builds it), so that cmake --install and cpack find them.
 add_custom_target(install_docs ALL DEPENDS ${pq_docs})
+add_dependencies(pitchquiz install_docs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -116,9 +116,11 @@ target_link_options(pitchquiz PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]"
   --js-library ${web_dir}/library.js
-  # The page's side, in the order it runs: its parts, then the start that uses them.
-  --pre-js ${web_dir}/pre_storage.js --pre-js ${web_dir}/pre_portraits.js --pre-js ${web_dir}/pre_tab_lock.js
-  --pre-js ${web_dir}/pre_sound.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
+  # The page's side, in the order it runs: its parts, then the start that uses them (SHELL: keeps
+  # CMake from folding the repeated option into one).
+  "SHELL:--pre-js ${web_dir}/pre_storage.js" "SHELL:--pre-js ${web_dir}/pre_portraits.js"
+  "SHELL:--pre-js ${web_dir}/pre_tab_lock.js" "SHELL:--pre-js ${web_dir}/pre_sound.js" "SHELL:--pre-js ${web_dir}/pre.js"
+  --preload-file ${stage}@/)
 set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/pre_storage.js
   ${web_dir}/pre_portraits.js ${web_dir}/pre_tab_lock.js ${web_dir}/pre_sound.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
 

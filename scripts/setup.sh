@@ -4,18 +4,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What the game needs to build, run and be packaged (./play; cpack in build/ makes the Debian
+# package with dpkg-dev, which build-essential brings, and file).
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
-  libvips-dev  # the pack builder (--make-pack) decodes and scales photos with it
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev
+  libx11-dev fonts-dejavu-core file
   libwebp-dev  # the demo portraits are written as WebP (tools/gen_content)
-  xvfb xdotool  # these two: the tests that close the game's window from outside
-  clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
+  libvips-dev)  # the pack builder (--make-pack) decodes and scales photos with it
 
 # What only ./test needs (a build of everything): ./play starts the game without them.
 if (($# == 0)); then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)  # the test programs and the benchmarks
+  packages+=(xvfb xdotool)  # the tests that close the game's window from outside
+  packages+=(clang libclang-rt-14-dev)  # the sanitizer build and the fuzz targets
   packages+=(emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
   packages+=(webp vorbis-tools python3-fonttools)  # the site's pictures, sounds and font subset (cmake/web.cmake)
+  packages+=(chromium-sandbox)  # Chromium's sandbox for a user who is not root (root runs without)
   # The Debian package: built, checked and its files validated; xprop reads the window's icon.
   packages+=(lintian desktop-file-utils appstream x11-utils)
 fi
@@ -36,7 +40,11 @@ if ((${#missing[@]})); then
 fi
 
 jobs="${JOBS:-$(nproc)}"  # JOBS: the build's parallelism (default: every core)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build of everything has the test programs, so GoogleTest must be found; the game's own
+# targets build without it.
+tests=()
+if (($# == 0)); then tests=(-DPITCHQUIZ_TESTS=ON); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build build -j "$jobs" "${targets[@]}"

@@ -17,7 +17,8 @@ Module['pitchquizFiles'] = (function () {
   var files = {};
   var queue = [];  // paths waiting for a fetch of their own, the next first
   var running = {};  // path -> true while its fetch runs
-  var api = { fetched: 0, bytes: 0, waitedFor: [], recentMs: [], stallMs: 8000, parallel: 2 };
+  // gaveUp: the files whose fetch ended without them (missing or failed), for the page's test.
+  var api = { fetched: 0, bytes: 0, waitedFor: [], gaveUp: [], recentMs: [], stallMs: 8000, parallel: 2 };
   function exists(path) { try { FS.stat(path); return true; } catch (e) { return false; } }
   function entry(url, path) {
     if (!files[path]) files[path] = { url: url, state: exists(path) ? 'done' : 'new', wanted: false, token: 0 };
@@ -71,11 +72,13 @@ Module['pitchquizFiles'] = (function () {
         if (api.recentMs.length > 5) api.recentMs.shift();
       } else if (outcome === 'missing') {
         f.state = 'missing';
+        api.gaveUp.push(f.url);
         console.warn('pitchquiz: picture: ' + f.url + ' cannot be fetched (' + detail + '); the picture is left blank');
       } else if (outcome === 'cancelled') {
         f.state = 'new';
       } else {
         f.state = 'failed';
+        api.gaveUp.push(f.url);
         console.warn('pitchquiz: picture: ' + f.url + ': ' +
           (outcome === 'stalled' ? 'the site sent nothing for ' + api.stallMs / 1000 + ' s' : detail) +
           (f.wanted ? '; its question waits for it' : '; fetched again when its question comes'));

@@ -150,4 +150,37 @@ class RunningCopy {
   std::string seen_;
 };
 
+// Why the game cannot be given a mount namespace of its own here ("" when it can): `unshare -m`
+// fails for root without CAP_SYS_ADMIN (a container's default) and where / is no mount point (a
+// chroot). What it said is given.
+inline std::string whyNoMountNamespace() {
+  TempDir io;
+  if (std::system(("unshare -m true 2>" + (io / "err.txt")).c_str()) == 0) return "";
+  std::string said = readFile(io / "err.txt");
+  while (!said.empty() && said.back() == '\n') said.pop_back();
+  return "unshare -m fails here (" + (said.empty() ? std::string("no message") : said) + ")";
+}
+
+// The game laid out in `dir` as the build tree has it (dir/pitchquiz beside dir/content and
+// dir/scenes; without them when !withData), for a run that may not reach the build folder (another
+// user's, under a home of mode 0700) or that moves the program away from its data. Hard links
+// where the file system allows: the content pack is large.
+inline std::string copyOfGame(const std::filesystem::path& dir, bool withData = true) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(PQ_BINARY).parent_path();
+  const auto copy = [](const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (!ec) return;
+    // (Never copied over the links made so far: that would write into the build's own files.)
+    fs::remove_all(to);
+    fs::copy(from, to, fs::copy_options::recursive);
+  };
+  fs::create_directories(dir);
+  copy(PQ_BINARY, dir / "pitchquiz");
+  if (withData)
+    for (const char* data : {"content", "scenes"}) copy(fs::canonical(built / data), dir / data);
+  return (dir / "pitchquiz").string();
+}
+
 }  // namespace app_test

@@ -51,9 +51,13 @@ TEST(ReadOnlyData, TheGamePlaysFromTheStoredProgressAndSavesNothing) {
   const auto before = contents(data);
   ASSERT_TRUE(before.count("progress.db") && before.count("services.db") && before.count("analytics.db"));
 
+  if (::geteuid() == 0) {
+    const std::string why = whyNoMountNamespace();
+    if (!why.empty()) GTEST_SKIP() << "root writes through any file mode and " << why;
+  }
   ReadOnlyDir readOnly(data);
   RunResult second = runGame("--headless --data-dir " + data.str(), script, readOnly.launcher());
-  if (second.exitCode == 97) GTEST_SKIP() << "cannot mount a read-only folder here";
+  if (second.exitCode == 97) GTEST_SKIP() << "cannot mount a read-only folder here: " << second.err;
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(second.value("GAMEQQ_999"), first.value("GAMEQQ_999")) << "the stored order is played";
   EXPECT_EQ(second.value("GAMEOPENCOUNT"), "1") << "the launch could not be counted";

@@ -1,5 +1,5 @@
 // Scene files that cannot be played, found at start with a message naming the file and what is
-// wrong with it (exit code 2); the driver telling an unreadable stored value from an absent
+// wrong with it (exit code 2), and so is a program away from its data; the driver telling an unreadable stored value from an absent
 // one; and a standard stream closed by the caller.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -94,6 +94,52 @@ TEST(StartupFaults, ASceneFolderThatCannotBePlayedStopsTheGameAtStart) {
     EXPECT_EQ(r.err, "pitchquiz: " + c.says(scenes) + "\n") << c.what;
     EXPECT_TRUE(r.of("scene").empty()) << c.what << ": nothing should start";
   }
+}
+
+// A program away from its data names every place it looked in and why each failed (it named a
+// file of the first place, which need not exist, as missing); one beside its data plays.
+TEST(StartupFaults, AProgramAwayFromItsDataNamesThePlacesItTried) {
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> lay;  // given the program's folder
+    std::string (*says)(const fs::path&);      // given the folder above it
+  } cases[] = {
+      {"no data at all", [](const fs::path&) {},
+       [](const fs::path& top) {
+         return (top / "share/pitchquiz/content").string() + " (No such file or directory), " +
+                (top / "bin/content").string() + " (No such file or directory)";
+       }},
+      {"content without scenes beside it, a file for the installed place",
+       [](const fs::path& bin) {
+         fs::create_directory(bin / "content");
+         fs::create_directories(bin.parent_path() / "share/pitchquiz");
+         std::ofstream(bin.parent_path() / "share/pitchquiz/content") << "x";
+       },
+       [](const fs::path& top) {
+         return (top / "share/pitchquiz/content").string() + " (not a folder), " + (top / "bin/scenes").string() +
+                " (No such file or directory)";
+       }},
+  };
+  for (const auto& c : cases) {
+    TempDir top, data;
+    const fs::path bin = top.path() / "bin";
+    const std::string game = copyOfGame(bin, /*withData=*/false);
+    c.lay(bin);
+    std::ofstream(top / "script.txt") << "advance 3\n";
+    const int code = std::system((game + " --headless --data-dir " + data.str() + " --script " + (top / "script.txt") +
+                                  " >/dev/null 2>" + (top / "err.txt")).c_str());
+    EXPECT_EQ(WEXITSTATUS(code), 2) << c.what;
+    EXPECT_EQ(readFile(top / "err.txt"),
+              "pitchquiz: the game's own data (its content and scenes folders) is not beside the program; tried " +
+                  c.says(top.path()) + "\n")
+        << c.what;
+  }
+  TempDir top, data;
+  const std::string game = copyOfGame(top.path() / "bin");
+  std::ofstream(top / "script.txt") << "advance 3\n";
+  const int code = std::system((game + " --headless --data-dir " + data.str() + " --script " + (top / "script.txt") +
+                                " >/dev/null 2>" + (top / "err.txt")).c_str());
+  EXPECT_EQ(WEXITSTATUS(code), 0) << readFile(top / "err.txt");
 }
 
 TEST(StartupFaults, TheDriverTellsAnUnreadableStoredValueFromAnAbsentOne) {

@@ -60,14 +60,22 @@ TEST(StoreFaults, ADiskThatTakesNoMoreWritesPlaysTheStoredProgress) {
   std::ofstream(tools / "full.sh") << "mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 97\n"
                                       "cp -a \"$2\"/. \"$1\"/ && (dd if=/dev/zero of=\"$1/filler\" bs=4k 2>/dev/null; true)\n"
                                       "shift 2\nexec \"$@\"\n";
+  // A case that cannot be arranged here is said and the test skipped, after the others ran.
+  std::string notChecked;
   for (const char* what : {"a file-size limit", "a full disk"}) {
     TempDir data, full;
     const bool disk = std::string(what) == "a full disk";
+    if (disk) {
+      if (const std::string why = whyNoMountNamespace(); !why.empty()) {
+        notChecked = std::string(what) + " not checked: " + why;
+        continue;
+      }
+    }
     const std::string launcher = disk ? "unshare -m sh " + (tools / "full.sh") + " " + full.str() + " " + data.str()
                                       : "sh -c 'ulimit -f 24; exec \"$0\" \"$@\"'";
     Played p = playWith(data, [] {}, launcher, disk ? full.str() : "");
     if (p.faulty.exitCode == 97) {
-      std::cerr << "cannot mount a small file system here: " << what << " not checked\n";
+      notChecked = std::string(what) + " not checked: cannot mount a small file system here: " + p.faulty.err;
       continue;
     }
     ASSERT_EQ(p.faulty.exitCode, 0) << what << ": " << p.faulty.err;
@@ -82,6 +90,7 @@ TEST(StoreFaults, ADiskThatTakesNoMoreWritesPlaysTheStoredProgress) {
     EXPECT_THAT(logs, Contains(HasSubstr("store: could not save GAMEOPENCOUNT: "))) << what;
     EXPECT_THAT(logs, Contains(HasSubstr("store: could not save Sound: "))) << what << ": each save is logged";
   }
+  if (!notChecked.empty()) GTEST_SKIP() << notChecked;
 }
 
 TEST(StoreFaults, AFolderOrAFifoWhereTheStoreOrACompanionBelongsIsMovedAside) {
@@ -225,6 +234,14 @@ TEST(StoreFaults, AFileTheGameMayNotReadIsNotTakenForDamage) {
   const bool root = ::geteuid() == 0;
   if (root && std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "needs setpriv to run as nobody";
   const std::string asNobody = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  // Nobody may not reach the build folder (root's clones lie under a home of mode 0700): the game
+  // plays from a copy in a folder anyone may enter.
+  TempDir reachable;
+  fs::permissions(reachable.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+  const std::string game = root ? copyOfGame(reachable.path()) : std::string(PQ_BINARY);
+  if (root && std::system((asNobody + " test -x " + game + " -a -r " + (reachable / "content/roster.tsv")).c_str()) != 0)
+    GTEST_SKIP() << "nobody cannot reach the copy of the game in " << reachable.str();
   for (const char* file : {"services.db", "analytics.db"}) {
     TempDir data;
     ASSERT_EQ(runGame("--headless --data-dir " + data.str(), "advance 3\n").exitCode, 0);
@@ -237,7 +254,7 @@ TEST(StoreFaults, AFileTheGameMayNotReadIsNotTakenForDamage) {
     fs::permissions(io.path(), fs::perms::all);
     std::ofstream(io / "script.txt") << "advance 3\n";
     fs::permissions(io / "script.txt", fs::perms::all);
-    const int status = std::system((asNobody + " " + PQ_BINARY + " --headless --data-dir " + data.str() + " --script " +
+    const int status = std::system((asNobody + " " + game + " --headless --data-dir " + data.str() + " --script " +
                                     (io / "script.txt") + " >" + (io / "out.txt") + " 2>" + (io / "err.txt"))
                                        .c_str());
     fs::permissions(data / file, fs::perms::owner_read | fs::perms::owner_write);
