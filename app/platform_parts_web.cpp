@@ -141,8 +141,13 @@ bool showsFirstLookBeforeGame() { return true; }
 // look, the second makes the game, the third opens the sound device, so none waits for another.
 constexpr int kCheckScenesInTurn = 4;
 
+// Whether the page has read the progress store from the browser's storage (platform/web/pre.js):
+// the game is made from it, so after the first look the turns wait for it.
+bool storeRead() { return MAIN_THREAD_EM_ASM_INT({ return Module.pitchquizStoreRead ? 1 : 0; }) != 0; }
+
 void loopWindow(std::function<Game*()> game, std::function<bool(bool mayWait)> turn) {
   platform_web::runMainLoop([game = std::move(game), turn = std::move(turn), turns = 0]() mutable {
+    if (turns == 1 && !game() && !storeRead()) return true;  // the first look stays on screen
     ++turns;
     liveGame = game();
     if (liveGame && turns == kCheckScenesInTurn) {

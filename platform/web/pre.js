@@ -300,8 +300,14 @@ Module['pitchquizTab'] = (function () {
     if (why) console.warn('pitchquiz: lock: ' + why + '; another tab of the game could play the same storage at the same time');
     answered.splice(0).forEach(function (f) { f(); });
   }
-  // Asked at once, while the program downloads: the answer comes long before it is needed.
+  // Asked at once, while the program downloads: the answer comes long before it is needed. The
+  // page asks as it opens (index.html, window.pitchquizLockAnswer), and this takes its answer.
   api.ask = function () {
+    var early = typeof window !== 'undefined' ? window.pitchquizLockAnswer : null;
+    if (early && typeof early.then === 'function') {
+      early.then(function (got) { if (typeof got === 'string') answer(got); else answer('unlocked', got.error); });
+      return;
+    }
     var locks = typeof navigator !== 'undefined' && navigator.locks;
     if (!locks || typeof locks.request !== 'function') return answer('unlocked', 'this browser has no Web Locks');
     try {
@@ -384,23 +390,36 @@ Module['preRun'].push(function () {
   };
 });
 
+// main() waits only for this tab's answer to the lock: the store is read beside the program's
+// first frame (the splash's first look, which needs nothing of it), and the game itself is made
+// once it has been read (app/platform_parts_web.cpp asks pitchquizStoreRead).
+var pitchquizFirstRead = { done: false, then: [] };
+function pitchquizWhenFirstRead(f) { if (pitchquizFirstRead.done) f(); else pitchquizFirstRead.then.push(f); }
+function pitchquizStoreReady(readOk) {
+  pitchquizWatchStore(readOk);
+  Module['pitchquizStoreRead'] = true;
+}
+
 Module['preRun'].push(function () {
   FS.mkdir('/data');
   if (pitchquizHasStorage()) FS.mount(IDBFS, {}, '/data');
   else console.error('pitchquiz: store: this browser gives the page no storage (IndexedDB); the game plays, but its progress will not be kept');
-  addRunDependency('pitchquiz-storage');
+  addRunDependency('pitchquiz-tab');
+  Module['pitchquizTab'].whenAnswered(function () { removeRunDependency('pitchquiz-tab'); });
   // Read beside the lock's answer; a tab that waits reads the store again when its turn comes.
   pitchquizReadStore(function (readOk) {
     Module['pitchquizTab'].whenAnswered(function () {
-      if (Module['pitchquizTab'].state !== 'waiting') pitchquizWatchStore(readOk);
+      if (Module['pitchquizTab'].state !== 'waiting') pitchquizStoreReady(readOk);
       if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
-      removeRunDependency('pitchquiz-storage');
+      pitchquizFirstRead.done = true;
+      pitchquizFirstRead.then.splice(0).forEach(function (f) { f(); });
     });
   });
 });
 
-// The game starts once the runtime is ready and this tab may play the store. From then on it
-// hears when the page is hidden and shown again.
+// The game starts once the runtime is ready and this tab may play the store (its first frame at
+// once, the game itself once the store is read). From then on it hears when the page is hidden
+// and shown again.
 function pitchquizStartGame(args) {
   callMain(args);
   function tell() { Module.ccall('pitchquiz_page_hidden', null, ['number'], [document.hidden ? 1 : 0]); }
@@ -417,11 +436,14 @@ Module['postRun'].push(function () {
   var words = JSON.parse(Module.ccall('pitchquiz_already_running_words', 'string', ['string'], [lang]));
   console.warn('pitchquiz: the game is already running in another tab of this browser; this tab starts it once that one is closed');
   if (Module.pitchquizWaiting) Module.pitchquizWaiting(words);
-  tab.waitForTurn(function () {
-    if (Module.pitchquizTakingOver) Module.pitchquizTakingOver();
-    pitchquizReadStore(function (readOk) {
-      pitchquizWatchStore(readOk);
-      pitchquizStartGame(args);
+  // Its turn is taken only after the first read has ended, so the two reads never overlap.
+  pitchquizWhenFirstRead(function () {
+    tab.waitForTurn(function () {
+      if (Module.pitchquizTakingOver) Module.pitchquizTakingOver();
+      pitchquizReadStore(function (readOk) {
+        pitchquizStoreReady(readOk);
+        pitchquizStartGame(args);
+      });
     });
   });
 });

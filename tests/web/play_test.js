@@ -436,7 +436,8 @@ async function main() {
 
     // 9. A broken scene other than the splash: the page checks it just after the first frame,
     // and stops the game with its message. (The scene is broken in the page's file system, before
-    // the game starts.)
+    // the game starts: once the runtime is ready, when the package's files are in, whichever of
+    // the program and the package came first.)
     step = 'broken scene';
     const broken = await browser.newPage();
     await broken.evaluateOnNewDocument(() => {
@@ -446,7 +447,11 @@ async function main() {
         get: () => module,
         set: (m) => {
           module = m;
-          m.preRun = [() => m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON')];
+          const ready = m.onRuntimeInitialized;
+          m.onRuntimeInitialized = function () {
+            m.FS.writeFile('/scenes/2-game.json', '{"objects": [ this is not JSON');
+            if (ready) ready.apply(this, arguments);
+          };
         },
       });
     });
