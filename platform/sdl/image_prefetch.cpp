@@ -22,16 +22,16 @@ std::mutex guard;
 std::future<Decoded> pending;
 Decoded ready;
 
-// In a page the pictures are read and decoded here, at once. A picture thread could not help:
-// the page's thread workers get ready only once the page has given its thread back after the
-// first frame (they load beside the start, cmake/web.cmake), so a thread started before it would
-// never run while the first frame waits for it; and every read such a thread makes of the page's
-// files waits for the page's thread anyway. On a desktop a thread reads and decodes them beside
-// the window's start.
+// In a page nothing is decoded ahead. A picture thread could not help: the page has one thread,
+// and the first frame waits for whatever runs on it. Decoding at once, on the calling thread,
+// only costs more than leaving it to the image cache: decoded here a picture is held at its full
+// size and then averaged down to the size it is drawn at (a 1080x1920 background to the canvas's
+// few hundred pixels: 20-odd ms in a page), where the cache decodes it straight to that size,
+// row by row. On a desktop a thread reads and decodes them beside the window's start.
 #if defined(__EMSCRIPTEN__)
-constexpr bool kDecodeOnCallingThread = true;
+constexpr bool kDecodesAhead = false;
 #else
-constexpr bool kDecodeOnCallingThread = false;
+constexpr bool kDecodesAhead = true;
 #endif
 
 void dropReady() {
@@ -42,6 +42,7 @@ void dropReady() {
 }  // namespace
 
 void prefetchImages(const core::DrawList& list, const MediaFiles* files, int outputWidth, int outputHeight) {
+  if (!kDecodesAhead) return;
   if (!files) files = currentMediaFiles();
   if (!files) return;
   // Each file once, for the largest place the list draws it at (0 x 0: whole), as the image cache
@@ -75,11 +76,7 @@ void prefetchImages(const core::DrawList& list, const MediaFiles* files, int out
     }
     return out;
   };
-  if (kDecodeOnCallingThread) {
-    ready = decodeAll();
-  } else {
-    pending = std::async(std::launch::async, decodeAll);
-  }
+  pending = std::async(std::launch::async, decodeAll);
 }
 
 SDL_Surface* takePrefetchedImage(const std::string& path, PixelSize* whole) {

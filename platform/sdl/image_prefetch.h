@@ -1,7 +1,8 @@
 #pragma once
 // Decodes the first frame's pictures on a worker thread while the window is still starting (which
-// takes far longer), so the first frame does not wait for them (in a page: at once, on the calling
-// thread; see the .cpp). The image cache takes the decoded pictures over when it first needs them.
+// takes far longer), so the first frame does not wait for them (in a page: not at all; the image
+// cache decodes them as it draws them, see the .cpp). The image cache takes the decoded pictures
+// over when it first needs them.
 #include <string>
 #include <vector>
 

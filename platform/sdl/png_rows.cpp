@@ -40,6 +40,26 @@ void onWarning(png_structp, png_const_charp) {}
 // its own structures), so a longjmp out of libpng skips no destructor.
 enum class Outcome { ok, interlaced, failed };
 
+// The rows themselves, read apart from decodeRows: in a browser build every call a function that
+// holds a setjmp makes goes out to the page's script and back (that is how the runtime catches a
+// longjmp), which with a call or two a row was most of the picture's decoding. A longjmp out of
+// libpng passes through these to land in decodeRows; nothing here has a destructor to skip.
+void readRowsInto(png_structp png, int passes, png_uint_32 h, std::uint8_t* pixels, std::size_t pitch) {
+  for (; passes > 0; --passes)
+    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels + static_cast<std::size_t>(y) * pitch, nullptr);
+}
+
+void readRowsAveraged(png_structp png, png_uint_32 h, std::uint8_t* row, BoxFilter& filter) {
+  for (png_uint_32 y = 0; y < h; ++y) {
+    png_read_row(png, row, nullptr);
+    filter.addRow(row);
+  }
+}
+
+void averageRows(png_uint_32 w, png_uint_32 h, const std::uint8_t* whole, BoxFilter& filter) {
+  for (png_uint_32 y = 0; y < h; ++y) filter.addRow(whole + static_cast<std::size_t>(y) * w * 4);
+}
+
 // `whole`, when given, takes an interlaced image whole (it needs every pass before a row is
 // final); without it an interlaced PNG is not decoded.
 // At the picture's own size the rows go straight into `direct`, in every pass.
@@ -77,9 +97,8 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   if (atOwnSize) {
     direct.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!direct) png_error(png, "cannot make the picture");
-    auto* pixels = static_cast<std::uint8_t*>(direct->pixels);
-    for (int pass = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1; pass > 0; --pass)
-      for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, pixels + static_cast<std::size_t>(y) * direct->pitch, nullptr);
+    const int passes = interlace != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
+    readRowsInto(png, passes, h, static_cast<std::uint8_t*>(direct->pixels), static_cast<std::size_t>(direct->pitch));
     return Outcome::ok;
   }
   row.resize(static_cast<std::size_t>(w) * 4);
@@ -87,15 +106,11 @@ Outcome decodeRows(png_structp png, png_infop info, std::vector<std::uint8_t>& r
   if (!filter->ok()) png_error(png, "cannot make the picture");
   if (interlace != PNG_INTERLACE_NONE) {
     whole->resize(static_cast<std::size_t>(w) * 4 * h);
-    for (int pass = png_set_interlace_handling(png); pass > 0; --pass)
-      for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, whole->data() + static_cast<std::size_t>(y) * w * 4, nullptr);
-    for (png_uint_32 y = 0; y < h; ++y) filter->addRow(whole->data() + static_cast<std::size_t>(y) * w * 4);
+    readRowsInto(png, png_set_interlace_handling(png), h, whole->data(), static_cast<std::size_t>(w) * 4);
+    averageRows(w, h, whole->data(), *filter);
     return Outcome::ok;
   }
-  for (png_uint_32 y = 0; y < h; ++y) {
-    png_read_row(png, row.data(), nullptr);
-    filter->addRow(row.data());
-  }
+  readRowsAveraged(png, h, row.data(), *filter);
   return Outcome::ok;
 }
 
@@ -109,8 +124,7 @@ Outcome readAllRows(png_structp png, png_infop info, std::vector<std::uint8_t>& 
   row.resize(png_get_rowbytes(png, info));
   const png_uint_32 h = png_get_image_height(png, info);
   // The rows are only checked: each pass's rows land in one buffer and are dropped.
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, row.data(), nullptr);
+  readRowsInto(png, passes, h, row.data(), 0);
   png_read_end(png, nullptr);
   return Outcome::ok;
 }

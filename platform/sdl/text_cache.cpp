@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/content_file.h"
 #include "core/trace.h"
 #include "platform/sdl/text_layout.h"
 
@@ -31,7 +32,20 @@ void TextCache::clear() {
 TTF_Font* TextCache::font(int pixelSize) {
   if (fontBroken_) return nullptr;
   if (FontPtr* f = fonts_.find(pixelSize)) return f->get();
-  FontPtr f(TTF_OpenFont(fontPath_.c_str(), pixelSize));
+  // The file is read once, and every size is opened from memory: opened from the file, the font
+  // library reads its tables and each glyph's outline in many small reads, which in a page are
+  // calls out to the page's file system (a third of the first frame's text).
+  if (!fontRead_) {
+    fontRead_ = true;
+    core::ContentFile file = core::readContentFile(fontPath_, kMaxFontBytes);
+    if (!file.ok()) {
+      core::logError("RENDER: cannot open the font " + fontPath_ + ": it " + file.why);
+      fontBroken_ = true;
+      return nullptr;
+    }
+    fontBytes_ = std::move(file.bytes);
+  }
+  FontPtr f(TTF_OpenFontRW(SDL_RWFromConstMem(fontBytes_.data(), static_cast<int>(fontBytes_.size())), 1, pixelSize));
   if (!f) {
     core::logError("RENDER: cannot open the font " + fontPath_ + ": " + TTF_GetError());
     fontBroken_ = true;  // said once; every text stays blank from here on

@@ -44,10 +44,15 @@ class TextCache {
   TTF_Font* font(int pixelSize);
   Block render(const std::string& text, int pixelSize, int wrapWidth, core::Align align);
 
+  // The largest font file read (a full font with every script is a few MiB).
+  static constexpr std::size_t kMaxFontBytes = 64 * 1024 * 1024;
+
   SDL_Renderer* renderer_;
   std::string fontPath_;
   bool ttfStarted_ = false;
   bool fontBroken_ = false;
+  bool fontRead_ = false;
+  std::string fontBytes_;  // the font file, which every open size reads: outlives fonts_
   LruCache<int, FontPtr> fonts_{16};
   LruCache<std::string, Block> blocks_;
 };
