@@ -9,22 +9,36 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 cache="${PITCHQUIZ_WEB_CACHE:-/var/cache/pitchquiz-web}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+# A user who may not write the machine's cache (root made it) takes its libraries from there when
+# they are built already, and otherwise builds them into a cache of their own.
+shared=
+if [ -z "${PITCHQUIZ_WEB_CACHE:-}" ] && ! { mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ]; }; then
+  shared=$cache
+  cache="${XDG_CACHE_HOME:-$HOME/.cache}/pitchquiz-web"
+fi
 mkdir -p "$cache"
 
 # Debian source package and the version to fall back to when the newest is missing from the
 # archive (the release's own version).
 packages=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer freetype libpng1.6 zlib bullet sqlite3 libwebp)
 
+has_lists() { [ -n "$(ls "$1/lists" 2>/dev/null | grep -v partial)" ]; }
 apt_dir="$cache/apt"
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial"
-cat > "$apt_dir/sources.list" <<'EOF'
+if [ -n "$shared" ] && has_lists "$shared/apt"; then
+  # Read only: the machine's lists name the versions its libraries were built from.
+  lists_dir="$shared/apt"
+else
+  lists_dir="$apt_dir"
+  cat > "$apt_dir/sources.list" <<'EOF'
 deb-src http://deb.debian.org/debian bookworm main
 deb-src http://deb.debian.org/debian bookworm-updates main
 deb-src http://deb.debian.org/debian-security bookworm-security main
 EOF
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives")
-if [ -z "$(ls "$apt_dir/lists" 2>/dev/null | grep -v partial)" ]; then
+fi
+apt_opts=(-o "Dir::Etc::SourceList=$lists_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o "Dir::State::Lists=$lists_dir/lists" -o "Dir::Cache::Archives=$apt_dir/archives")
+if ! has_lists "$lists_dir"; then
   apt-get "${apt_opts[@]}" update -qq >&2
 fi
 
@@ -43,6 +57,10 @@ root="$cache/$key"
 prefix="$root/prefix"
 if [ -f "$prefix/.done" ]; then
   echo "$prefix"
+  exit 0
+fi
+if [ -n "$shared" ] && [ -f "$shared/$key/prefix/.done" ]; then
+  echo "$shared/$key/prefix"
   exit 0
 fi
 # Two clones set up at once build the same libraries once: the second waits for the first.
