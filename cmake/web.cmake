@@ -27,6 +27,7 @@ set(web_flags -fexceptions)
 add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name their arguments $0, $1
   -Wno-deprecated-experimental-coroutine)  # libc++ 13 has only <experimental/coroutine> (core/coroutine.h)
 add_compile_options(${web_flags})
+add_compile_definitions(PITCHQUIZ_HAS_ONLINE=1)  # the page's fetch (platform/online/fetch_transport_web.cpp)
 add_link_options(${web_flags})
 
 # The header-only libraries come from their Debian packages; linked in one by one, so the
@@ -46,7 +47,7 @@ set(web_libs
   ${prefix}/lib/libsqlite3.a)
 
 set(srcs)
-foreach(d core runtime progress quiz screens localization audio services app platform/local platform/physics
+foreach(d core runtime progress quiz screens localization audio services app platform/local platform/online platform/physics
           platform/sqlite platform/sdl platform/web)
   file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
   list(APPEND srcs ${s})
@@ -104,7 +105,7 @@ target_link_options(pitchquiz PRIVATE
   # (~0.4 ms each, 30-odd of them, all before the first frame); SDL's renderer draws with WebGL 1's
   # own features and needs none of them.
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 -sFETCH=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]"
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
 set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)
