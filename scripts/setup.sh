@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev libx11-dev fonts-dejavu-core
+  libcurl4-openssl-dev  # the online services client (--services)
   libvips-dev  # the pack builder (--make-pack) decodes and scales photos with it
   xvfb xdotool  # these two: the tests that close the game's window from outside
   clang libclang-rt-14-dev)  # these two: the sanitizer build and the fuzz targets
