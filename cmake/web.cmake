@@ -105,7 +105,7 @@ target_link_options(pitchquiz PRIVATE
   # (~0.4 ms each, 30-odd of them, all before the first frame); SDL's renderer draws with WebGL 1's
   # own features and needs none of them.
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
-  -sFORCE_FILESYSTEM=1 -sFETCH=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sENVIRONMENT=web
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,addRunDependency,removeRunDependency,ccall,UTF8ToString]"
   --js-library ${web_dir}/library.js --pre-js ${web_dir}/pre.js --preload-file ${stage}@/)
 set_property(TARGET pitchquiz APPEND PROPERTY LINK_DEPENDS ${web_dir}/pre.js ${web_dir}/library.js ${CMAKE_BINARY_DIR}/stage.stamp)

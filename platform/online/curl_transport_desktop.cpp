@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,10 @@ class CurlTransport final : public HttpTransport {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   }
-  // The worker goes first (joined, its queued exchanges dropped), then the handle it used.
+  // The worker goes first (joined, its queued exchanges dropped), then the handle it used. An
+  // exchange under way is cut short: a game that quits never waits for a server that is slow.
   ~CurlTransport() override {
+    stopping_ = true;
     worker_.reset();
     if (easy_) curl_easy_cleanup(easy_);
   }
@@ -62,6 +65,9 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &out.body);
+    curl_easy_setopt(easy_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFOFUNCTION, &stopAsked);
+    curl_easy_setopt(easy_, CURLOPT_XFERINFODATA, this);
     if (request.method == "POST") {
       curl_easy_setopt(easy_, CURLOPT_POST, 1L);
       curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, request.body.c_str());
@@ -85,8 +91,13 @@ class CurlTransport final : public HttpTransport {
     return out;
   }
 
+  static int stopAsked(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<CurlTransport*>(self)->stopping_ ? 1 : 0;
+  }
+
   core::MainQueue& queue_;
   const long timeout_;
+  std::atomic<bool> stopping_{false};
   CURL* easy_ = nullptr;  // the worker's alone
   std::unique_ptr<platform_local::Worker> worker_ = std::make_unique<platform_local::Worker>();
 };

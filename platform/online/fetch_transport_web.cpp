@@ -1,9 +1,11 @@
-// The browser's transport: the page's fetch (emscripten's Fetch API over XMLHttpRequest), which
-// runs beside the game on the page's one thread and calls back on it; the answer is posted to the
-// main queue like the desktop's. The server's CORS answer lets the page's origin read it.
-#include <emscripten/fetch.h>
+// The browser's transport: the page's own fetch(), which runs beside the game on the page's one
+// thread and calls back on it; the answer is posted to the main queue like the desktop's. The
+// server's CORS answer lets the page's origin read it. (Not emscripten's Fetch API: that one opens
+// an IndexedDB database before the program may start, and a page whose storage does not answer
+// would never start.)
+#include <emscripten.h>
 
-#include <cstring>
+#include <map>
 #include <memory>
 
 #include "platform/online/http_transport.h"
@@ -11,57 +13,59 @@
 namespace platform_online {
 namespace {
 
-class FetchTransport;
-
 struct Exchange {
   core::MainQueue* queue;
   std::function<void(HttpResponse)> done;
-  std::string body;
-  std::string auth;
-  std::vector<const char*> headers;
 };
 
-void finished(emscripten_fetch_t* fetch) {
-  std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(fetch->userData));
-  HttpResponse response;
-  response.status = fetch->status;  // 0 when the page got no answer (down, refused by CORS, timed out)
-  if (fetch->data && fetch->numBytes > 0) response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-  if (response.status == 0) response.error = fetch->statusText[0] ? fetch->statusText : "no answer";
-  emscripten_fetch_close(fetch);
-  exchange->queue->post([done = std::move(exchange->done), response = std::move(response)]() mutable {
-    done(std::move(response));
-  });
+std::map<int, Exchange>& exchanges() {
+  static std::map<int, Exchange> live;
+  return live;
 }
+
+// Starts the exchange `id`; pitchquiz_fetch_done(id, status, bytes) comes back once it ends
+// (status 0: no answer), and the answer's text is copied out with pq_fetch_take.
+EM_JS(void, pq_fetch_start, (int id, const char* method, const char* url, const char* body, const char* token, int timeoutMs), {
+  var m = UTF8ToString(method);
+  var headers = {"Accept": "application/json"};
+  if (m === "POST") headers["Content-Type"] = "application/json";
+  var t = UTF8ToString(token);
+  if (t) headers["Authorization"] = "Bearer " + t;
+  var options = {method: m, headers: headers, mode: "cors", credentials: "omit"};
+  if (m === "POST") options.body = UTF8ToString(body);
+  var abort = typeof AbortController !== "undefined" ? new AbortController() : null;
+  if (abort) {
+    options.signal = abort.signal;
+    setTimeout(function() { abort.abort(); }, timeoutMs);
+  }
+  Module.pqFetchAnswers = Module.pqFetchAnswers || {};
+  fetch(UTF8ToString(url), options)
+      .then(function(r) { return r.text().then(function(text) { return {status: r.status, text: text}; }); })
+      .then(function(a) {
+        Module.pqFetchAnswers[id] = a.text;
+        Module._pitchquiz_fetch_done(id, a.status, lengthBytesUTF8(a.text));
+      }, function() {
+        Module.pqFetchAnswers[id] = "";
+        Module._pitchquiz_fetch_done(id, 0, 0);
+      });
+});
+
+EM_JS(void, pq_fetch_take, (int id, char* out, int size), {
+  stringToUTF8(Module.pqFetchAnswers[id] || "", out, size);
+  delete Module.pqFetchAnswers[id];
+});
+
+int nextId = 1;
 
 class FetchTransport final : public HttpTransport {
  public:
   FetchTransport(core::MainQueue& queue, long timeoutSeconds) : queue_(queue), timeout_(timeoutSeconds) {}
 
   void send(HttpRequest request, std::function<void(HttpResponse)> done) override {
-    auto exchange = std::make_unique<Exchange>();
-    exchange->queue = &queue_;
-    exchange->done = std::move(done);
-    exchange->body = std::move(request.body);
-    exchange->auth = request.token.empty() ? std::string() : "Bearer " + request.token;
-    exchange->headers = {"Accept", "application/json"};
-    if (request.method == "POST") exchange->headers.insert(exchange->headers.end(), {"Content-Type", "application/json"});
-    if (!exchange->auth.empty()) exchange->headers.insert(exchange->headers.end(), {"Authorization", exchange->auth.c_str()});
-    exchange->headers.push_back(nullptr);
-
-    emscripten_fetch_attr_t attr;
-    emscripten_fetch_attr_init(&attr);
-    std::strncpy(attr.requestMethod, request.method.c_str(), sizeof attr.requestMethod - 1);
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attr.timeoutMSecs = static_cast<unsigned long>(timeout_ * 1000);
-    attr.requestHeaders = exchange->headers.data();
-    if (request.method == "POST") {
-      attr.requestData = exchange->body.data();
-      attr.requestDataSize = exchange->body.size();
-    }
-    attr.onsuccess = finished;
-    attr.onerror = finished;
-    attr.userData = exchange.release();  // finished() takes it back
-    emscripten_fetch(&attr, request.url.c_str());
+    const int id = nextId++;
+    exchanges()[id] = Exchange{&queue_, std::move(done)};
+    pq_fetch_start(id, request.method.c_str(), request.url.c_str(), request.body.c_str(), request.token.c_str(),
+                   static_cast<int>(timeout_ * 1000));
   }
 
  private:
@@ -76,3 +80,23 @@ std::unique_ptr<HttpTransport> makeHttpTransport(core::MainQueue& queue, long ti
 }
 
 }  // namespace platform_online
+
+extern "C" EMSCRIPTEN_KEEPALIVE void pitchquiz_fetch_done(int id, int status, int bytes) {
+  auto& live = platform_online::exchanges();
+  const auto it = live.find(id);
+  platform_online::HttpResponse response;
+  response.status = status;
+  if (bytes > 0) {
+    std::string text(static_cast<std::size_t>(bytes) + 1, '\0');
+    platform_online::pq_fetch_take(id, text.data(), bytes + 1);
+    text.resize(static_cast<std::size_t>(bytes));
+    response.body = std::move(text);
+  } else {
+    platform_online::pq_fetch_take(id, nullptr, 0);
+  }
+  if (status == 0) response.error = "no answer";
+  if (it == live.end()) return;
+  platform_online::Exchange exchange = std::move(it->second);
+  live.erase(it);
+  exchange.queue->post([done = std::move(exchange.done), response = std::move(response)]() mutable { done(std::move(response)); });
+}
