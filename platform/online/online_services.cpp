@@ -48,7 +48,8 @@ OnlineServices::OnlineServices(Settings settings, HttpTransport& transport, core
       clock_(clock),
       services_(services),
       analytics_(analytics),
-      backoff_(unit ? std::move(unit) : defaultUnit()),
+      backoff_(unit ? unit : defaultUnit()),
+      scoreBackoff_(unit ? unit : defaultUnit()),
       account_(services.account()) {
   while (!settings_.server.empty() && settings_.server.back() == '/') settings_.server.pop_back();
   // An account made on another server is nobody there.
@@ -63,8 +64,8 @@ OnlineServices::OnlineServices(Settings settings, HttpTransport& transport, core
     }
     if (services_.worldBoard().state != World::State::online) showWorld(World::State::loading);
     // Someone is looking: try now, whatever the backoff said.
-    work_ = true;
-    wakeAt_ = std::min(wakeAt_, clock_.now());
+    kick();
+    backoffUntil_ = 0;
   });
   showWorld(World::State::loading);
 }
@@ -75,7 +76,11 @@ OnlineServices::~OnlineServices() {
   analytics_.setOnRecorded(nullptr);
 }
 
-void OnlineServices::kick() { work_ = true; }
+// Something new may be sendable now, whatever the scores wait for (not a failure's wait).
+void OnlineServices::kick() {
+  work_ = true;
+  idleUntil_ = 0;
+}
 
 void OnlineServices::showWorld(World::State state) {
   World board = services_.worldBoard();
@@ -85,13 +90,13 @@ void OnlineServices::showWorld(World::State state) {
 
 std::optional<core::Micros> OnlineServices::nextWake() const {
   if (busy_ || stopped_ || !work_) return std::nullopt;
-  return wakeAt_;
+  return std::max(backoffUntil_, idleUntil_);
 }
 
 void OnlineServices::tick() {
   if (busy_ || stopped_ || !work_) return;
   const core::Micros now = clock_.now();
-  if (now < wakeAt_) return;
+  if (now < backoffUntil_ || now < idleUntil_) return;
   if (!startNext(now)) work_ = false;
 }
 
@@ -146,7 +151,7 @@ bool OnlineServices::startNext(core::Micros now) {
            [this, id, next](int status, const std::string& body) {
              const json j = parsed(body);
              if (status == 422) {  // too soon after the last one for the server: later
-               scoresNotBefore_ = clock_.now() + std::max(kScoreSpacing, backoff_.failed());
+               scoresNotBefore_ = clock_.now() + std::max(kScoreSpacing, scoreBackoff_.failed());
                return;
              }
              if (status != 200 || !j.is_object() || !j.contains("best") || !j["best"].is_number_integer()) {
@@ -160,6 +165,7 @@ bool OnlineServices::startNext(core::Micros now) {
              }
              const std::int64_t best = std::max(j["best"].get<std::int64_t>(), next);
              services_.acknowledgeScore(id, best);
+             scoreBackoff_.succeeded();
              if (j.value("accepted", false)) scoresNotBefore_ = clock_.now() + kScoreSpacing;
              core::trace("online", "score " + id + " " + std::to_string(next) + " best " + std::to_string(best));
              if (services_.leaderboardOpen()) boardWanted_ = true;  // the rank has moved
@@ -225,8 +231,8 @@ bool OnlineServices::startNext(core::Micros now) {
     });
     return true;
   }
-  if (scoresWait) {
-    wakeAt_ = scoresNotBefore_;
+  if (scoresWait) {  // only the next score waits: nothing to look at before its time
+    idleUntil_ = scoresNotBefore_;
     return true;
   }
   return false;
@@ -242,7 +248,8 @@ void OnlineServices::send(What what, std::string method, std::string path, std::
     if (alive.expired()) return;  // the client went away before the answer came
     busy_ = false;
     work_ = true;
-    wakeAt_ = clock_.now();
+    idleUntil_ = 0;
+    backoffUntil_ = 0;
     if (r.status == 0) return failed(what, r.error, -1);
     if (r.status >= 500 || r.status == 429 || r.status == 408)
       return failed(what, "HTTP " + std::to_string(r.status), r.status == 429 ? r.retryAfterSeconds : -1);
@@ -256,7 +263,7 @@ void OnlineServices::send(What what, std::string method, std::string path, std::
 void OnlineServices::failed(What what, const std::string& why, int retryAfterSeconds) {
   core::Micros wait = backoff_.failed();
   if (retryAfterSeconds > 0) wait = std::max<core::Micros>(wait, core::secondsToMicros(retryAfterSeconds));
-  wakeAt_ = clock_.now() + wait;
+  backoffUntil_ = clock_.now() + wait;
   work_ = true;
   if (what == What::board || what == What::account || services_.leaderboardOpen()) showWorld(World::State::offline);
   // Someone looking at the display gets it again once the server answers.

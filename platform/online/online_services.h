@@ -81,10 +81,12 @@ class OnlineServices {
   platform_local::LocalGameServices& services_;
   platform_local::LocalAnalytics& analytics_;
   Backoff backoff_;
+  Backoff scoreBackoff_;  // a score refused as too soon waits longer each time it is refused again
   platform_local::LocalGameServices::Account account_;
   bool busy_ = false;
-  bool work_ = true;          // something may wait: look at the stores at wakeAt_
-  core::Micros wakeAt_ = 0;
+  bool work_ = true;              // something may wait in the stores
+  core::Micros backoffUntil_ = 0;  // after a failure: nothing is sent before
+  core::Micros idleUntil_ = 0;     // only the next score waits, until then
   core::Micros scoresNotBefore_ = 0;
   bool boardWanted_ = false;
   bool renewed_ = false;      // a new account was made after a 401, and nothing has been taken since

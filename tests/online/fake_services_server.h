@@ -65,6 +65,11 @@ class FakeServicesServer {
     failCount_ = count;
     failStatus_ = status;
   }
+  // The next `count` scores are refused as coming too soon after the last one.
+  void refuseScoresAsTooSoon(int count) {
+    std::lock_guard lock(mutex_);
+    tooSoon_ = count;
+  }
   // The next request is carried out, and its connection closed with no answer.
   void loseNextAnswer() { loseNext_ = true; }
   // Every token so far is unknown from now on (a server whose accounts were reset).
@@ -212,6 +217,10 @@ class FakeServicesServer {
       const int score = j.value("score", 0);
       auto& [best, order] = bests_[board][player];
       if (score > best + 1) return error(422, "impossible_score");
+      if (tooSoon_ > 0 && score > best) {
+        --tooSoon_;
+        return error(422, "impossible_score");
+      }
       const bool accepted = score > best;
       if (accepted) {
         best = score;
@@ -261,7 +270,7 @@ class FakeServicesServer {
   std::atomic<bool> refuseAll_{false};
   std::thread thread_;
   mutable std::mutex mutex_;
-  int failCount_ = 0, failStatus_ = 503;
+  int failCount_ = 0, failStatus_ = 503, tooSoon_ = 0;
   std::map<std::string, std::string> tokens_;
   std::vector<std::string> players_;
   std::map<std::string, std::map<std::string, std::pair<int, long>>> bests_;  // board -> player -> best, when

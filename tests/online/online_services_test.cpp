@@ -138,6 +138,23 @@ TEST_F(OnlineClient, AFailureWaitsOneSecondDoublingBeforeTryingAgain) {
   EXPECT_EQ(unsent(), 0);
 }
 
+TEST_F(OnlineClient, AScoreRefusedAsTooSoonWaitsLongerEachTimeWhileTheRestGoesOn) {
+  run();  // the account
+  server_.refuseScoresAsTooSoon(3);
+  score(1);
+  run();
+  for (const core::Micros wait : {OnlineServices::kScoreSpacing, OnlineServices::kScoreSpacing, core::Micros{4'000'000}}) {
+    ASSERT_EQ(waitLeft(), wait);
+    event("eventRateNo");  // not held up by the score
+    run();
+    EXPECT_EQ(unsent(), 0);
+    advance(static_cast<double>(wait) / 1e6);
+    run();
+  }
+  EXPECT_EQ(server_.scoresTaken(), std::vector<int>{1});
+  EXPECT_TRUE(game_->online->settled());
+}
+
 TEST_F(OnlineClient, ABatchWhoseAnswerWasLostIsSentAgainAndCountedOnce) {
   run();  // the account
   for (int i = 0; i < 3; ++i) event("eventRateNo");
