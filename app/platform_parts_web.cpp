@@ -117,13 +117,11 @@ nlohmann::json probe(Game& game, const std::string& line) {
     return {{"ok", true}};
   }
   if (cmd == "world") {  // the leaderboard display's world board (platform/online)
-    using State = platform_local::LocalGameServices::WorldBoard::State;
     const auto& w = game.gameServices().worldBoard();
     const char* states[] = {"none", "loading", "online", "offline"};
     nlohmann::json j{{"state", states[static_cast<int>(w.state)]}, {"players", w.players}, {"top", w.top.size()},
                      {"open", game.gameServices().leaderboardOpen()}};
     if (w.me) j["me"] = {{"rank", w.me->rank}, {"score", w.me->score}, {"player", w.me->player}};
-    (void)State::none;
     return j;
   }
   if (cmd == "store") {
