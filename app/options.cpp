@@ -79,8 +79,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       ->expected(1, -1);
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
   cli.add_option("--services", out.services,
-                 "Play with the services server at URL (the world's leaderboard, analytics sent); results wait on\n"
-                 "the device while it cannot be reached")
+                 "Play with the services server at URL: the world's leaderboard; results and events sent there")
       ->type_name("URL");
   cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
   cli.add_flag("--quiet", out.quiet, "The window logs errors only (not with --verbose)");
