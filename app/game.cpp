@@ -18,6 +18,11 @@
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_game_services.h"
 #include "platform/physics/bullet_world.h"
+#ifdef PITCHQUIZ_HAS_ONLINE
+#include "platform/online/http_transport.h"
+#include "platform/online/online_services.h"
+#endif
+#include "services/game_service_ids.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/resources.h"
@@ -29,6 +34,18 @@
 #include "runtime/scene_loader.h"
 #include "services/achievement_manager.h"
 #include "services/event_manager.h"
+
+// A build without libcurl has no online services: these stand in for them, never made.
+#ifndef PITCHQUIZ_HAS_ONLINE
+namespace platform_online {
+class OnlineServices {
+ public:
+  void tick() {}
+  std::optional<core::Micros> nextWake() const { return std::nullopt; }
+};
+class HttpTransport {};
+}  // namespace platform_online
+#endif
 
 namespace app {
 namespace fs = std::filesystem;
@@ -162,6 +179,7 @@ Game::Game(const Options& options, bool headless) {
     const std::string pack = roster->ok() ? progress::packId(progress::checkRoster(roster->bytes).players) : "";
     return platform_local::EventContext{build_settings::appVersion, pack};
   });
+  goOnline(options);
   // The notice goes on top: it tells about the tap just made, whatever covers the screen.
   overlays_ = {&ads_->bannerOverlay(), &services_->overlay(), &ads_->fullScreenOverlay(), notices_.get()};
 
@@ -194,6 +212,21 @@ Game::Game(const Options& options, bool headless) {
   if (checksScenesAtStart()) checkScenes();
 }
 
+// With a services server named (--services, else the build's own), the local services' results
+// and events go to it as well; without one nothing leaves the device.
+void Game::goOnline(const Options& options) {
+  const std::string server = options.services.empty() ? std::string(build_settings::servicesUrl) : options.services;
+  if (server.empty()) return;
+#ifdef PITCHQUIZ_HAS_ONLINE
+  transport_ = options.offline ? platform_online::makeOfflineTransport(*queue_) : platform_online::makeHttpTransport(*queue_);
+  online_ = std::make_unique<platform_online::OnlineServices>(
+      platform_online::OnlineServices::Settings{server, gameServiceIds::leaderboard_leaderboard}, *transport_, *clock_,
+      *services_, *analytics_);
+#else
+  core::logWarning("services: this build has no online services (built without libcurl); playing on this device only");
+#endif
+}
+
 void Game::checkScenes() {
   try {
     engine_->validateScenes();
@@ -215,6 +248,14 @@ void Game::wireProviderTexts() {
     d.achievementsTitle = serviceText("lbachievements");
     d.unlocked = serviceText("lbunlocked");
     d.close = serviceText("lbclose");
+    d.worldTop = serviceText("lbworldtop");
+    d.aroundYou = serviceText("lbaround");
+    d.worldRank = serviceText("lbworldrank");
+    d.ofPlayers = serviceText("lbofplayers");
+    d.you = serviceText("lbyou");
+    d.noRank = serviceText("lbnorank");
+    d.loading = serviceText("lbloading");
+    d.offline = serviceText("lboffline");
     for (const services::AchievementMilestone& m : services::achievementMilestones())
       d.achievements.push_back({m.id, localization::achievementName(m.number)});
     return d;
@@ -248,6 +289,7 @@ void Game::openAudio() {
 
 void Game::frame() {
   ads_->tick();
+  if (online_) online_->tick();
   // The scene waits under the leaderboard display; work posted from other threads still runs.
   if (scenePaused()) {
     queue_->drain();
@@ -309,9 +351,12 @@ bool Game::overlayCovers() const { return ads_->fullScreenOnScreen() || services
 bool Game::scenePaused() const { return services_->leaderboardOpen() && !ads_->fullScreenOnScreen(); }
 
 std::optional<core::Micros> Game::nextWake() const {
-  if (!scenePaused()) return engine_->nextWake();
-  if (!queue_->empty()) return clock_->now();
-  return std::nullopt;
+  std::optional<core::Micros> wake;
+  if (!scenePaused()) wake = engine_->nextWake();
+  else if (!queue_->empty()) wake = clock_->now();
+  // The online services' next exchange (a resend after its wait, the next score).
+  if (const auto online = online_ ? online_->nextWake() : std::nullopt) wake = wake ? std::min(*wake, *online) : *online;
+  return wake;
 }
 
 bool Game::overrideLanguage(const std::string& choice) { return sdlDevice_->overrideLanguage(choice); }

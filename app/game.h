@@ -30,6 +30,11 @@ class LocalGameServices;
 class LocalAnalytics;
 }  // namespace platform_local
 
+namespace platform_online {
+class HttpTransport;
+class OnlineServices;
+}  // namespace platform_online
+
 namespace app {
 
 class NoticeOverlay;
@@ -96,12 +101,14 @@ class Game {
   StoredValue storedValue(const std::string& key);
   platform_local::LocalAdNetwork& adNetwork() { return *ads_; }
   platform_local::LocalGameServices& gameServices() { return *services_; }
+  platform_online::OnlineServices* onlineServices() { return online_.get(); }
   // The system language from now on ("tr" or "en"), as --lang sets it; false for anything else.
   bool overrideLanguage(const std::string& choice);
 
  private:
   std::unique_ptr<DataDirLock> lock_;  // first in, last out: held while anything here uses the folder
   void wireProviderTexts();
+  void goOnline(const Options& options);
 
   std::unique_ptr<core::Clock> clock_;
   core::ManualClock* manualClock_ = nullptr;
@@ -117,6 +124,9 @@ class Game {
   std::unique_ptr<platform_local::LocalAdNetwork> ads_;
   std::unique_ptr<platform_local::LocalGameServices> services_;
   std::unique_ptr<platform_local::LocalAnalytics> analytics_;
+  // With a services server: what the local services keep goes to it (none without one).
+  std::unique_ptr<platform_online::HttpTransport> transport_;
+  std::unique_ptr<platform_online::OnlineServices> online_;
   std::unique_ptr<core::Physics> physics_;  // before the engine: its bodies leave first
   std::unique_ptr<runtime::Engine> engine_;
   std::vector<core::Overlay*> overlays_;

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -30,6 +31,20 @@ int usageError(const std::string& message) {
 }
 
 }  // namespace
+
+bool validServicesUrl(const std::string& url) {
+  std::string rest;
+  if (url.starts_with("http://")) rest = url.substr(7);
+  else if (url.starts_with("https://")) rest = url.substr(8);
+  else return false;
+  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  if (rest.empty()) return false;
+  for (char c : rest)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']' ||
+          c == '/' || c == '_'))
+      return false;
+  return true;
+}
 
 std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   CLI::App cli{"Pitch Quiz: name the footballer in the photo."};
@@ -63,6 +78,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       ->type_name("FILE...")
       ->expected(1, -1);
   cli.add_flag("--offline", out.offline, "Game services fail to sign in, as with no network");
+  cli.add_option("--services", out.services,
+                 "Play with the services server at URL: the world's leaderboard; results and events sent there")
+      ->type_name("URL");
   cli.add_flag("--verbose", out.verbose, "The window logs every line, development traces too");
   cli.add_flag("--quiet", out.quiet, "The window logs errors only (not with --verbose)");
   cli.footer("Exit codes: 0 done, 1 the game or a driver script failed, 2 the content or scene files cannot be\n"
@@ -94,6 +112,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   for (const std::string& value : out.makePack)
     if (value.empty())  // an empty OUT would write the pack into the current folder
       return usageError("--make-pack needs a roster, a folder of photos and a folder to write, not an empty name");
+  if (cli.count("--services") && !validServicesUrl(out.services))
+    return usageError("--services " + out.services + ": a server is http://HOST[:PORT] or https://HOST[:PORT]");
   if (cli.count("--seed")) {
     // Digits only, within 64 bits: "-1" or a larger number is no seed, not another one.
     std::uint64_t value = 0;

@@ -21,6 +21,7 @@ struct Options {
   std::optional<std::uint64_t> seed;
   std::string lang;          // "", "tr" or "en"
   bool offline = false;
+  std::string services;      // --services URL: the services server ("" : the build's, if any)
   // The window's log on standard error: by default what a player needs (warnings and errors),
   // --verbose every line, --quiet errors only. The headless trace keeps every line.
   bool verbose = false;
@@ -33,6 +34,10 @@ inline constexpr int kUsageError = 64;
 // The exit code of a copy that found its data directory played by another copy (EX_TEMPFAIL:
 // try again once the other one is closed).
 inline constexpr int kAlreadyRunning = 75;
+
+// A services server's address the game can reach: http:// or https://, a host, maybe a port and a
+// path, nothing a URL would have to escape.
+bool validServicesUrl(const std::string& url);
 
 // Parses argv; on --help, --version or an error prints and returns the exit code to end with.
 std::optional<int> parseOptions(int argc, char** argv, Options& out);

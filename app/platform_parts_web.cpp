@@ -14,6 +14,7 @@
 #include "core/types.h"
 #include "app/platform_parts.h"
 #include "platform/local/local_ad_network.h"
+#include "platform/local/local_game_services.h"
 #include "platform/web/main_loop.h"
 #include "platform/web/portraits.h"
 #include "platform/web/web_resources.h"
@@ -129,6 +130,14 @@ nlohmann::json probe(Game& game, const std::string& line) {
     else if (arg == "close") game.adNetwork().scriptClose();
     else return {{"error", "ad needs earn or close"}};
     return {{"ok", true}};
+  }
+  if (cmd == "world") {  // the leaderboard display's world board (platform/online)
+    const auto& w = game.gameServices().worldBoard();
+    const char* states[] = {"none", "loading", "online", "offline"};
+    nlohmann::json j{{"state", states[static_cast<int>(w.state)]}, {"players", w.players}, {"top", w.top.size()},
+                     {"open", game.gameServices().leaderboardOpen()}};
+    if (w.me) j["me"] = {{"rank", w.me->rank}, {"score", w.me->score}, {"player", w.me->player}};
+    return j;
   }
   if (cmd == "store") {
     const auto v = game.storedValue(arg);

@@ -32,6 +32,7 @@ add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name th
 # cache's -O2. (-sMALLOC=emmalloc saved 1 KB more: not worth a slower allocator.)
 set(web_size_flags -Oz -flto)
 add_compile_options(${web_flags} ${web_size_flags})
+add_compile_definitions(PITCHQUIZ_HAS_ONLINE=1)  # the page's fetch (platform/online/fetch_transport_web.cpp)
 add_link_options(${web_flags} ${web_size_flags})
 
 # The header-only libraries come from their Debian packages; linked in one by one, so the
@@ -51,7 +52,7 @@ set(web_libs
   ${prefix}/lib/libsqlite3.a)
 
 set(srcs)
-foreach(d core runtime progress quiz screens localization audio services app platform/local platform/physics
+foreach(d core runtime progress quiz screens localization audio services app platform/local platform/online platform/physics
           platform/sqlite platform/sdl platform/web)
   file(GLOB_RECURSE s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
   list(APPEND srcs ${s})

@@ -38,6 +38,15 @@ constexpr Row kTexts[] = {
     {"lbachievements", "ACHIEVEMENTS", "BASARIMLAR"},
     {"lbunlocked", "unlocked", "acildi"},
     {"lbclose", "CLOSE", "KAPAT"},
+    // The world's leaderboard, with a services server (%1: how many players).
+    {"lbworldtop", "WORLD TOP 10", "DUNYA ILK 10"},
+    {"lbaround", "AROUND YOU", "SENIN CEVREN"},
+    {"lbworldrank", "WORLD RANK", "DUNYA SIRASI"},
+    {"lbofplayers", "of %1 players", "%1 oyuncu icinde"},
+    {"lbyou", "YOU", "SEN"},
+    {"lbnorank", "No world rank yet", "Henuz dunya sirasi yok"},
+    {"lbloading", "Reaching the world leaderboard...", "Dunya skor tablosuna ulasiliyor..."},
+    {"lboffline", "Offline: showing your best on this device", "Cevrimdisi: bu cihazdaki en iyi skorun gosteriliyor"},
 };
 
 struct Tables {

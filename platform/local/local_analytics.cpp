@@ -20,11 +20,20 @@ constexpr const char* kSchema = R"sql(
     name TEXT NOT NULL,
     params TEXT,
     version TEXT,
-    pack TEXT);
+    pack TEXT,
+    sent INTEGER NOT NULL DEFAULT 0);
   CREATE TABLE IF NOT EXISTS install(id TEXT NOT NULL);
 )sql";
 constexpr const char* kHasContext = "SELECT version, pack FROM events LIMIT 0";
 constexpr const char* kAddContext = "ALTER TABLE events ADD COLUMN version TEXT; ALTER TABLE events ADD COLUMN pack TEXT;";
+
+// Whether the services server has an event: 0 not yet, 1 acknowledged, 2 refused (kept here, never
+// sent again). An older file gets the column on open, its events all waiting.
+constexpr const char* kHasSent = "SELECT sent FROM events LIMIT 0";
+constexpr const char* kAddSent = "ALTER TABLE events ADD COLUMN sent INTEGER NOT NULL DEFAULT 0";
+constexpr const char* kSelectUnsent = "SELECT id, time, name, params FROM events WHERE sent = 0 ORDER BY id LIMIT ?1";
+constexpr const char* kCountUnsent = "SELECT count(*) FROM events WHERE sent = 0";
+constexpr const char* kMarkSent = "UPDATE events SET sent = ?2 WHERE id = ?1";
 
 constexpr const char* kInsert = "INSERT INTO events(time, name, params, version, pack) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kSelect = "SELECT time, name, params, version, pack FROM events ORDER BY id";
@@ -59,6 +68,8 @@ struct LocalAnalytics::Store {
     std::string error;
     if (!sql::Stmt(db, kHasContext).ok() && !db.exec(kAddContext, error))
       core::logWarning("analytics: cannot add the version and pack columns to " + path + " (" + error + ")");
+    if (!sql::Stmt(db, kHasSent).ok() && !db.exec(kAddSent, error))
+      core::logWarning("analytics: cannot add the sent column to " + path + " (" + error + ")");
     insert = std::make_unique<sql::Stmt>(db, kInsert);
   }
   // Before a write: a file removed with its folder is made again with its install id and every
@@ -123,7 +134,36 @@ void LocalAnalytics::record(const std::string& name, const std::map<std::string,
   } else {
     st.bindNull(3);
   }
-  if (!st.run()) core::logError("analytics: cannot store the event " + name + " (" + store_->db.lastError() + ")");
+  if (!st.run()) {
+    core::logError("analytics: cannot store the event " + name + " (" + store_->db.lastError() + ")");
+    return;
+  }
+  if (onRecorded_) onRecorded_();
+}
+
+std::vector<LocalAnalytics::Outgoing> LocalAnalytics::unsent(std::size_t max) const {
+  std::vector<Outgoing> rows;
+  sql::Stmt st(store_->db, kSelectUnsent);
+  st.bind(1, static_cast<std::int64_t>(max));
+  while (st.next()) rows.push_back({st.integer(0), st.text(1), st.text(2), st.isNull(3) ? std::string() : st.text(3)});
+  return rows;
+}
+
+std::int64_t LocalAnalytics::unsentCount() const {
+  sql::Stmt st(store_->db, kCountUnsent);
+  return st.next() ? st.integer(0) : 0;
+}
+
+void LocalAnalytics::markSent(const std::vector<std::int64_t>& rows, bool refused) {
+  store_->followPath();
+  std::string error;
+  bool ok = store_->db.exec("BEGIN", error);
+  {
+    sql::Stmt st(store_->db, kMarkSent);
+    for (std::int64_t row : rows) ok = ok && st.bind(1, row).bind(2, std::int64_t{refused ? 2 : 1}).run();
+  }
+  store_->db.exec(ok ? "COMMIT" : "ROLLBACK", error);
+  if (!ok) core::logError("analytics: cannot mark the events sent (" + store_->db.lastError() + ")");
 }
 
 bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& errors) {

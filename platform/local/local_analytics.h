@@ -19,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/analytics.h"
 #include "core/clock.h"
@@ -60,6 +61,19 @@ class LocalAnalytics final : public core::Analytics {
   // lock there).
   void setOnFolderMadeAgain(std::function<void()> call);
 
+  // The online services' side of the file (platform/online): the events the server has not
+  // acknowledged, oldest first, and their marks once it has (or has refused them for good).
+  struct Outgoing {
+    std::int64_t row = 0;  // with the install id, the event's id on the server
+    std::string time, name;
+    std::string params;    // JSON, empty for none
+  };
+  std::vector<Outgoing> unsent(std::size_t max) const;
+  std::int64_t unsentCount() const;
+  void markSent(const std::vector<std::int64_t>& rows, bool refused);
+  // Called on the main thread after each event is stored.
+  void setOnRecorded(std::function<void()> call) { onRecorded_ = std::move(call); }
+
   // This install's id: 32 hex digits in the 8-4-4-4-12 form of a random (version 4) UUID.
   const std::string& installId() const { return installId_; }
 
@@ -75,6 +89,7 @@ class LocalAnalytics final : public core::Analytics {
   std::function<EventContext()> contextSource_;
   std::unique_ptr<Store> store_;
   std::string installId_;
+  std::function<void()> onRecorded_;
 };
 
 // Prints the events stored in `dbPath` as JSON lines, oldest first, one object a line:

@@ -18,12 +18,34 @@ constexpr const char* kSchema = R"sql(
   CREATE TABLE IF NOT EXISTS scores(
     leaderboard TEXT PRIMARY KEY,
     score INTEGER NOT NULL,
-    date TEXT NOT NULL);
+    date TEXT NOT NULL,
+    acknowledged INTEGER NOT NULL DEFAULT 0);
   CREATE TABLE IF NOT EXISTS achievements(
     id TEXT PRIMARY KEY,
     progress REAL NOT NULL,
-    unlocked TEXT);
+    unlocked TEXT,
+    acknowledged REAL NOT NULL DEFAULT 0);
 )sql";
+
+// A file of an older game has no acknowledged columns: they are added on open, every result
+// unacknowledged, so a game that goes online sends what it kept before.
+constexpr const char* kHasAcknowledged = "SELECT s.acknowledged, a.acknowledged FROM scores s, achievements a LIMIT 0";
+constexpr const char* kAddScoreAcknowledged = "ALTER TABLE scores ADD COLUMN acknowledged INTEGER NOT NULL DEFAULT 0";
+constexpr const char* kAddAchievementAcknowledged =
+    "ALTER TABLE achievements ADD COLUMN acknowledged REAL NOT NULL DEFAULT 0";
+
+// What the services server has acknowledged, and the account it was acknowledged to.
+constexpr const char* kSelectMeta = "SELECT value FROM meta WHERE key = ?1";
+constexpr const char* kSetMeta = "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)";
+constexpr const char* kForgetAcknowledged =
+    "UPDATE scores SET acknowledged = 0; UPDATE achievements SET acknowledged = 0;";
+constexpr const char* kPendingScores =
+    "SELECT leaderboard, score, acknowledged FROM scores WHERE score > acknowledged ORDER BY leaderboard";
+constexpr const char* kPendingAchievements =
+    "SELECT id, progress, acknowledged FROM achievements WHERE progress > acknowledged ORDER BY id";
+constexpr const char* kAcknowledgeScore = "UPDATE scores SET acknowledged = ?2 WHERE leaderboard = ?1";
+constexpr const char* kAcknowledgeAchievement =
+    "UPDATE achievements SET acknowledged = max(acknowledged, ?2) WHERE id = ?1";
 
 // A score replaces the stored one only when it is higher; its date goes with it.
 constexpr const char* kUpsertScore = R"sql(
@@ -53,6 +75,14 @@ std::string percentText(double percent) {
 struct LocalGameServices::Store {
   explicit Store(const std::string& path) {
     db = sql::Db::openWithSchema(path, kSchema, "services", "results");
+    std::string error;
+    if (!sql::Stmt(db, kHasAcknowledged).ok()) {
+      // Each table on its own: one of them may have the column already.
+      db.exec(kAddScoreAcknowledged, error);
+      db.exec(kAddAchievementAcknowledged, error);
+      if (!sql::Stmt(db, kHasAcknowledged).ok())
+        core::logWarning("services: cannot add what the server acknowledged to " + path + " (" + db.lastError() + ")");
+    }
     prepare();
     sql::Stmt app(db, kRecordApplication);
     app.bind(1, std::string_view(build_settings::game_services::applicationId)).run();
@@ -94,22 +124,54 @@ class LeaderboardOverlay final : public core::Overlay {
     out.push_back(draw::fill({0, 190, core::kCanvasWidth, 6}, kGold));
     oneLine(out, {40, 45, core::kCanvasWidth - 80, 110}, kInk, d.title, 84);
 
-    // The best score, on a card of its own.
+    using State = LocalGameServices::WorldBoard::State;
+    const LocalGameServices::WorldBoard& world = s_.world_;
+    const bool withWorld = world.state != State::none;
+
+    // The best score on this device, on a card of its own; beside it, with a services server,
+    // the player's world rank.
     const core::Rect card{60, 236, core::kCanvasWidth - 120, 226};
     out.push_back(draw::fill(card, kCard));
-    oneLine(out, {card.x, card.y + 14, card.w, 56}, kGold, d.best, 40);
+    const core::Rect bestPart = withWorld ? core::Rect{card.x, card.y, card.w / 2, card.h} : card;
+    oneLine(out, {bestPart.x, bestPart.y + 14, bestPart.w, 56}, kGold, d.best, 40);
     if (s_.shownScores_.empty()) {
-      oneLine(out, {card.x, card.y + 86, card.w, 90}, kDim, d.noScore, 56);
+      oneLine(out, {bestPart.x, bestPart.y + 86, bestPart.w, 90}, kDim, d.noScore, 56);
     } else {
       // One leaderboard in this game; should there be more, the highest score stands.
       const auto best = std::max_element(s_.shownScores_.begin(), s_.shownScores_.end(),
                                          [](const auto& a, const auto& b) { return a.score < b.score; });
-      oneLine(out, {card.x, card.y + 66, card.w, 120}, kInk, std::to_string(best->score), 110);
-      oneLine(out, {card.x, card.y + 180, card.w - 30, 40}, kDim, best->date.substr(0, 10), 28, core::Align::right);
+      oneLine(out, {bestPart.x, bestPart.y + 66, bestPart.w, 120}, kInk, std::to_string(best->score), 110);
+      oneLine(out, {bestPart.x, bestPart.y + 180, bestPart.w - 30, 40}, kDim, best->date.substr(0, 10), 28,
+              withWorld ? core::Align::center : core::Align::right);
+    }
+    if (withWorld) {
+      const core::Rect rankPart{card.x + card.w / 2, card.y, card.w / 2, card.h};
+      out.push_back(draw::fill({rankPart.x, rankPart.y + 20, 3, rankPart.h - 40}, kLockedBack));
+      oneLine(out, {rankPart.x, rankPart.y + 14, rankPart.w, 56}, kGold, d.worldRank, 40);
+      if (world.state == State::online && world.me) {
+        oneLine(out, {rankPart.x, rankPart.y + 66, rankPart.w, 120}, kInk, "#" + std::to_string(world.me->rank), 110);
+        std::string of = d.ofPlayers;
+        if (const auto at = of.find("%1"); at != std::string::npos) of.replace(at, 2, std::to_string(world.players));
+        oneLine(out, {rankPart.x, rankPart.y + 180, rankPart.w, 40}, kDim, of, 28);
+      } else if (world.state == State::online) {
+        oneLine(out, {rankPart.x, rankPart.y + 86, rankPart.w, 90}, kDim, d.noRank, 44);
+      } else {
+        oneLine(out, {rankPart.x, rankPart.y + 66, rankPart.w, 120}, kDim, "-", 110);
+      }
     }
     float y = card.y + card.h + 14;
-    if (!s_.signedIn_) oneLine(out, {40, y, core::kCanvasWidth - 80, 50}, kDim, d.signedOut, 34);
+    // Not signed in matters most: nothing is kept. Then whether the world can be reached.
+    if (!s_.signedIn_) {
+      oneLine(out, {40, y, core::kCanvasWidth - 80, 50}, kDim, d.signedOut, 34);
+    } else if (world.state == State::offline) {
+      out.push_back(draw::fill({40, y - 4, core::kCanvasWidth - 80, 58}, kOfflineBack));
+      oneLine(out, {56, y, core::kCanvasWidth - 112, 50}, kInk, d.offline, 34);
+    } else if (world.state == State::loading) {
+      oneLine(out, {40, y, core::kCanvasWidth - 80, 50}, kDim, d.loading, 34);
+    }
     y += 56;
+
+    if (world.state == State::online) y = drawWorld(out, d, world, y);
 
     const std::vector<Entry> entries = listed(d);
     std::size_t unlocked = 0;
@@ -164,6 +226,34 @@ class LeaderboardOverlay final : public core::Overlay {
   static constexpr core::Color kGold{255, 201, 60, 255};
   static constexpr core::Color kInk{255, 255, 255, 255};
   static constexpr core::Color kDim{255, 255, 255, 140};
+  static constexpr core::Color kOfflineBack{160, 60, 40, 255};
+
+  // The world's top 10 beside the players around this one, a row each; this player's rows lit.
+  // Returns where the next section starts.
+  float drawWorld(core::DrawList& out, const LocalGameServices::Display& d, const LocalGameServices::WorldBoard& world,
+                  float y) const {
+    constexpr float kColW = 490, kGap = 20, kPitch = 44, kRowH = 40;
+    const float left = 40, right = 40 + kColW + kGap;
+    oneLine(out, {left, y, kColW, 50}, kGold, d.worldTop, 36, core::Align::left);
+    oneLine(out, {right, y, kColW, 50}, kGold, d.aroundYou, 36, core::Align::left);
+    y += 56;
+    const std::string mine = world.me ? world.me->player : std::string();
+    auto row = [&](float x, float rowY, const LocalGameServices::WorldEntry& e) {
+      const bool me = !mine.empty() && e.player == mine;
+      out.push_back(draw::fill({x, rowY, kColW, kRowH}, me ? kGold : kLockedBack));
+      const core::Color ink = me ? kBack : kInk;
+      oneLine(out, {x + 12, rowY, 100, kRowH}, ink, "#" + std::to_string(e.rank), 28, core::Align::left);
+      oneLine(out, {x + 116, rowY, 240, kRowH}, ink, me ? d.you : e.player, 28, core::Align::left);
+      oneLine(out, {x + kColW - 140, rowY, 128, kRowH}, ink, std::to_string(e.score), 28, core::Align::right);
+    };
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < world.top.size() && i < 10; ++i, ++rows) row(left, y + static_cast<float>(i) * kPitch, world.top[i]);
+    std::size_t aroundRows = 0;
+    for (std::size_t i = 0; i < world.around.size() && i < 10; ++i, ++aroundRows)
+      row(right, y + static_cast<float>(i) * kPitch, world.around[i]);
+    if (world.around.empty() && world.me) row(right, y, *world.me), aroundRows = 1;
+    return y + static_cast<float>(std::max<std::size_t>({rows, aroundRows, 1})) * kPitch + 16;
+  }
 
   struct Entry {
     std::string name;
@@ -255,6 +345,7 @@ void LocalGameServices::reportScore(std::int64_t score, const std::string& leade
     st.bind(1, std::string_view(leaderboardId)).bind(2, score).bind(3, std::string_view(isoUtc(wallClock_(), false)));
     ok = store_->written(st.run(), "the score of " + leaderboardId);
   }
+  if (ok && onResultStored_) onResultStored_();
   queue_.post([done = std::move(done), ok] {
     if (done) done(ok);
   });
@@ -271,6 +362,7 @@ void LocalGameServices::reportProgress(const std::string& achievementId, double 
     st.bind(1, std::string_view(achievementId)).bind(2, percent).bind(3, std::string_view(isoUtc(wallClock_(), false)));
     ok = store_->written(st.run(), "the achievement " + achievementId);
   }
+  if (ok && onResultStored_) onResultStored_();
   queue_.post([done = std::move(done), ok] {
     if (done) done(ok);
   });
@@ -283,6 +375,60 @@ void LocalGameServices::showLeaderboardUI() {
   shownAchievements_ = achievements();
   shownDisplay_ = displaySource_ ? displaySource_() : Display{};
   open_ = true;
+  if (onDisplayOpened_) onDisplayOpened_();
+}
+
+LocalGameServices::Account LocalGameServices::account() const {
+  Account a;
+  sql::Stmt st(store_->db, kSelectMeta);
+  for (auto [key, out] : {std::pair{"online.server", &a.server}, {"online.player", &a.player}, {"online.token", &a.token}}) {
+    st.bind(1, std::string_view(key));
+    if (st.next()) *out = st.text(0);
+    st.reset();
+  }
+  return a;
+}
+
+bool LocalGameServices::setAccount(const Account& account) {
+  store_->followPath();
+  std::string error;
+  bool ok = store_->db.exec("BEGIN", error);
+  {
+    sql::Stmt st(store_->db, kSetMeta);
+    for (auto [key, value] :
+         {std::pair{"online.server", &account.server}, {"online.player", &account.player}, {"online.token", &account.token}})
+      ok = ok && st.bind(1, std::string_view(key)).bind(2, std::string_view(*value)).run();
+  }
+  ok = ok && store_->db.exec(kForgetAcknowledged, error);
+  store_->db.exec(ok ? "COMMIT" : "ROLLBACK", error);
+  return store_->written(ok, "the online account");
+}
+
+std::vector<LocalGameServices::Pending> LocalGameServices::pendingScores() const {
+  std::vector<Pending> rows;
+  sql::Stmt st(store_->db, kPendingScores);
+  while (st.next()) rows.push_back({st.text(0), st.real(1), st.real(2)});
+  return rows;
+}
+
+std::vector<LocalGameServices::Pending> LocalGameServices::pendingAchievements() const {
+  std::vector<Pending> rows;
+  sql::Stmt st(store_->db, kPendingAchievements);
+  while (st.next()) rows.push_back({st.text(0), st.real(1), st.real(2)});
+  return rows;
+}
+
+void LocalGameServices::acknowledgeScore(const std::string& leaderboardId, std::int64_t best) {
+  store_->followPath();
+  sql::Stmt st(store_->db, kAcknowledgeScore);
+  store_->written(st.bind(1, std::string_view(leaderboardId)).bind(2, best).run(), "what the server has of " + leaderboardId);
+}
+
+void LocalGameServices::acknowledgeAchievement(const std::string& achievementId, double percent) {
+  store_->followPath();
+  sql::Stmt st(store_->db, kAcknowledgeAchievement);
+  store_->written(st.bind(1, std::string_view(achievementId)).bind(2, percent).run(),
+                  "what the server has of " + achievementId);
 }
 
 std::vector<LocalGameServices::ScoreRow> LocalGameServices::bestScores() const {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ class LocalGameServices final : public core::GameServices {
     std::string achievementsTitle = "ACHIEVEMENTS";
     std::string unlocked = "unlocked";
     std::string close = "CLOSE";
+    // The world's leaderboard, when the game plays with the online services.
+    std::string worldTop = "WORLD TOP 10";
+    std::string aroundYou = "AROUND YOU";
+    std::string worldRank = "WORLD RANK";
+    std::string ofPlayers = "of %1 players";  // %1: how many
+    std::string you = "YOU";
+    std::string noRank = "No world rank yet";
+    std::string loading = "Reaching the world leaderboard...";
+    std::string offline = "Offline: showing your best on this device";
     // The console's achievements in the order they are listed: id and display name. The stored
     // achievements that are not among them follow by id; without any, only stored ones show.
     struct Achievement {
@@ -64,6 +74,32 @@ class LocalGameServices final : public core::GameServices {
       std::string name;
     };
     std::vector<Achievement> achievements;
+  };
+
+  // The world's leaderboard as the online services last read it (platform/online).
+  struct WorldEntry {
+    std::int64_t rank = 0;
+    std::string player;  // the public id
+    std::int64_t score = 0;
+  };
+  struct WorldBoard {
+    enum class State { none, loading, online, offline };
+    State state = State::none;  // none: no services server, the display is the device's alone
+    std::vector<WorldEntry> top, around;
+    std::optional<WorldEntry> me;
+    std::int64_t players = 0;
+  };
+
+  // The online services' account on this install and the server it belongs to. The token is a
+  // secret: it is kept here and nowhere else, and never logged.
+  struct Account {
+    std::string server, player, token;
+  };
+  // A result the server has not acknowledged yet: the value kept here and what it acknowledged.
+  struct Pending {
+    std::string id;
+    double value = 0;
+    double acknowledged = 0;
   };
 
   // `dbPath`: the file of results (created when missing). `wallClock` dates the results.
@@ -81,6 +117,22 @@ class LocalGameServices final : public core::GameServices {
   void reportScore(std::int64_t score, const std::string& leaderboardId, std::function<void(bool success)> done) override;
   void reportProgress(const std::string& achievementId, double percent, std::function<void(bool success)> done) override;
   void showLeaderboardUI() override;
+
+  // The online services' side of the file. An account set here is a new one: every result kept
+  // is unacknowledged again, and waits to be sent to it.
+  Account account() const;
+  bool setAccount(const Account& account);
+  std::vector<Pending> pendingScores() const;
+  std::vector<Pending> pendingAchievements() const;
+  // The server's best of a leaderboard (it keeps the highest); an achievement's stored percent.
+  void acknowledgeScore(const std::string& leaderboardId, std::int64_t best);
+  void acknowledgeAchievement(const std::string& achievementId, double percent);
+  // Called on the main thread after a result is stored, and when the display opens.
+  void setOnResultStored(std::function<void()> call) { onResultStored_ = std::move(call); }
+  void setOnDisplayOpened(std::function<void()> call) { onDisplayOpened_ = std::move(call); }
+  // What the display shows of the world from now on (an open display shows it at once).
+  void setWorldBoard(WorldBoard board) { world_ = std::move(board); }
+  const WorldBoard& worldBoard() const { return world_; }
 
   // Scripting.
   void setSigninMode(SigninMode mode);
@@ -127,6 +179,8 @@ class LocalGameServices final : public core::GameServices {
   std::vector<ScoreRow> shownScores_;
   std::vector<AchievementRow> shownAchievements_;
   std::function<Display()> displaySource_;
+  std::function<void()> onResultStored_, onDisplayOpened_;
+  WorldBoard world_;
   Display shownDisplay_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for completions still in the queue
 

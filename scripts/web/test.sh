@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build's test: builds the site (the libraries come from the machine's cache after
 # the first run), installs the test's node modules from tests/web/package-lock.json, and plays the
-# game in headless Chromium (tests/web/play_test.js). Screenshots land in tests/web/out/.
+# game in headless Chromium (tests/web/play_test.js; tests/web/online_test.js with a services server).
+# Screenshots land in tests/web/out/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 JOBS="${JOBS:-$(nproc)}" scripts/web/build.sh
@@ -9,3 +10,4 @@ if ! (cd tests/web && npm ls --silent >/dev/null 2>&1); then
   (cd tests/web && npm ci --no-audit --no-fund --silent)
 fi
 node tests/web/play_test.js build-web/site tests/web/out
+node tests/web/online_test.js build-web/site tests/web/out

@@ -83,6 +83,10 @@ TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
       {"--data-dir= --version", "--data-dir needs a folder, not an empty name"},
       {"--format json", "--format works only with --check-content or --make-pack"},
       {"--format json --offline", "--format works only with --check-content or --make-pack"},
+      // A services server the game could not reach as named.
+      {"--services 127.0.0.1:8080", "--services 127.0.0.1:8080: a server is http://HOST[:PORT]"},
+      {"--services 'http://a b'", "--services http://a b:"},
+      {"--services http://", "--services http://:"},
   };
   for (const auto& [args, mentions] : cases) {
     RunResult r = runGame(args);

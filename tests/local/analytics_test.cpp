@@ -157,6 +157,13 @@ TEST_F(AnalyticsTest, AnOlderFileExportsAndIsCarriedForward) {
   EXPECT_THAT(exported(db),
               ElementsAre(install + R"("version":null,"pack":null,"time":"2024-11-02T10:00:00.000Z","name":"eventRateYes","params":{}})",
                           install + R"("version":"1.3","pack":"12ab","time":"2025-03-01T09:00:00.000Z","name":"eventRateNo","params":{}})"));
+  // Both wait for a services server, the old one too; once marked they wait no more.
+  const auto waiting = a->unsent(10);
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].name, "eventRateYes");
+  EXPECT_EQ(waiting[1].params, "");
+  a->markSent({waiting[0].row}, false);
+  EXPECT_EQ(a->unsentCount(), 1);
 }
 
 TEST_F(AnalyticsTest, AFileThatCannotBeOpenedIsLoggedAndEventsStillFlow) {

@@ -274,5 +274,49 @@ TEST_F(GameServicesTest, AFailedWriteIsLoggedAndItsReportFails) {
   EXPECT_THAT(s->bestScores(), IsEmpty());
 }
 
+
+// What the services server has acknowledged is kept beside each result: a higher best or more
+// progress waits again, a new account makes everything wait, and a file of an earlier version
+// (no such column) has all its results waiting once it is opened.
+TEST_F(GameServicesTest, ResultsWaitForTheServerUntilAcknowledgedAndANewAccountMakesThemWaitAgain) {
+  {
+    std::string error;
+    auto old = platform_local::sql::Db::open(dir_.file("services.db"), false, error);
+    ASSERT_TRUE(old.exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                         "CREATE TABLE scores(leaderboard TEXT PRIMARY KEY, score INTEGER NOT NULL, date TEXT NOT NULL);"
+                         "CREATE TABLE achievements(id TEXT PRIMARY KEY, progress REAL NOT NULL, unlocked TEXT);"
+                         "INSERT INTO scores VALUES('LB', 7, '2024-01-01T00:00:00Z');"
+                         "INSERT INTO achievements VALUES('A1', 100, '2024-01-01T00:00:00Z');",
+                         error))
+        << error;
+  }
+  auto s = open();
+  ASSERT_EQ(signIn(*s), true);
+  ASSERT_EQ(s->pendingScores().size(), 1u);
+  EXPECT_EQ(s->pendingScores()[0].value, 7);
+  EXPECT_EQ(s->pendingScores()[0].acknowledged, 0);
+  ASSERT_EQ(s->pendingAchievements().size(), 1u);
+
+  s->acknowledgeScore("LB", 7);
+  s->acknowledgeAchievement("A1", 100);
+  EXPECT_TRUE(s->pendingScores().empty());
+  EXPECT_TRUE(s->pendingAchievements().empty());
+  s->acknowledgeAchievement("A1", 50);  // an older answer never takes progress back
+  EXPECT_TRUE(s->pendingAchievements().empty());
+  ASSERT_EQ(score(*s, 8), true);
+  ASSERT_EQ(s->pendingScores().size(), 1u);
+  EXPECT_EQ(s->pendingScores()[0].acknowledged, 7);
+
+  ASSERT_TRUE(s->setAccount({"http://a", "p-1", "secret"}));
+  EXPECT_EQ(s->pendingScores().size(), 1u);
+  EXPECT_EQ(s->pendingScores()[0].acknowledged, 0);
+  EXPECT_EQ(s->pendingAchievements().size(), 1u);
+  s.reset();
+  const auto kept = open()->account();
+  EXPECT_EQ(kept.server, "http://a");
+  EXPECT_EQ(kept.player, "p-1");
+  EXPECT_EQ(kept.token, "secret");
+}
+
 }  // namespace
 }  // namespace local_test

@@ -1,0 +1,210 @@
+// The client against the real services server (pitchquiz-services, built beside the game when
+// its libraries are found) on 127.0.0.1, kept in a PostgreSQL 15 cluster this test makes in a
+// temporary folder and stops. Skipped, with the reason, where either cannot be had.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/local/local_analytics.h"
+#include "platform/local/local_game_services.h"
+#include "platform/online/http_transport.h"
+#include "platform/online/online_services.h"
+#include "testing/fakes.h"
+#include "testing/temp_dir.h"
+
+namespace online_test {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kPgBin = "/usr/lib/postgresql/15/bin/";
+
+std::string serverBinary() {
+  if (const char* b = std::getenv("PQ_SERVICES_BINARY")) return b;
+  return (fs::path(PQ_BINARY).parent_path() / "server" / "pitchquiz-services").string();
+}
+
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// A cluster of its own: unix socket in its folder, no TCP; as root it runs as nobody.
+class Cluster {
+ public:
+  Cluster() {
+    if (!fs::exists(kPgBin + "initdb")) {
+      why_ = "PostgreSQL 15 is not installed (" + kPgBin + "initdb)";
+      return;
+    }
+    char name[] = "/tmp/pq-client-pg-XXXXXX";
+    if (!::mkdtemp(name)) {
+      why_ = "cannot make a folder in /tmp";
+      return;
+    }
+    dir_ = name;
+    user_ = "postgres";
+    if (::geteuid() == 0) {
+      as_ = "runuser -u nobody -- ";
+      user_ = "nobody";
+      if (std::system(("chown nobody " + dir_).c_str()) != 0) {
+        why_ = "cannot give " + dir_ + " to nobody";
+        return;
+      }
+    } else if (const char* u = std::getenv("USER")) {
+      user_ = u;
+    }
+    if (std::system((as_ + kPgBin + "initdb -D " + dir_ + "/data -A trust -U " + user_ + " --no-sync -E UTF8 >" + dir_ +
+                     "/initdb.log 2>&1")
+                        .c_str()) != 0) {
+      why_ = "initdb failed (see " + dir_ + "/initdb.log)";
+      return;
+    }
+    started_ = std::system((as_ + kPgBin + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -o \"-k " + dir_ +
+                            " -p 5432 -c listen_addresses='' -c fsync=off\" start >/dev/null 2>&1")
+                               .c_str()) == 0;
+    if (!started_) why_ = "pg_ctl start failed";
+  }
+  ~Cluster() {
+    if (started_) std::system((as_ + kPgBin + "pg_ctl -D " + dir_ + "/data -m immediate -w stop >/dev/null 2>&1").c_str());
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  const std::string& why() const { return why_; }
+  std::string url() const { return "postgresql:///postgres?host=" + dir_ + "&port=5432&user=" + user_; }
+
+ private:
+  std::string dir_, as_, user_, why_;
+  bool started_ = false;
+};
+
+// The server as a process of its own on a port chosen here, so it comes back on the same one.
+class ServerRun {
+ public:
+  ServerRun(const std::string& databaseUrl, int port) {
+    log_ = fs::temp_directory_path() / ("pq-client-server-" + std::to_string(port) + ".log");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::FILE* f = std::fopen(log_.c_str(), "w");
+      ::dup2(::fileno(f), 2);
+      ::setenv("PITCHQUIZ_SERVICES_DATABASE_URL", databaseUrl.c_str(), 1);
+      ::setenv("PITCHQUIZ_SERVICES_LISTEN", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+      ::setenv("PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS", "0", 1);  // the test's clock is not the server's
+      const std::string binary = serverBinary();
+      ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 500 && !listening_; ++i) {
+      std::ifstream in(log_);
+      std::stringstream s;
+      s << in.rdbuf();
+      listening_ = s.str().find("listening on") != std::string::npos;
+      if (!listening_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~ServerRun() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove(log_);
+  }
+  bool listening() const { return listening_; }
+
+ private:
+  pid_t pid_ = -1;
+  fs::path log_;
+  bool listening_ = false;
+};
+
+TEST(RealServer, ResultsAndEventsReachItOnceThroughAStopAndTheBoardShowsTheRank) {
+  if (!fs::exists(serverBinary())) GTEST_SKIP() << "no services server built at " << serverBinary();
+  Cluster cluster;
+  if (!cluster.why().empty()) GTEST_SKIP() << cluster.why();
+  const int port = freePort();
+  auto server = std::make_unique<ServerRun>(cluster.url(), port);
+  ASSERT_TRUE(server->listening()) << "the server did not start";
+
+  testing_support::TempDir dir;
+  testing_support::TraceRecorder trace;
+  core::ManualClock clock;
+  core::MainQueue queue;
+  platform_local::LocalGameServices services((dir.path() / "services.db").string(), queue, false);
+  platform_local::LocalAnalytics analytics((dir.path() / "analytics.db").string(), clock);
+  services.initialize({});
+  services.activate();
+  services.authenticate(nullptr);
+  queue.drain();
+  auto transport = platform_online::makeHttpTransport(queue, 5);
+  platform_online::OnlineServices online({"http://127.0.0.1:" + std::to_string(port), "board_real"}, *transport, clock,
+                                         services, analytics, [] { return 0.5; });
+  auto run = [&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < until) {
+      online.tick();
+      queue.drain();
+      const auto wake = online.nextWake();
+      if (!online.busy() && (!wake || *wake > clock.now())) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the client never settled";
+  };
+
+  services.reportScore(1, "board_real", nullptr);
+  services.reportScore(2, "board_real", nullptr);
+  queue.drain();
+  analytics.customEvent("eventRateShow");
+  analytics.customEvent("eventRateYes");
+  run();
+  clock.advance(platform_online::OnlineServices::kScoreSpacing);
+  run();
+  EXPECT_TRUE(services.pendingScores().empty());
+  EXPECT_EQ(analytics.unsentCount(), 0);
+
+  server.reset();  // down
+  analytics.customEvent("eventWinGame");
+  run();
+  EXPECT_EQ(analytics.unsentCount(), 1);
+  server = std::make_unique<ServerRun>(cluster.url(), port);
+  ASSERT_TRUE(server->listening());
+  clock.advance(1'000'000);
+  run();
+  EXPECT_EQ(analytics.unsentCount(), 0);
+
+  services.showLeaderboardUI();
+  run();
+  const auto& world = services.worldBoard();
+  ASSERT_EQ(world.state, platform_local::LocalGameServices::WorldBoard::State::online);
+  ASSERT_TRUE(world.me.has_value());
+  EXPECT_EQ(world.me->rank, 1);
+  EXPECT_EQ(world.me->score, 2);
+  // Every event was new to the server once.
+  int accepted = 0;
+  for (const std::string& line : trace.of("online"))
+    if (line.rfind("events ", 0) == 0) {
+      EXPECT_NE(line.find("duplicates 0"), std::string::npos) << line;
+      accepted += std::atoi(line.c_str() + line.find("accepted ") + 9);
+    }
+  EXPECT_EQ(accepted, 3);
+}
+
+}  // namespace
+}  // namespace online_test
