@@ -58,7 +58,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_flag("--headless", out.headless, "Run with no window on a manual clock, driven by --script");
   cli.add_option("--script", out.script, "Headless: the script to run (- reads standard input)")->type_name("FILE");
   cli.add_option("--data-dir", out.dataDir, "Where progress is kept (default: the XDG data dir)")->type_name("DIR");
-  cli.add_option("--content", out.contentDir, "The content pack to play (roster.tsv, players/<id>.png)")->type_name("DIR");
+  cli.add_option("--content", out.contentDir, "The content pack to play (roster.tsv, players/<id>.webp, .jpg or .png)")->type_name("DIR");
   cli.add_option("--scenes", out.sceneDir, "Play these scene files (<index>-<name>.json) instead of the game's own")
       ->type_name("DIR");
   cli.add_option("--check-content", out.checkContent, "Check a content pack and print what is wrong")->type_name("DIR");

@@ -797,7 +797,10 @@ async function main() {
       await waitFor('the menu', async () => { try { return (await qProbe('scene')).scene === 1; } catch (e) { return false; } }, 30000);
       if (run.lang === 'English' && !f.said.some((l) => /^pitchquiz: store: this browser gives the page no storage/.test(l)))
         fail('without IndexedDB the page did not say its progress is not kept');
-      await q.keyboard.press('Enter');
+      // Into the game with a tap on its start button once the menu shows it.
+      const start = await waitFor('the start button', async () => { const r = await qProbe('button ButtonStart'); return r.error ? null : r; }, 15000);
+      await qTap(start);
+      await waitFor('the game screen', async () => (await qProbe('scene')).scene === 2, 15000);
       const retry = await waitFor(`the photo card to say, in ${run.lang}, that the photo has not come`, async () => {
         const r = await qProbe('button ButtonPhotoRetry');
         return r.error ? null : r;
