@@ -16,6 +16,8 @@ if (($# == 0)); then
   packages+=(emscripten nodejs chromium tcl dpkg-dev)  # the browser build (scripts/web/) and its test
   # The Debian package: built, checked and its files validated; xprop reads the window's icon.
   packages+=(lintian desktop-file-utils appstream x11-utils)
+  # The online services' server (server/) and its tests against a real PostgreSQL cluster.
+  packages+=(libcpp-httplib-dev libpq-dev libssl-dev postgresql-15)
 fi
 
 missing=()

@@ -30,12 +30,17 @@ Connection::Connection(const std::string& url) : c_(PQconnectdb(url.c_str())) {
 Connection::~Connection() {
   if (c_) PQfinish(c_);
 }
-bool Connection::ok() const { return c_ && PQstatus(c_) == CONNECTION_OK; }
+bool Connection::ok() const { return c_ && !broken_ && PQstatus(c_) == CONNECTION_OK; }
 
 Result Connection::check(pg_result* r) {
   const auto status = PQresultStatus(r);
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return Result(r);
   std::string why = r ? PQresultErrorMessage(r) : PQerrorMessage(c_);
+  // A fault of libpq itself (no SQLSTATE), of the connection (class 08) or the server shutting
+  // down (57P01-57P03): the connection is done with, even where libpq has not noticed yet.
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  const std::string code = state ? state : "";
+  if (code.empty() || code.rfind("08", 0) == 0 || code == "57P01" || code == "57P02" || code == "57P03") broken_ = true;
   if (r) PQclear(r);
   while (!why.empty() && why.back() == '\n') why.pop_back();
   if (!ok()) throw DatabaseDown(why);

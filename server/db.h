@@ -57,6 +57,7 @@ class Connection {
  private:
   Result check(pg_result* r);
   pg_conn* c_;
+  bool broken_ = false;
 };
 
 class Pool {
