@@ -19,7 +19,10 @@ std::variant<json, Refusal> parseObject(std::string_view body, std::size_t maxSi
                                         std::initializer_list<std::string_view> fields) {
   if (body.size() > maxSize) return Refusal{413, "the body is larger than " + std::to_string(maxSize) + " bytes"};
   if (!jsonDepthWithin(body, kMaxDepth)) return bad("the body nests deeper than " + std::to_string(kMaxDepth) + " levels");
-  json value = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+  // nlohmann's parser ends its input at a NUL byte, which no JSON text holds: refused whole.
+  json value = body.find('\0') != std::string_view::npos
+                   ? json(json::value_t::discarded)
+                   : json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return bad("the body is not JSON");
   if (!value.is_object()) return bad("the body is not a JSON object");
   for (const auto& [key, _] : value.items()) {

@@ -42,6 +42,7 @@ TEST_F(ServerTest, HostileRequestsAreRefusedWithTheirReason) {
       {"no such day", "/v1/events", R"({"events":[{"id":"a","name":"b","time":"2027-02-29T00:00:00Z"}]})", t, 400},
       {"NUL in a param", "/v1/events", R"({"events":[{"id":"a","name":"b","time":"2027-01-02T00:00:00Z","params":{"k":"\u0000"}}]})", t, 400},
       {"bad install id", "/v1/players", R"({"install":"a b"})", "", 400},
+      {"a NUL byte after the object", "/v1/players", std::string("{\"install\":\"a\"}\0[[", 18), "", 400},
       {"no token", "/v1/scores", R"({"leaderboard":"b","score":1})", "", 401},
       {"wrong token", "/v1/scores", R"({"leaderboard":"b","score":1})", std::string(43, 'A'), 401},
       {"token of another form", "/v1/events", R"({"events":[]})", "x", 401},
