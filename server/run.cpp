@@ -15,6 +15,7 @@
 #include "server/log.h"
 #include "server/schema.h"
 #include "server/service.h"
+#include "server/store.h"
 
 namespace pqs {
 namespace {
@@ -117,7 +118,8 @@ int run(int argc, char** argv) {
   }
   logLine("listening on " + config->host + ":" + std::to_string(port));
 
-  // The rate limits' counts reach the database once a second.
+  // Once a second: the rate limits' counts reach the database, and the ranks' snapshot is made
+  // again (by one copy of all).
   std::atomic<bool> stopping{false};
   std::mutex flushMutex;
   std::condition_variable flushWake;
@@ -125,8 +127,9 @@ int run(int argc, char** argv) {
     try {
       auto c = pool->take();
       limiter.flush(*c);
+      refreshRanks(*c, 1000);
     } catch (const std::exception& e) {
-      if (logs(LogLevel::debug)) logLine("rate counts not flushed: " + std::string(e.what()));
+      if (logs(LogLevel::debug)) logLine("rate counts or ranks not written: " + std::string(e.what()));
     }
   };
   std::thread flusher([&] {

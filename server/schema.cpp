@@ -30,7 +30,14 @@ CREATE TABLE scores (
 -- The ranking order as one ascending key: counting the entries ahead of a player, and reading
 -- the neighbours, are index range scans.
 CREATE INDEX scores_rank ON scores (leaderboard, (-best), reached, player);
+-- Made again about once a second by one copy (refreshRanks): each leaderboard's player count,
+-- and for each best the entries at or above it, so that a rank is one lookup there plus the
+-- ties counted exactly.
 CREATE TABLE leaderboards (id text PRIMARY KEY, players bigint NOT NULL);
+CREATE TABLE score_ranks (leaderboard text NOT NULL, best integer NOT NULL, at_or_above bigint NOT NULL,
+  PRIMARY KEY (leaderboard, best));
+CREATE TABLE rank_refresh (at timestamptz NOT NULL);
+INSERT INTO rank_refresh VALUES ('-infinity');
 CREATE TABLE achievements (
   player bigint NOT NULL REFERENCES players,
   achievement text NOT NULL,
@@ -71,8 +78,6 @@ void prepareStatements(Connection& c) {
   c.prepare("score_first",
             "INSERT INTO scores (player, leaderboard, best, reached) VALUES ($1, $2, $3, clock_timestamp()) "
             "ON CONFLICT DO NOTHING");
-  c.prepare("board_count",
-            "INSERT INTO leaderboards (id, players) VALUES ($1, 1) ON CONFLICT (id) DO UPDATE SET players = leaderboards.players + 1");
   c.prepare("score_raise",
             "UPDATE scores SET best = $3, reached = clock_timestamp() WHERE player = $1 AND leaderboard = $2 AND best = $3 - 1");
   c.prepare("achievement",
@@ -80,21 +85,37 @@ void prepareStatements(Connection& c) {
             "DO UPDATE SET percent = greatest(achievements.percent, excluded.percent) RETURNING percent");
   c.prepare("top", "SELECT player, best FROM scores WHERE leaderboard = $1 ORDER BY -best, reached, player LIMIT 10");
   c.prepare("players", "SELECT players FROM leaderboards WHERE id = $1");
-  // The player's own entry, its rank, and N on each side: one round trip.
-  c.prepare("me_around", R"SQL(
-WITH me AS (SELECT best, reached, player FROM scores WHERE player = $2 AND leaderboard = $1),
-ahead AS (SELECT count(*) AS n FROM scores s, me
-          WHERE s.leaderboard = $1 AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)),
-before AS (SELECT s.player, s.best, -row_number() OVER (ORDER BY -s.best DESC, s.reached DESC, s.player DESC) AS pos
-           FROM scores s, me WHERE s.leaderboard = $1 AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)
-           ORDER BY -s.best DESC, s.reached DESC, s.player DESC LIMIT $3),
-after AS (SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best, s.reached, s.player) AS pos
-          FROM scores s, me WHERE s.leaderboard = $1 AND (-s.best, s.reached, s.player) > (-me.best, me.reached, me.player)
-          ORDER BY -s.best, s.reached, s.player LIMIT $3)
-SELECT me.player, me.best, ahead.n + 1 AS rank FROM me, ahead
+  // The player's own entry, then its rank and N on each side with that entry's key as constants
+  // (so each part is an index range). The entries ahead are the snapshot's count above the
+  // player's best plus the ties ahead, counted now; a leaderboard with no snapshot yet is
+  // counted whole. $1 board, $2 best, $3 reached, $4 player, $5 N.
+  c.prepare("me", "SELECT best, reached FROM scores WHERE player = $2 AND leaderboard = $1");
+  c.prepare("around", R"SQL(
+WITH ahead AS (SELECT CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = $1) THEN
+    coalesce((SELECT at_or_above FROM score_ranks WHERE leaderboard = $1 AND best > $2 ORDER BY best LIMIT 1), 0)
+    + (SELECT count(*) FROM scores WHERE leaderboard = $1 AND -best = -$2::int
+       AND (-best, reached, player) < (-$2::int, $3::timestamptz, $4::bigint))
+  ELSE (SELECT count(*) FROM scores
+        WHERE leaderboard = $1 AND (-best, reached, player) < (-$2::int, $3::timestamptz, $4::bigint)) END AS n),
+before AS (SELECT player, best, -row_number() OVER (ORDER BY -best DESC, reached DESC, player DESC) AS pos
+           FROM scores WHERE leaderboard = $1 AND (-best, reached, player) < (-$2::int, $3::timestamptz, $4::bigint)
+           ORDER BY -best DESC, reached DESC, player DESC LIMIT $5),
+after AS (SELECT player, best, row_number() OVER (ORDER BY -best, reached, player) AS pos
+          FROM scores WHERE leaderboard = $1 AND (-best, reached, player) > (-$2::int, $3::timestamptz, $4::bigint)
+          ORDER BY -best, reached, player LIMIT $5)
+SELECT $4::bigint, $2::int, n + 1 FROM ahead
 UNION ALL SELECT player, best, (SELECT n FROM ahead) + 1 + pos FROM before
 UNION ALL SELECT player, best, (SELECT n FROM ahead) + 1 + pos FROM after
 )SQL");
+  // One refresh a period over every copy: the row's update is the turn.
+  c.prepare("rank_turn", "UPDATE rank_refresh SET at = now() WHERE at < now() - make_interval(secs => $1::double precision / 1000) RETURNING 1");
+  c.prepare("rank_clear", "DELETE FROM score_ranks");
+  c.prepare("rank_fill", R"SQL(
+INSERT INTO score_ranks (leaderboard, best, at_or_above)
+SELECT leaderboard, best, sum(count(*)) OVER (PARTITION BY leaderboard ORDER BY best DESC) FROM scores GROUP BY leaderboard, best)SQL");
+  c.prepare("rank_players", R"SQL(
+INSERT INTO leaderboards (id, players) SELECT leaderboard, count(*) FROM scores GROUP BY leaderboard
+ON CONFLICT (id) DO UPDATE SET players = excluded.players)SQL");
   c.prepare("events", R"SQL(
 INSERT INTO events (player, id, name, time, params)
 SELECT $1, e->>0, e->>1, (e->>2)::timestamptz, e->3 FROM jsonb_array_elements($2::jsonb) AS e

@@ -51,7 +51,7 @@ ScoreOutcome reportScore(Connection& c, long long player, const ScoreReport& r, 
   if (have.rows() == 0) {
     // A first best is 1: the game reports each new best one question at a time.
     if (r.score > 1) return {.impossible = true};
-    if (c.exec("score_first", {id, r.leaderboard, score}).affected() == 1) c.exec("board_count", {r.leaderboard});
+    c.exec("score_first", {id, r.leaderboard, score});
     out = {false, 1, true};
   } else {
     const long best = static_cast<long>(have.integer(0, 0));
@@ -78,15 +78,33 @@ Board readBoard(Connection& c, const std::string& board, std::optional<long long
   Result n = c.exec("players", {board});
   b.players = n.rows() ? n.integer(0, 0) : 0;
   if (player) {
-    Result m = c.exec("me_around", {board, std::to_string(*player), std::to_string(around)});
+    Result me = c.exec("me", {board, std::to_string(*player)});
+    if (me.rows() == 0) return b;
+    Result m = c.exec("around", {board, me.text(0, 0), me.text(0, 1), std::to_string(*player), std::to_string(around)});
     for (int i = 0; i < m.rows(); ++i) {
       RankedEntry e{m.integer(i, 2), m.integer(i, 0), static_cast<long>(m.integer(i, 1))};
       if (i == 0) b.me = e;
       b.around.push_back(e);
     }
     std::sort(b.around.begin(), b.around.end(), [](const RankedEntry& x, const RankedEntry& y) { return x.rank < y.rank; });
+    // In the top the rank is exact now; the snapshot may be a second behind.
+    for (const RankedEntry& t : b.top)
+      if (b.me && t.player == b.me->player && t.rank != b.me->rank) {
+        const long long shift = t.rank - b.me->rank;
+        b.me->rank += shift;
+        for (RankedEntry& e : b.around) e.rank += shift;
+      }
   }
   return b;
+}
+
+void refreshRanks(Connection& c, int periodMs) {
+  Transaction t(c);
+  if (c.exec("rank_turn", {std::to_string(periodMs - periodMs / 10)}).rows() == 0) return;  // another copy's turn
+  c.exec("rank_clear", {});
+  c.exec("rank_fill", {});
+  c.exec("rank_players", {});
+  t.commit();
 }
 
 long long addEvents(Connection& c, long long player, const EventBatch& batch) {

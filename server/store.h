@@ -31,6 +31,9 @@ std::optional<long long> playerOf(Connection& c, const std::string& tokenHash);
 ScoreOutcome reportScore(Connection& c, long long player, const ScoreReport& r, int minIntervalMs);
 double reportAchievement(Connection& c, long long player, const AchievementReport& r);
 Board readBoard(Connection& c, const std::string& board, std::optional<long long> player, int around);
+// Makes the ranks' snapshot and the player counts again, unless another copy did within the
+// period (one refresh a period over all copies).
+void refreshRanks(Connection& c, int periodMs);
 // Returns the events that were new; the rest were already kept.
 long long addEvents(Connection& c, long long player, const EventBatch& batch);
 

@@ -2,6 +2,8 @@
 // leaderboard's ranks, events kept once, CORS.
 #include <openssl/sha.h>
 
+#include <thread>
+
 #include "tests/server/server_fixture.h"
 
 namespace server_tests {
@@ -102,6 +104,8 @@ TEST_F(ServerTest, LeaderboardRanksByScoreThenByWhoReachedItFirst) {
     order.push_back(best - 1);
     order.push_back(best - 1 + 7);
   }
+  // Ranks below the top come from a snapshot made again each second, with the ties counted now.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   const json board = parse(s.get("/v1/leaderboards/lb?around=2", tokens[3]));
   ASSERT_EQ(board["top"].size(), 10u) << board.dump();
   for (int rank = 1; rank <= 10; ++rank) {
