@@ -30,7 +30,7 @@ url=$(PGOPTIONS_EXTRA="-c shared_buffers=1GB -c max_connections=300 -c max_wal_s
   taskset -c "$cores" server/local_cluster.sh start "$dir/pg" 55440)
 port=18480
 PITCHQUIZ_SERVICES_DATABASE_URL="$url" PITCHQUIZ_SERVICES_LISTEN=127.0.0.1:$port PITCHQUIZ_SERVICES_THREADS=64 \
-  PITCHQUIZ_SERVICES_POOL_SIZE=32 PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
+  PITCHQUIZ_SERVICES_POOL_SIZE=8 PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
   PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS=0 taskset -c "$cores" "$build/server/pitchquiz-services" --quiet 2>"$out/server.log" &
 server_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/v1/health" >/dev/null && break; sleep 0.1; done
