@@ -47,7 +47,7 @@ wrk_run() {
   local rps p99 bad
   rps=$(grep -h 'Requests/sec' "$out"/wrk-"$name"-*.txt | awk '{ print $2 }' | median)
   p99=$(grep -h ' 99%' "$out"/wrk-"$name"-*.txt | awk '{ v = $2; if (v ~ /us$/) v = v / 1000; else if (v ~ /ms$/) v = v + 0; else if (v ~ /s$/) v = v * 1000; print v }' | median)
-  bad=$(cat "$out"/wrk-"$name"-*.txt | grep 'Non-2xx' | awk '{ s += $NF } END { print s + 0 }')
+  bad=$(cat "$out"/wrk-"$name"-*.txt | { grep 'Non-2xx' || true; } | awk '{ s += $NF } END { print s + 0 }')
   echo "$name wrk $rps req/s p99 ${p99} ms non-2xx $bad"
 }
 pg_run() {
