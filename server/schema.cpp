@@ -71,41 +71,57 @@ COMMIT;
 void prepareStatements(Connection& c) {
   c.prepare("health", "SELECT 1");
   c.prepare("new_player", "INSERT INTO players (token_hash, install) VALUES (decode($1, 'hex'), $2) RETURNING id");
-  c.prepare("who", "SELECT id FROM players WHERE token_hash = decode($1, 'hex')");
-  c.prepare("score_of",
-            "SELECT best, (extract(epoch FROM clock_timestamp() - reached) * 1000)::bigint FROM scores "
-            "WHERE player = $1 AND leaderboard = $2 FOR UPDATE");
-  c.prepare("score_first",
-            "INSERT INTO scores (player, leaderboard, best, reached) VALUES ($1, $2, $3, clock_timestamp()) "
-            "ON CONFLICT DO NOTHING");
-  c.prepare("score_raise",
-            "UPDATE scores SET best = $3, reached = clock_timestamp() WHERE player = $1 AND leaderboard = $2 AND best = $3 - 1");
-  c.prepare("achievement",
-            "INSERT INTO achievements (player, achievement, percent) VALUES ($1, $2, $3) ON CONFLICT (player, achievement) "
-            "DO UPDATE SET percent = greatest(achievements.percent, excluded.percent) RETURNING percent");
-  c.prepare("top", "SELECT player, best FROM scores WHERE leaderboard = $1 ORDER BY -best, reached, player LIMIT 10");
-  c.prepare("players", "SELECT players FROM leaderboards WHERE id = $1");
-  // The player's own entry, then its rank and N on each side with that entry's key as constants
-  // (so each part is an index range). The entries ahead are the snapshot's count above the
-  // player's best plus the ties ahead, counted now; a leaderboard with no snapshot yet is
-  // counted whole. $1 board, $2 best, $3 reached, $4 player, $5 N.
-  c.prepare("me", "SELECT best, reached FROM scores WHERE player = $2 AND leaderboard = $1");
-  c.prepare("around", R"SQL(
-WITH ahead AS (SELECT CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = $1) THEN
-    coalesce((SELECT at_or_above FROM score_ranks WHERE leaderboard = $1 AND best > $2 ORDER BY best LIMIT 1), 0)
-    + (SELECT count(*) FROM scores WHERE leaderboard = $1 AND -best = -$2::int
-       AND (-best, reached, player) < (-$2::int, $3::timestamptz, $4::bigint))
-  ELSE (SELECT count(*) FROM scores
-        WHERE leaderboard = $1 AND (-best, reached, player) < (-$2::int, $3::timestamptz, $4::bigint)) END AS n),
-before AS (SELECT player, best, -row_number() OVER (ORDER BY -best DESC, reached DESC, player DESC) AS pos
-           FROM scores WHERE leaderboard = $1 AND (-best, reached, player) < (-$2::int, $3::timestamptz, $4::bigint)
-           ORDER BY -best DESC, reached DESC, player DESC LIMIT $5),
-after AS (SELECT player, best, row_number() OVER (ORDER BY -best, reached, player) AS pos
-          FROM scores WHERE leaderboard = $1 AND (-best, reached, player) > (-$2::int, $3::timestamptz, $4::bigint)
-          ORDER BY -best, reached, player LIMIT $5)
-SELECT $4::bigint, $2::int, n + 1 FROM ahead
-UNION ALL SELECT player, best, (SELECT n FROM ahead) + 1 + pos FROM before
-UNION ALL SELECT player, best, (SELECT n FROM ahead) + 1 + pos FROM after
+  // Each call below is one statement, so one round trip: the token's player found by its hash
+  // in the same statement as the work ($1 is always the hash; no player, no work).
+  c.prepare("score", R"SQL(
+WITH who AS (SELECT id FROM players WHERE token_hash = decode($1, 'hex')),
+cur AS (SELECT s.best, (extract(epoch FROM clock_timestamp() - s.reached) * 1000)::bigint AS since
+        FROM scores s, who WHERE s.player = who.id AND s.leaderboard = $2),
+raised AS (UPDATE scores s SET best = $3, reached = clock_timestamp() FROM who
+           WHERE s.player = who.id AND s.leaderboard = $2 AND s.best = $3 - 1
+             AND s.reached <= clock_timestamp() - make_interval(secs => $4::double precision / 1000) RETURNING s.best),
+first AS (INSERT INTO scores (player, leaderboard, best, reached) SELECT id, $2, 1, clock_timestamp() FROM who
+          WHERE $3 = 1 AND NOT EXISTS (SELECT 1 FROM cur) ON CONFLICT DO NOTHING RETURNING best)
+SELECT (SELECT id FROM who), (SELECT best FROM cur), (SELECT since FROM cur),
+       EXISTS (SELECT 1 FROM raised) OR EXISTS (SELECT 1 FROM first))SQL");
+  c.prepare("achievement", R"SQL(
+WITH who AS (SELECT id FROM players WHERE token_hash = decode($1, 'hex')),
+kept AS (INSERT INTO achievements (player, achievement, percent) SELECT id, $2, $3 FROM who
+         ON CONFLICT (player, achievement) DO UPDATE SET percent = greatest(achievements.percent, excluded.percent)
+         RETURNING percent)
+SELECT (SELECT id FROM who), (SELECT percent FROM kept))SQL");
+  c.prepare("events", R"SQL(
+WITH who AS (SELECT id FROM players WHERE token_hash = decode($1, 'hex')),
+added AS (INSERT INTO events (player, id, name, time, params)
+          SELECT who.id, e->>0, e->>1, (e->>2)::timestamptz, e->3 FROM who, jsonb_array_elements($2::jsonb) AS e
+          ON CONFLICT DO NOTHING RETURNING 1)
+SELECT (SELECT id FROM who), (SELECT count(*) FROM added))SQL");
+  // The leaderboard: the top, the count, and (with a token) the player's entry, its rank and N
+  // on each side. The neighbours are index ranges from the player's key (LATERAL: the key is a
+  // constant to each scan). The entries ahead are the snapshot's count above the player's best
+  // plus the ties ahead, counted now; a leaderboard with no snapshot yet is counted whole.
+  // $1 hash or NULL, $2 board, $3 N. Rows: kind, player, score, rank.
+  c.prepare("board", R"SQL(
+WITH who AS (SELECT id FROM players WHERE token_hash = decode($1, 'hex')),
+me AS (SELECT s.best, s.reached, s.player FROM scores s, who WHERE s.player = who.id AND s.leaderboard = $2),
+ahead AS (SELECT CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = $2) THEN
+    coalesce((SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = $2 AND r.best > me.best ORDER BY r.best LIMIT 1), 0)
+    + (SELECT count(*) FROM scores s WHERE s.leaderboard = $2 AND -s.best = -me.best
+       AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player))
+  ELSE (SELECT count(*) FROM scores s
+        WHERE s.leaderboard = $2 AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)) END AS n FROM me)
+SELECT 'w', id, 0, 0 FROM who
+UNION ALL (SELECT 't', player, best, 0 FROM scores WHERE leaderboard = $2 ORDER BY -best, reached, player LIMIT 10)
+UNION ALL SELECT 'n', 0, 0, players FROM leaderboards WHERE id = $2
+UNION ALL SELECT 'm', me.player, me.best, ahead.n + 1 FROM me, ahead
+UNION ALL SELECT 'b', b.player, b.best, ahead.n + 1 - b.k FROM me, ahead, LATERAL (
+    SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best DESC, s.reached DESC, s.player DESC) AS k FROM scores s
+    WHERE s.leaderboard = $2 AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)
+    ORDER BY -s.best DESC, s.reached DESC, s.player DESC LIMIT $3) b
+UNION ALL SELECT 'a', a.player, a.best, ahead.n + 1 + a.k FROM me, ahead, LATERAL (
+    SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best, s.reached, s.player) AS k FROM scores s
+    WHERE s.leaderboard = $2 AND (-s.best, s.reached, s.player) > (-me.best, me.reached, me.player)
+    ORDER BY -s.best, s.reached, s.player LIMIT $3) a
 )SQL");
   // One refresh a period over every copy: the row's update is the turn.
   c.prepare("rank_turn", "UPDATE rank_refresh SET at = now() WHERE at < now() - make_interval(secs => $1::double precision / 1000) RETURNING 1");
@@ -114,12 +130,8 @@ UNION ALL SELECT player, best, (SELECT n FROM ahead) + 1 + pos FROM after
 INSERT INTO score_ranks (leaderboard, best, at_or_above)
 SELECT leaderboard, best, sum(count(*)) OVER (PARTITION BY leaderboard ORDER BY best DESC) FROM scores GROUP BY leaderboard, best)SQL");
   c.prepare("rank_players", R"SQL(
-INSERT INTO leaderboards (id, players) SELECT leaderboard, count(*) FROM scores GROUP BY leaderboard
+INSERT INTO leaderboards (id, players) SELECT leaderboard, max(at_or_above) FROM score_ranks GROUP BY leaderboard
 ON CONFLICT (id) DO UPDATE SET players = excluded.players)SQL");
-  c.prepare("events", R"SQL(
-INSERT INTO events (player, id, name, time, params)
-SELECT $1, e->>0, e->>1, (e->>2)::timestamptz, e->3 FROM jsonb_array_elements($2::jsonb) AS e
-ON CONFLICT DO NOTHING)SQL");
   c.prepare("rate_add", R"SQL(
 INSERT INTO rate_windows AS r (key, window_start, hits)
 SELECT k, $1, h FROM unnest($2::text[], $3::bigint[]) AS t(k, h) ORDER BY k

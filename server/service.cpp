@@ -86,23 +86,24 @@ httplib::Server::Handler route(Context& cx, F body) {
   };
 }
 
-// The player of the request's token, or nothing with the refusal written (401, 429).
-std::optional<long long> player(Context& cx, const httplib::Request& req, httplib::Response& res, Connection& c) {
+// The hash of the request's token, or nothing with the refusal written (401, 429). Whether a
+// player has it is found by the call's own statement.
+std::optional<std::string> tokenOf(Context& cx, const httplib::Request& req, httplib::Response& res) {
   const std::string token = bearer(req);
   if (!tokenWellFormed(token)) {
     refuse(res, 401, "unauthorized", "no token: send Authorization: Bearer <token>");
     return std::nullopt;
   }
-  const std::string hash = tokenHash(token);
+  std::string hash = tokenHash(token);
   if (int wait = cx.limiter.check("t:" + hash.substr(0, 32), cx.config.ratePerToken)) {
     res.set_header("Retry-After", std::to_string(wait));
     refuse(res, 429, "rate_limited", "too many requests for this player; try again later");
     return std::nullopt;
   }
-  auto id = playerOf(c, hash);
-  if (!id) refuse(res, 401, "unauthorized", "unknown token");
-  return id;
+  return hash;
 }
+
+void unknownToken(httplib::Response& res) { refuse(res, 401, "unauthorized", "unknown token"); }
 
 template <typename T>
 bool refused(const Checked<T>& checked, httplib::Response& res) {
@@ -153,10 +154,12 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
   server.Post("/v1/scores", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
     auto checked = checkScore(req.body);
     if (refused(checked, res)) return;
+    const auto hash = tokenOf(*cx, req, res);
+    if (!hash) return;
     auto c = cx->pool.take();
-    auto who = player(*cx, req, res, *c);
-    if (!who) return;
-    const ScoreOutcome out = reportScore(*c, *who, std::get<ScoreReport>(checked), cx->config.minScoreIntervalMs);
+    const auto result = reportScore(*c, *hash, std::get<ScoreReport>(checked), cx->config.minScoreIntervalMs);
+    if (!result) return unknownToken(res);
+    const ScoreOutcome& out = *result;
     if (out.impossible)
       return refuse(res, 422, "impossible_score", "a new best is one more than the last, at most one every few seconds");
     answer(res, 200, {{"best", out.best}, {"accepted", out.accepted}});
@@ -165,10 +168,12 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
   server.Post("/v1/achievements", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
     auto checked = checkAchievement(req.body);
     if (refused(checked, res)) return;
+    const auto hash = tokenOf(*cx, req, res);
+    if (!hash) return;
     auto c = cx->pool.take();
-    auto who = player(*cx, req, res, *c);
-    if (!who) return;
-    answer(res, 200, {{"percent", number(reportAchievement(*c, *who, std::get<AchievementReport>(checked)))}});
+    const auto percent = reportAchievement(*c, *hash, std::get<AchievementReport>(checked));
+    if (!percent) return unknownToken(res);
+    answer(res, 200, {{"percent", number(*percent)}});
   }));
 
   server.Get(R"(/v1/leaderboards/([^/]+))", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
@@ -176,13 +181,15 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
     if (!validId(board)) return refuse(res, 400, "malformed", "a leaderboard id is 1-64 characters of A-Z a-z 0-9 . _ -");
     const auto around = parseAround(req.has_param("around") ? req.get_param_value("around") : "");
     if (!around) return refuse(res, 400, "malformed", "around must be a whole number from 0 to 10");
-    auto c = cx->pool.take();
-    std::optional<long long> who;
+    std::optional<std::string> hash;
     if (req.has_header("Authorization")) {  // without a token: the top alone
-      who = player(*cx, req, res, *c);
-      if (!who) return;
+      hash = tokenOf(*cx, req, res);
+      if (!hash) return;
     }
-    const Board b = readBoard(*c, board, who, *around);
+    auto c = cx->pool.take();
+    const auto read = readBoard(*c, board, hash, *around);
+    if (!read) return unknownToken(res);
+    const Board& b = *read;
     json top = json::array(), near = json::array();
     for (const auto& e : b.top) top.push_back(entry(e));
     for (const auto& e : b.around) near.push_back(entry(e));
@@ -192,11 +199,13 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
   server.Post("/v1/events", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
     auto checked = checkEvents(req.body);
     if (refused(checked, res)) return;
-    auto c = cx->pool.take();
-    auto who = player(*cx, req, res, *c);
-    if (!who) return;
+    const auto hash = tokenOf(*cx, req, res);
+    if (!hash) return;
     const auto& batch = std::get<EventBatch>(checked);
-    const long long added = addEvents(*c, *who, batch);
+    auto c = cx->pool.take();
+    const auto result = addEvents(*c, *hash, batch);
+    if (!result) return unknownToken(res);
+    const long long added = *result;
     answer(res, 200, {{"accepted", added}, {"duplicates", static_cast<long long>(batch.events.size()) - added}});
   }));
 

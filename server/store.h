@@ -26,15 +26,17 @@ struct Board {
   long long players = 0;
 };
 
+// Every call but createPlayer names the player by its token's hash and answers nothing (the
+// token is unknown) or the outcome; the lookup and the work are one statement.
 long long createPlayer(Connection& c, const std::string& tokenHash, const std::string& install);
-std::optional<long long> playerOf(Connection& c, const std::string& tokenHash);
-ScoreOutcome reportScore(Connection& c, long long player, const ScoreReport& r, int minIntervalMs);
-double reportAchievement(Connection& c, long long player, const AchievementReport& r);
-Board readBoard(Connection& c, const std::string& board, std::optional<long long> player, int around);
+std::optional<ScoreOutcome> reportScore(Connection& c, const std::string& tokenHash, const ScoreReport& r, int minIntervalMs);
+std::optional<double> reportAchievement(Connection& c, const std::string& tokenHash, const AchievementReport& r);
+// Without a token hash: the top and the count alone.
+std::optional<Board> readBoard(Connection& c, const std::string& board, const std::optional<std::string>& tokenHash, int around);
+// The events that were new (the rest were already kept).
+std::optional<long long> addEvents(Connection& c, const std::string& tokenHash, const EventBatch& batch);
 // Makes the ranks' snapshot and the player counts again, unless another copy did within the
 // period (one refresh a period over all copies).
 void refreshRanks(Connection& c, int periodMs);
-// Returns the events that were new; the rest were already kept.
-long long addEvents(Connection& c, long long player, const EventBatch& batch);
 
 }  // namespace pqs
