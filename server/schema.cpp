@@ -69,6 +69,9 @@ COMMIT;
 }
 
 void prepareStatements(Connection& c) {
+  // Every statement's plan fits any of its parameters (index lookups and ranges on keys), and
+  // planning the leaderboard's anew each time cost three times its execution: plan once.
+  c.sql("SET plan_cache_mode = force_generic_plan");
   c.prepare("health", "SELECT 1");
   c.prepare("new_player", "INSERT INTO players (token_hash, install) VALUES (decode($1, 'hex'), $2) RETURNING id");
   // Each call below is one statement, so one round trip: the token's player found by its hash

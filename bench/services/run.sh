@@ -3,7 +3,8 @@
 # server on 127.0.0.1, both on 4 cores (CORES), driven by wrk from other cores (CLIENT_CORES)
 # for leaderboard reads, score reports and event batches of 100; then pgbench doing the same
 # reads and writes on the same cores, the floor. Each figure is the median of RUNS runs.
-#   bench/services/run.sh [SECONDS]      default 10 s a run, RUNS=3, BUILD=build
+#   bench/services/run.sh [SECONDS]      default 10 s a run, RUNS=3, BUILD=build, POOL=8 (the
+#                                        server's connections), ONLY="leaderboard scores events"
 # Then bench/services/kill_run.sh for two copies behind haproxy with one killed under load.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,7 +31,7 @@ url=$(PGOPTIONS_EXTRA="-c shared_buffers=1GB -c max_connections=300 -c max_wal_s
   taskset -c "$cores" server/local_cluster.sh start "$dir/pg" 55440)
 port=18480
 PITCHQUIZ_SERVICES_DATABASE_URL="$url" PITCHQUIZ_SERVICES_LISTEN=127.0.0.1:$port PITCHQUIZ_SERVICES_THREADS=64 \
-  PITCHQUIZ_SERVICES_POOL_SIZE=8 PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
+  PITCHQUIZ_SERVICES_POOL_SIZE=${POOL:-8} PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
   PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS=0 taskset -c "$cores" "$build/server/pitchquiz-services" --quiet 2>"$out/server.log" &
 server_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/v1/health" >/dev/null && break; sleep 0.1; done
@@ -62,12 +63,8 @@ pg_run() {
 }
 
 {
-  wrk_run leaderboard leaderboard.lua
-  wrk_run scores scores.lua
-  wrk_run events events.lua
-  pg_run leaderboard pg_leaderboard.sql
-  pg_run scores pg_scores.sql
-  pg_run events pg_events.sql
+  for kind in ${ONLY:-leaderboard scores events}; do wrk_run "$kind" "$kind.lua"; done
+  for kind in ${ONLY:-leaderboard scores events}; do pg_run "$kind" "pg_$kind.sql"; done
   echo "events kept: $(psql -X -At "$url" -c 'SELECT count(*) FROM events')"
   echo "race bests raised: $(psql -X -At "$url" -c "SELECT sum(best) FROM scores WHERE leaderboard = 'race'")"
 } | tee "$out/summary.txt"
