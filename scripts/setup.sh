@@ -23,6 +23,8 @@ if (($# == 0)); then
   packages+=(chromium-sandbox)  # Chromium's sandbox for a user who is not root (root runs without)
   # The Debian package: built, checked and its files validated; xprop reads the window's icon.
   packages+=(lintian desktop-file-utils appstream x11-utils)
+  # The online services' server (server/) and its tests against a real PostgreSQL cluster.
+  packages+=(libcpp-httplib-dev libpq-dev libssl-dev postgresql-15)
 fi
 
 missing=()
