@@ -4,7 +4,7 @@
 
 #include "build_settings.h"
 #include "progress/utility_engine.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "progress/roster_pack.h"
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 // A broken promise of the code under test: said with its line, then a crash the fuzzer records.
 #define FUZZ_REQUIRE(condition)                                                                  \

@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "progress/utility_engine.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/platform.h"
 #include "runtime/engine.h"
 #include "runtime/scene_loader.h"
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs the game binary headless with a script and collects its trace.
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -7,7 +7,7 @@
 #include "core/clock.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace app_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "services/ad_manager.h"
 #include "services/leaderboard_manager.h"
 #include "tests/app/headless_run.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace app_test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "testing/case_name.h"
+#include "tests/support/case_name.h"
 #include "tests/app/headless_run.h"
 
 namespace app_test {

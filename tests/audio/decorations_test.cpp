@@ -4,8 +4,8 @@
 #include "audio/obj_move_helper.h"
 #include "audio/obj_sound.h"
 #include "audio/sounds_engine.h"
-#include "testing/case_name.h"
-#include "testing/physics_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/physics_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -1,7 +1,7 @@
 // The sound player and the music carrier in real scenes on the manual clock.
 #include "audio/bg_sound.h"
 #include "audio/sounds_engine.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

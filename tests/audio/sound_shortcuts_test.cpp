@@ -1,6 +1,6 @@
 // Each effect plays its own clip at the player's volume as the scene sets it.
 #include "audio/sounds_engine.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -17,9 +17,9 @@
 #include <thread>
 
 #include "platform/sqlite/sqlite_store.h"
-#include "testing/fakes.h"
-#include "testing/temp_dir.h"
-#include "testing/test_seed.h"
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_seed.h"
 
 namespace crash_test {
 namespace {

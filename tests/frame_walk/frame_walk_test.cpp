@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "build_settings.h"
 #include "platform/local/local_ad_network.h"
 #include "services/ad_manager.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace local_test {
 namespace {

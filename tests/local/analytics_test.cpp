@@ -15,7 +15,7 @@
 #include "local_fixture.h"
 #include "platform/local/local_analytics.h"
 #include "platform/local/sqlite_db.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace local_test {
 namespace {

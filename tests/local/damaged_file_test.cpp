@@ -16,7 +16,7 @@
 #include "platform/local/local_analytics.h"
 #include "platform/local/local_game_services.h"
 #include "platform/local/sqlite_db.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace local_test {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh temporary folder per test, removed afterwards.
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 

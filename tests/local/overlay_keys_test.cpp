@@ -6,7 +6,7 @@
 #include "local_fixture.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace local_test {
 namespace {

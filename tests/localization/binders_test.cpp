@@ -2,8 +2,8 @@
 #include "localization/base_screen_lang.h"
 #include "localization/language_manager.h"
 #include "localization/screen_lang.h"
-#include "testing/fake_device.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

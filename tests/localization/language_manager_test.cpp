@@ -11,8 +11,8 @@
 
 #include "build_settings.h"
 #include "localization/language_manager.h"
-#include "testing/fake_device.h"
-#include "testing/fakes.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

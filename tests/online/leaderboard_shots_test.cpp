@@ -17,7 +17,7 @@
 #include "platform/sdl/resources.h"
 #include "services/game_service_ids.h"
 #include "services/leaderboard_manager.h"
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/online/fake_services_server.h"
 
 namespace online_test {

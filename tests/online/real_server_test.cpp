@@ -22,8 +22,8 @@
 #include "platform/local/local_game_services.h"
 #include "platform/online/http_transport.h"
 #include "platform/online/online_services.h"
-#include "testing/fakes.h"
-#include "testing/temp_dir.h"
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
 
 namespace online_test {
 namespace {

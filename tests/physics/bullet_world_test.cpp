@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/physics/bullet_world.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the progress tests: a temp folder, a content pack on disk, a store that records the
 // order of its writes and saves, and the door to utilityEngine's private operations.
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "build_settings.h"
 #include "core/platform.h"
 #include "progress/utility_engine.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 struct utilityEngineTestAccess {
   static void INIT_PLAYERS(utilityEngine& u) { u.INIT_PLAYERS(); }

@@ -11,7 +11,7 @@
 #include "core/content_file.h"
 #include "progress/roster_pack.h"
 #include "progress_support.h"
-#include "testing/bounded_run.h"
+#include "tests/support/bounded_run.h"
 
 namespace progress_test {
 namespace {

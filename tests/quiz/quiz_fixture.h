@@ -18,9 +18,9 @@
 #include "runtime/engine.h"
 #include "services/ad_manager.h"
 #include "services/leaderboard_manager.h"
-#include "testing/fake_device.h"
-#include "testing/fakes.h"
-#include "testing/temp_dir.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
 #include "tests/services/services_fixture.h"
 
 struct gameEngineTestAccess {

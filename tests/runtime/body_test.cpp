@@ -2,8 +2,8 @@
 // world puts them, and their contacts delivered to the components of both objects.
 #include "runtime/scene_loader.h"
 #include "runtime/world_canvas.h"
-#include "testing/case_name.h"
-#include "testing/physics_fixture.h"
+#include "tests/support/case_name.h"
+#include "tests/support/physics_fixture.h"
 
 namespace runtime_test {
 namespace {

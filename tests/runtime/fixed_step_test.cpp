@@ -1,5 +1,5 @@
 // Frame time and fixed steps: one grid of 50 steps a second, whatever the frame rate.
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -1,6 +1,6 @@
 // The fixture's scene folder sits right in the system's temp dir whatever the test is called, so
 // removing it leaves nothing behind (a parameterised test's name holds a "/").
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The modal rule and the focus ring: input reaches only the buttons of the topmost shown panel
 // that covers the canvas (and what is drawn after it); the ring walks only those, is drawn last,
 // goes with the pointer, and follows the game to the control it names next.
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

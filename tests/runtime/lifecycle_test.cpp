@@ -1,6 +1,6 @@
 // The order of the engine's callbacks, activation, singletons and scene loads.
 #include "runtime/scene_loader.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -1,6 +1,6 @@
 // The persistent-singleton base: the first live component is the instance, a newcomer removes
 // itself, and a destroyed instance hands over without clearing its successor when it ends.
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

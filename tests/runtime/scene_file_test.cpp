@@ -1,8 +1,8 @@
 // Scene files: every field and binding is checked at load, and a fault names file, object and
 // field in one message.
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 #include "runtime/scene_loader.h"
-#include "testing/case_name.h"
+#include "tests/support/case_name.h"
 
 namespace runtime_test {
 namespace {

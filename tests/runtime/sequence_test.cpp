@@ -1,5 +1,5 @@
 // Timed sequences on the manual clock.
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

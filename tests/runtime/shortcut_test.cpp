@@ -1,6 +1,6 @@
 // Keyboard shortcuts declared on buttons in scene files.
 #include "runtime/scene_loader.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

@@ -1,5 +1,5 @@
 // When the engine next has work of its own: a window sleeps until then, or until input.
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 namespace {

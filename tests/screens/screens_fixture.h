@@ -20,8 +20,8 @@
 #include "screens/settings_engine.h"
 #include "screens/winnner_engine.h"
 #include "services/leaderboard_manager.h"
-#include "testing/fake_device.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/fake_device.h"
+#include "tests/support/runtime_fixture.h"
 #include "tests/services/services_fixture.h"
 
 namespace screens_test {

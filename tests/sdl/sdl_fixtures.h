@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers for the SDL backend's tests: a temporary content folder with PNG and WAV files
 // made on the spot, pixel reads from a PNG, and a recorder of trace events.
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <SDL.h>
 #include <SDL_image.h>
 

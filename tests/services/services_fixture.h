@@ -19,7 +19,7 @@
 #include "services/ad_manager.h"
 #include "services/event_manager.h"
 #include "services/leaderboard_manager.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 // The private parts the tests reach.
 struct adManagerTestAccess {

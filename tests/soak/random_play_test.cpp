@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/sqlite/sqlite_store.h"
-#include "testing/temp_dir.h"
-#include "testing/test_seed.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_seed.h"
 
 namespace soak_test {
 namespace {

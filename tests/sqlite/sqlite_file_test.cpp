@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/sqlite/sqlite_file.h"
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace sqlite_file_test {
 namespace {

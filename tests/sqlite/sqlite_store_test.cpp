@@ -1,6 +1,6 @@
 // The progress store on disk: values kept across reopening, trace lines for writes, damaged
 // files moved aside, and failing writes that are logged while the game goes on.
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/sqlite/sqlite_store.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/local/local_ad_network.h"
 #include "quiz/game_engine.h"
 #include "services/ad_manager.h"
-#include "testing/fakes.h"
+#include "tests/support/fakes.h"
 
 struct gameEngineTestAccess {
   static int countHint(const gameEngine& g) { return g.countHint; }

@@ -1,6 +1,6 @@
 // Checks of the content generator: the PNG and WAV files decode as what was drawn, players are
 // reproducible and distinct, verdict looks carry a mark, and re-runs skip what is up to date.
-#include "testing/temp_dir.h"
+#include "tests/support/temp_dir.h"
 #include <gtest/gtest.h>
 #include <png.h>
 #include <webp/decode.h>

@@ -17,8 +17,8 @@
 
 #include "core/reflect.h"
 #include "runtime/engine.h"
-#include "testing/fakes.h"
-#include "testing/temp_dir.h"
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
 
 namespace runtime_test {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The runtime fixture with a Bullet world behind the scenes' bodies.
 #include "platform/physics/bullet_world.h"
-#include "testing/runtime_fixture.h"
+#include "tests/support/runtime_fixture.h"
 
 namespace runtime_test {
 
