@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/data_paths.h"
 #include "app/game.h"
@@ -172,8 +173,14 @@ progress::PackCheck checkPackFully(const std::string& packDir, const std::string
   progress::PackOptions options;
   options.pictures = true;
   options.drawing = &drawing.names;
-  // Every row of every picture, on all cores, keeping none of them.
-  options.decode = [](std::string_view bytes) { return platform_sdl::pictureDecodeFault(bytes); };
+  // Every row of every picture, on all cores, keeping none of them. A decoder that fails says why
+  // through SDL's error, which SDL keeps per thread: what a check's own thread kept goes with the
+  // picture, or every thread of the check would leave its error behind when it ends.
+  options.decode = [checking = std::this_thread::get_id()](std::string_view bytes) {
+    std::string why = platform_sdl::pictureDecodeFault(bytes);
+    if (std::this_thread::get_id() != checking) platform_sdl::releaseThreadState();
+    return why;
+  };
   const PhotoBox box = photoBox(sceneDir);
   options.photoWidth = box.width;
   options.photoHeight = box.height;

@@ -1,5 +1,7 @@
 #include "platform/sdl/picture_file.h"
 
+#include <SDL_thread.h>
+
 #include "core/content_file.h"
 #include "platform/sdl/downscale.h"
 #include "platform/sdl/image_library.h"
@@ -111,5 +113,7 @@ SurfacePtr loadPictureToCover(const std::string& path, int boxWidth, int boxHeig
   // An interlaced PNG, a JPEG or a WebP is decoded whole first, then made smaller.
   return decodeSized(file.bytes, *size, kept.w, kept.h, why);
 }
+
+void releaseThreadState() { SDL_TLSCleanup(); }
 
 }  // namespace platform_sdl

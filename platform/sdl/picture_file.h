@@ -17,6 +17,10 @@ SurfacePtr decodePicture(std::string_view bytes, std::string* why);
 // Whether the picture decodes whole: "" when it does, else why not. Safe on several threads.
 std::string pictureDecodeFault(std::string_view bytes);
 
+// Lets go of what SDL keeps for the calling thread (its last error, above all): for a thread of
+// the caller's own, not SDL's, before it ends.
+void releaseThreadState();
+
 // The file read with core::readContentFile, then decodePicture.
 SurfacePtr loadPicture(const std::string& path, std::string* why);
 
