@@ -276,11 +276,17 @@ int run(int argc, char** argv) {
   [[maybe_unused]] const bool closedOutput = prepareProcess();  // a page has no standard output to lose
   Options options;
 #if defined(__EMSCRIPTEN__)
-  // A page has no command line: its one argument is where the browser's storage is (pre.js). The
-  // tools (the check, the pack builder, the reports, the headless driver) are the desktop's, and
-  // a page that never reaches them downloads none of them (the command line library included).
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::string(argv[i]) == "--data-dir") options.dataDir = argv[++i];
+  // A page has no command line: its arguments are what the page gives (pre.js: where the browser's
+  // storage is; a publisher's page may add --lang and --services). The tools (the check, the pack
+  // builder, the reports, the headless driver) are the desktop's, and a page that never reaches
+  // them downloads none of them (the command line library included).
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i], value = argv[i + 1];
+    if (arg == "--data-dir") options.dataDir = value;
+    else if (arg == "--lang" && (value == "tr" || value == "en")) options.lang = value;
+    else if (arg == "--services" && validServicesUrl(value)) options.services = value;
+    else std::cerr << "pitchquiz: the page's argument " << arg << " " << value << " is not one the game takes; left out\n";
+  }
   try {
     return runWindow(options, gameData().content);
 #else
