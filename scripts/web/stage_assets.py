@@ -99,9 +99,13 @@ def stage_sounds(content, stage):
 
 
 def escaped_code_points(text):
-    """Characters a C++ or JSON string writes as \\uXXXX or \\UXXXXXXXX."""
+    """Characters a C++ or JSON string writes as \\uXXXX or \\UXXXXXXXX, or as the bytes of their
+    UTF-8 (\\xE2\\x9C\\x93, the leaderboard's check mark)."""
     for m in re.finditer(r"\\u([0-9a-fA-F]{4})|\\U([0-9a-fA-F]{8})", text):
         yield int(m.group(1) or m.group(2), 16)
+    for m in re.finditer(r"(?:\\x[0-9a-fA-F]{2})+", text):
+        raw = bytes(int(h, 16) for h in re.findall(r"\\x([0-9a-fA-F]{2})", m.group(0)))
+        yield from (ord(c) for c in raw.decode("utf-8", errors="ignore") if ord(c) > 0x7E)
 
 
 def json_strings(value):
