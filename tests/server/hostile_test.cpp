@@ -1,5 +1,6 @@
 // Hostile and broken requests, a flood, the database going away, and the command line's exits.
 #include <fstream>
+#include <chrono>
 #include <thread>
 
 #include "tests/server/server_fixture.h"
@@ -78,6 +79,16 @@ TEST_F(ServerTest, ATokenReachesOnlyItsOwnPlayersData) {
 }
 
 TEST_F(ServerTest, AFloodIsRefusedWithRetryAfter) {
+  // The limits count a minute of the clock at a time, and the counts start again at its turn: the
+  // run (some 5 s; up to 20 s on a machine so busy that the copies add up late) keeps clear of one.
+  const long second = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() % 60);
+  if (second > 30) std::this_thread::sleep_for(std::chrono::seconds(61 - second));
+  // What the copies add up once a second, waited for (a busy machine's second may be late).
+  auto within10s = [](auto&& holds) {
+    for (int i = 0; i < 50 && !holds(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return holds();
+  };
   ServerProcess& s = serve({{"PITCHQUIZ_SERVICES_RATE_PER_TOKEN", "5"}, {"PITCHQUIZ_SERVICES_RATE_PER_ADDRESS", "40"}});
   const std::string t = s.newPlayer();
   std::vector<int> statuses;
@@ -95,14 +106,18 @@ TEST_F(ServerTest, AFloodIsRefusedWithRetryAfter) {
   EXPECT_GT(refusedAt, 0);
   EXPECT_LT(refusedAt, 40);
   // The counts reach the database, where a second copy reads them.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(cluster_->psql("SELECT hits = 5 FROM rate_windows WHERE key LIKE 't:%' ORDER BY hits DESC LIMIT 1"), "t\n");
+  EXPECT_TRUE(within10s([&] {
+    return cluster_->psql("SELECT hits = 5 FROM rate_windows WHERE key LIKE 't:%' ORDER BY hits DESC LIMIT 1") == "t\n";
+  }));
   // A second copy takes the token's first request (it has not read the total yet), adds it to the
-  // total within a second, and refuses from then on.
-  ServerProcess& second = serve({{"PITCHQUIZ_SERVICES_RATE_PER_TOKEN", "5"}});
-  EXPECT_EQ(second.get("/v1/leaderboards/lb", t).status, 200);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(second.get("/v1/leaderboards/lb", t).status, 429);
+  // total at its next second, and refuses from then on.
+  ServerProcess& copy = serve({{"PITCHQUIZ_SERVICES_RATE_PER_TOKEN", "5"}});
+  EXPECT_EQ(copy.get("/v1/leaderboards/lb", t).status, 200);
+  // Once its one request is in the total (its own count still under the limit), it refuses.
+  EXPECT_TRUE(within10s([&] {
+    return cluster_->psql("SELECT hits >= 6 FROM rate_windows WHERE key LIKE 't:%' ORDER BY hits DESC LIMIT 1") == "t\n";
+  }));
+  EXPECT_EQ(copy.get("/v1/leaderboards/lb", t).status, 429);
 }
 
 TEST_F(ServerTest, TheLogHasOneLineARequestAndNoSecrets) {
