@@ -6,17 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_require.h"
 #include "progress/roster_pack.h"
 #include "tests/support/temp_dir.h"
-
-// A broken promise of the code under test: said with its line, then a crash the fuzzer records.
-#define FUZZ_REQUIRE(condition)                                                                  \
-  do {                                                                                           \
-    if (!(condition)) {                                                                          \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition);               \
-      std::abort();                                                                              \
-    }                                                                                            \
-  } while (0)
 
 namespace fuzz_support {
 

@@ -9,18 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/fuzz_require.h"
 #include "server/json_depth.h"
 #include "server/request_checks.h"
-
-// As fuzz/fuzz_support.h says it, without the game's roster that header brings along: the
-// server links no game code.
-#define FUZZ_REQUIRE(condition)                                                    \
-  do {                                                                             \
-    if (!(condition)) {                                                            \
-      std::fprintf(stderr, "%s:%d: broken: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                \
-    }                                                                              \
-  } while (0)
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/content_file.h"
+#include "platform/sdl/small_file.h"
 
 namespace platform_sdl {
 namespace fs = std::filesystem;
@@ -94,24 +95,9 @@ std::string reasonToSkipOpenGl(const std::string& file, const std::string& key, 
 
 bool rememberCpuRenderer(const std::string& file, const std::string& key, const std::string& glRenderer,
                          std::string* why) {
-  const std::string temporary = file + ".new";
-  ::unlink(temporary.c_str());  // as window.txt's: no FIFO or symbolic link written through
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << kHeader << "\nrenderer " << oneLine(glRenderer.empty() ? "?" : glRenderer) << "\nfor " << key << "\n";
-    out.flush();
-    if (!out) {
-      if (why) *why = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    if (why) *why = "cannot replace " + file + " (" + std::strerror(errno) + ")";
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  std::ostringstream text;
+  text << kHeader << "\nrenderer " << oneLine(glRenderer.empty() ? "?" : glRenderer) << "\nfor " << key << "\n";
+  return writeFileWhole(file, text.str(), why);
 }
 
 void forgetCpuRenderer(const std::string& file) { ::unlink(file.c_str()); }

@@ -11,6 +11,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/sdl/small_file.h"
+
 namespace platform_sdl {
 namespace {
 
@@ -125,28 +127,11 @@ std::optional<WindowPlace> readWindowPlace(const std::string& file, std::string*
 }
 
 bool writeWindowPlace(const std::string& file, const WindowPlace& place, std::string* why) {
-  const std::string temporary = file + ".new";
-  // Whatever stands there goes first: a FIFO would hold the open for ever, and a symbolic link
-  // would have the place written through it into another file.
-  ::unlink(temporary.c_str());
-  {
-    std::ofstream out(temporary, std::ios::trunc);
-    out << "# Pitch Quiz: where the window was when the game last closed\n"
+  std::ostringstream text;
+  text << "# Pitch Quiz: where the window was when the game last closed\n"
         << "x " << place.x << "\ny " << place.y << "\nwidth " << place.w << "\nheight " << place.h
         << "\nfullscreen " << (place.fullscreen ? 1 : 0) << "\nmaximized " << (place.maximized ? 1 : 0) << "\n";
-    out.flush();
-    if (!out) {
-      if (why) *why = "cannot write " + temporary;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    if (why) *why = "cannot replace " + file + " (" + std::strerror(errno) + ")";
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return writeFileWhole(file, text.str(), why);
 }
 
 std::optional<WindowPlace> placeOnDisplays(const WindowPlace& saved, const std::vector<SDL_Rect>& usable) {

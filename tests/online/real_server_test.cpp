@@ -22,6 +22,7 @@
 #include "platform/local/local_game_services.h"
 #include "platform/online/http_transport.h"
 #include "platform/online/online_services.h"
+#include "tests/server/pg_cluster.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,7 +30,6 @@ namespace online_test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kPgBin = "/usr/lib/postgresql/15/bin/";
 
 std::string serverBinary() {
   if (const char* b = std::getenv("PQ_SERVICES_BINARY")) return b;
@@ -47,54 +47,6 @@ int freePort() {
   ::close(fd);
   return ntohs(addr.sin_port);
 }
-
-// A cluster of its own: unix socket in its folder, no TCP; as root it runs as nobody.
-class Cluster {
- public:
-  Cluster() {
-    if (!fs::exists(kPgBin + "initdb")) {
-      why_ = "PostgreSQL 15 is not installed (" + kPgBin + "initdb)";
-      return;
-    }
-    char name[] = "/tmp/pq-client-pg-XXXXXX";
-    if (!::mkdtemp(name)) {
-      why_ = "cannot make a folder in /tmp";
-      return;
-    }
-    dir_ = name;
-    user_ = "postgres";
-    if (::geteuid() == 0) {
-      as_ = "runuser -u nobody -- ";
-      user_ = "nobody";
-      if (std::system(("chown nobody " + dir_).c_str()) != 0) {
-        why_ = "cannot give " + dir_ + " to nobody";
-        return;
-      }
-    } else if (const char* u = std::getenv("USER")) {
-      user_ = u;
-    }
-    if (std::system((as_ + kPgBin + "initdb -D " + dir_ + "/data -A trust -U " + user_ + " --no-sync -E UTF8 >" + dir_ +
-                     "/initdb.log 2>&1")
-                        .c_str()) != 0) {
-      why_ = "initdb failed (see " + dir_ + "/initdb.log)";
-      return;
-    }
-    started_ = std::system((as_ + kPgBin + "pg_ctl -D " + dir_ + "/data -l " + dir_ + "/log -w -o \"-k " + dir_ +
-                            " -p 5432 -c listen_addresses='' -c fsync=off\" start >/dev/null 2>&1")
-                               .c_str()) == 0;
-    if (!started_) why_ = "pg_ctl start failed";
-  }
-  ~Cluster() {
-    if (started_) std::system((as_ + kPgBin + "pg_ctl -D " + dir_ + "/data -m immediate -w stop >/dev/null 2>&1").c_str());
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  const std::string& why() const { return why_; }
-  std::string url() const { return "postgresql:///postgres?host=" + dir_ + "&port=5432&user=" + user_; }
-
- private:
-  std::string dir_, as_, user_, why_;
-  bool started_ = false;
-};
 
 // The server as a process of its own on a port chosen here, so it comes back on the same one.
 class ServerRun {
@@ -137,8 +89,10 @@ class ServerRun {
 
 TEST(RealServer, ResultsAndEventsReachItOnceThroughAStopAndTheBoardShowsTheRank) {
   if (!fs::exists(serverBinary())) GTEST_SKIP() << "no services server built at " << serverBinary();
-  Cluster cluster;
-  if (!cluster.why().empty()) GTEST_SKIP() << cluster.why();
+  // A cluster of its own (the server tests' own helper): unix socket in its folder, no TCP; as
+  // root it runs as nobody.
+  server_tests::PgCluster cluster;
+  if (!cluster.started()) GTEST_SKIP() << cluster.why();
   const int port = freePort();
   auto server = std::make_unique<ServerRun>(cluster.url(), port);
   ASSERT_TRUE(server->listening()) << "the server did not start";
