@@ -53,52 +53,107 @@ add_dependencies(pitchquiz install_docs)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Three components, one Debian package each, split as Debian ships its games:
+#   game   pitchquiz        the program, its desktop entry, icons, AppStream file and manual
+#   data   pitchquiz-data   everything under share/pitchquiz (the pack, looks, sounds, scenes): the
+#                           same on every architecture, so built once for all of them
+#   tools  pitchquiz-tools  the pack builder and the photo libraries it links, which only a
+#                           publisher needs
+# Each carries the copyright and changelog in a doc folder of its own name.
+set(pq_components game data tools)
+set(pq_package_names pitchquiz pitchquiz-data pitchquiz-tools)
+
 # A game's program goes to <prefix>/games, as Debian has it; its data stays in share/pitchquiz,
 # which is found the same way from games/ as from bin/.
 set(PITCHQUIZ_INSTALL_BINDIR games CACHE STRING "Where the program is installed, under the prefix")
-install(TARGETS pitchquiz RUNTIME DESTINATION ${PITCHQUIZ_INSTALL_BINDIR})
+install(TARGETS pitchquiz RUNTIME DESTINATION ${PITCHQUIZ_INSTALL_BINDIR} COMPONENT game)
 # The pack builder, which `pitchquiz --make-pack` runs (app/pack_builder.h): a program of the
 # game's own, not a command of the user's, so in libexec, one folder beside the game's.
-install(TARGETS pitchquiz-make-pack RUNTIME DESTINATION libexec/pitchquiz)
+install(TARGETS pitchquiz-make-pack RUNTIME DESTINATION libexec/pitchquiz COMPONENT tools)
+# A stripped install (cpack, cmake --install --strip) strips as Debian's packaging does: the
+# symbols and the compilers' .comment and .note sections too (lintian asks for both).
+function(pq_strip_as_debian path component)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note --strip-unneeded
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${path}\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT ${component})
+endfunction()
+pq_strip_as_debian(${PITCHQUIZ_INSTALL_BINDIR}/pitchquiz game)
+pq_strip_as_debian(libexec/pitchquiz/pitchquiz-make-pack tools)
 # The data goes where the program looks for it (app/data_paths.h), whatever the data root.
-install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content
+install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content COMPONENT data
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-install(FILES ${pq_scene_files} DESTINATION share/pitchquiz/scenes)
-install(FILES ${pq_gen}/${pq_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${pq_gen}/${pq_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${pq_scene_files} DESTINATION share/pitchquiz/scenes COMPONENT data)
+install(FILES ${pq_gen}/${pq_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
+install(FILES ${pq_gen}/${pq_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 foreach(size 32 48 64 128 256)
   install(FILES ${PITCHQUIZ_CONTENT_DIR}/icons/${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME ${pq_id}.png)
+          RENAME ${pq_id}.png COMPONENT game)
 endforeach()
-install(FILES ${pq_gen}/pitchquiz.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/assets/install/copyright ${pq_gen}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pitchquiz)
+install(FILES ${pq_gen}/pitchquiz.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
+foreach(component package IN ZIP_LISTS pq_components pq_package_names)
+  install(FILES ${CMAKE_SOURCE_DIR}/assets/install/copyright ${pq_gen}/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+  # What lintian is told to let pass, each with why (assets/install/lintian/).
+  if(EXISTS ${CMAKE_SOURCE_DIR}/assets/install/lintian/${package})
+    install(FILES ${CMAKE_SOURCE_DIR}/assets/install/lintian/${package}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT ${component})
+  endif()
+  string(TOUPPER ${component} upper)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+endforeach()
 
-# The Debian package: `cpack` in the build folder leaves build/pitchquiz_<version>_<arch>.deb.
+# The Debian packages: `cpack` in the build folder leaves build/pitchquiz_<version>_<arch>.deb,
+# build/pitchquiz-data_<version>_all.deb and build/pitchquiz-tools_<version>_<arch>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pitchquiz)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Pitch Quiz developers <games@${PITCHQUIZ_PUBLISHER}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "portrait picture quiz: name the footballer in the photo")
-# The long description after the summary line; cpack indents each line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Each question shows a football player's portrait and four names; tap the right
-one. A thousand questions, asked in an order shuffled once per installation in
-three bands of difficulty, with hints, continues, a leaderboard and
-achievements. The demo pack holds fictional players with drawn portraits; a
-publisher can point the game at a pack of its own.")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${pq_components})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${PITCHQUIZ_PUBLISHER}/")
-# The libraries it links come from dpkg-shlibdeps; the sound library and the picture writer are
-# opened at run time (platform/sdl/mixer_library.h, platform/sdl/picture_writer.h) and the font
-# is read from its system path, so those are named.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libsdl2-image-2.0-0, fonts-dejavu-core")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
+
+# Each package's summary line, then its long description (cpack indents each line).
+set(CPACK_DEBIAN_GAME_DESCRIPTION "portrait picture quiz: name the footballer in the photo
+Each question shows a football player's portrait and four names; tap the right
+one. A thousand questions, asked in an order shuffled once per installation in
+three bands of difficulty, with hints, continues, a leaderboard and
+achievements. The demo pack holds fictional players with drawn portraits; a
+publisher can point the game at a pack of its own.")
+set(CPACK_DEBIAN_DATA_DESCRIPTION "portrait picture quiz - game data
+The portraits and names of the players the quiz asks about, the interface art,
+the sounds and the screens' layouts of Pitch Quiz, a picture quiz in which each
+question shows a football player's portrait and four names.
+.
+This package holds the data the same on every architecture; the program is in
+the pitchquiz package.")
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION "portrait picture quiz - pack builder for publishers
+The program behind \"pitchquiz --make-pack\", which makes a content pack for
+Pitch Quiz from a publisher's spreadsheet of names and folder of photographs:
+each photo turned upright, cropped to the portrait frame, scaled and checked.
+.
+Players do not need it; it brings the photo decoding libraries with it.")
+
+# The libraries each program links come from dpkg-shlibdeps (the pack builder's too, whatever
+# it comes to link); the game opens the sound library and the picture writer at run time
+# (platform/sdl/mixer_library.h, platform/sdl/picture_writer.h) and reads the font from its
+# system path, so those are named. The game needs its data of the same version, and the pack
+# builder the game (it is started by it) and the game's data (the scenes it checks a pack against).
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_COMPONENT_GAME_DEPENDS data)
+set(CPACK_COMPONENT_TOOLS_DEPENDS game data)
+set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libsdl2-image-2.0-0, fonts-dejavu-core")
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS pitchquiz-tools)  # for a player who would make a pack
+set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
 include(CPack)
 
 # The package as a user gets it: built by cpack, unpacked into a scratch root, played headless
