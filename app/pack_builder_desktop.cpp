@@ -36,7 +36,8 @@ int runPackBuilder(const Options&, int argc, char** argv) {
   if (tried.empty()) {
     std::cerr << "pitchquiz: make-pack: the pack builder is not installed; it is looked for at";
     for (const std::string& place : places) std::cerr << "\n  " << place;
-    std::cerr << "\n";
+    // Debian's packages leave it out of the game's: only publishers need it.
+    std::cerr << "\n(from Debian packages: install pitchquiz-tools)\n";
   } else {
     std::cerr << "pitchquiz: make-pack: the pack builder cannot be started:" << tried << "\n";
   }

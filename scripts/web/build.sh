@@ -10,13 +10,20 @@ prefix="$(scripts/web/deps.sh)"
 if [ ! -f build/content/roster.tsv ] || [ ! -d build/content/players ] || [ ! -x build/pitchquiz ]; then
   scripts/setup.sh pitchquiz content
 fi
+# The site serves the demo pack, or with PITCHQUIZ_PACK=DIR a publisher's (what --make-pack
+# wrote), with the game's looks, sounds and icons beside it (scripts/publisher_content.sh).
+content=$PWD/build/content
+if [ -n "${PITCHQUIZ_PACK:-}" ]; then
+  content=$PWD/build-web/content
+  scripts/publisher_content.sh "$PITCHQUIZ_PACK" "$content"
+fi
 # The page does not check its pack at every start (a start in the browser would pay for it): the
 # pack is checked here, once, with the desktop's checker, before it goes into the site.
-build/pitchquiz --check-content build/content >/dev/null || {
-  echo "pitchquiz: the content pack build/content cannot be played (build/pitchquiz --check-content build/content)" >&2
+build/pitchquiz --check-content "$content" >/dev/null || {
+  echo "pitchquiz: the content pack $content cannot be played (build/pitchquiz --check-content $content)" >&2
   exit 2
 }
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DPITCHQUIZ_WEB_PREFIX="$prefix" \
-  -DPITCHQUIZ_CONTENT_FROM="$PWD/build/content" -DPITCHQUIZ_DESKTOP_GAME="$PWD/build/pitchquiz" >/dev/null
+  -DPITCHQUIZ_CONTENT_FROM="$content" -DPITCHQUIZ_DESKTOP_GAME="$PWD/build/pitchquiz" >/dev/null
 cmake --build build-web -j "${JOBS:-4}"
 echo "web: the site is in build-web/site (serve it with scripts/web/serve.js)"

@@ -64,7 +64,7 @@ done
 dpkg -x "$game" "$root"
 dpkg -x "$data" "$root"
 made=$("$root/usr/games/pitchquiz" --make-pack "$root/roster.csv" "$root/photos" "$root/pack" 2>&1) && code=0 || code=$?
-[ "$code" = 2 ] && grep -q "the pack builder is not installed" <<<"$made" ||
+[ "$code" = 2 ] && grep -q "the pack builder is not installed" <<<"$made" && grep -q "install pitchquiz-tools" <<<"$made" ||
   fail "--make-pack without pitchquiz-tools ended with $code: $made"
 dpkg -x "$tools" "$root"
 for f in usr/games/pitchquiz usr/libexec/pitchquiz/pitchquiz-make-pack usr/share/pitchquiz/content/roster.tsv usr/share/pitchquiz/content/players/1000.webp \
