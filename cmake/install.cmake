@@ -156,8 +156,9 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS pitchquiz-tools)  # for a player who woul
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
 include(CPack)
 
-# The package as a user gets it: built by cpack, unpacked into a scratch root, played headless
-# from there, and checked by lintian when it is installed.
+# The packages as a user gets them: built by cpack, their split and hardening checked, unpacked
+# into a scratch root, played headless from there, and checked by lintian --pedantic when it is
+# installed.
 add_test(NAME package.debian COMMAND ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh
          ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 # The longest test (cpack and lintian, about 25 s): started first, beside the others, rather

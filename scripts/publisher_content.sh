@@ -20,6 +20,8 @@ case "$pack/" in "$out/"*) say "OUT must not hold the pack $pack"; exit 2 ;; esa
 build/pitchquiz --check-content "$pack" >&2 || { say "$pack cannot be played: nothing made"; exit 2; }
 
 # Made beside OUT, then put in its place: a copy that fails half way leaves an earlier OUT as it was.
+# The files are copied anew (new times), so that what is built from OUT is made again: another
+# pack's older files under the same names would otherwise look up to date.
 mkdir -p "$(dirname "$out")"
 work=$(mktemp -d "$out.new.XXXXXX")
 trap 'rm -rf "$work"' EXIT
