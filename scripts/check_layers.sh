@@ -62,12 +62,13 @@ for d in "$root"/*/; do
 done
 
 # The C++ standard library: the compiler's own include folders and what a probe that includes
-# every standard header reads.
+# every standard header reads (fortified as the build is, cmake/hardening.cmake: the C library's
+# checked forms of its calls are headers of their own).
 "$cxx" -std=c++20 -x c++ -E -v /dev/null 2>&1 >/dev/null |
   sed -n '/#include <...> search starts here/,/End of search list/p' | sed -n 's/^ //p' |
   grep -E '/c\+\+/|/gcc/|/clang/' | xargs -r -d '\n' realpath -m -- | sed 's|$|/|' >"$work/std_dirs"
 printf '#include <bits/stdc++.h>\n#include <cxxabi.h>\n' |
-  "$cxx" -std=c++20 -O2 -x c++ -M -MF "$work/probe.d" -o /dev/null -
+  "$cxx" -std=c++20 -O2 -D_FORTIFY_SOURCE=2 -x c++ -M -MF "$work/probe.d" -o /dev/null -
 sed -e ':a' -e '/\\$/{N;s/\\\n/ /;ba}' "$work/probe.d" | tr ' ' '\n' | grep '^/' | xargs -r -d '\n' realpath -m -- |
   sort -u >"$work/std_files"
 
