@@ -1,4 +1,5 @@
-# The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all): stack
+# The hardening Debian builds its packages with (dpkg-buildflags with hardening=+all; Debian 12's
+# compiler makes PIE by default, and Debian 13's flags add the control-flow protection): stack
 # protector, fortified libc calls, format checks, control-flow protection where the compiler has
 # it, a read-only relocation table bound at start, and a position-independent program. Every
 # program of the build gets them, the game and its pack builder among them (the Debian packages
