@@ -64,6 +64,8 @@ install(TARGETS pitchquiz-make-pack RUNTIME DESTINATION libexec/pitchquiz)
 install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${pq_scene_files} DESTINATION share/pitchquiz/scenes)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/locale/ DESTINATION share/pitchquiz/locale  # beside scenes/, as in the build tree
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${pq_gen}/${pq_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${pq_gen}/${pq_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 32 48 64 128 256)
