@@ -1,5 +1,6 @@
 #include "localization/catalogues.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,9 +17,17 @@ namespace {
 
 constexpr std::size_t kMaxCatalogueBytes = std::size_t{1} << 20;  // ours are a few KiB
 
+// Until the app names the game data's: locale/ beside the program, where the build tree has them
+// for the game and its test programs alike (no build path is kept in the program).
+std::string besideTheProgram() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("locale") : (exe.parent_path() / "locale").string();
+}
+
 struct Shelf {
   std::mutex mutex;
-  std::string folder = pitchquiz_languages::kBuildTreeCatalogues;
+  std::string folder = besideTheProgram();
   // nullptr: read and found wanting (said once); English then.
   std::map<std::string, std::unique_ptr<const MoCatalogue>, std::less<>> read;
 };
@@ -96,7 +105,7 @@ void forgetCatalogues() {
 
 std::string chosenLanguage() {
   const std::string chosen = progress::languageChoice();
-  if (!chosen.empty()) return chosen;
+  if (isListed(chosen)) return chosen;  // "" (the system's) and a code no longer listed are not
   const std::string system = core::device().systemLanguage();
   return isListed(system) ? system : kSourceLanguage;
 }

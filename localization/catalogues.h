@@ -20,7 +20,7 @@ bool isListed(std::string_view code);
 // "en, tr, es": for a message about a language that is not listed.
 std::string listedLanguages();
 
-// Where the compiled catalogues are (<data>/locale). Until it is set: the build tree's.
+// Where the compiled catalogues are (<data>/locale). Until it is set: locale/ beside the program.
 void setCatalogueFolder(std::string folder);
 const std::string& catalogueFolder();
 // Forgets the catalogues read so far (a test that swaps the folder).
