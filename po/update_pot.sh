@@ -2,7 +2,8 @@
 # Writes po/pitchquiz.pot, the template of the languages' catalogues, from the texts the sources
 # mark with PQ_TEXT(key, english) and PQ_PLURAL(key, one, other) (localization/catalogues.h): each
 # key is its text's msgctxt. With --check it writes nothing and fails when the template is not
-# what the sources give now (the creation date aside), saying how to bring it up to date.
+# what the sources give now (the creation date aside), or when a catalogue of po/LINGUAS leaves a
+# text of it untranslated, saying how to bring them up to date.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v xgettext >/dev/null || { echo "pitchquiz: xgettext is missing (Debian's gettext)" >&2; exit 1; }
@@ -22,7 +23,14 @@ if [ "${1:-}" = "--check" ]; then
          "then bring po/*.po up to date with msgmerge --update po/<code>.po po/pitchquiz.pot" >&2
     exit 1
   fi
-  echo "po/pitchquiz.pot is current"
+  # And every listed catalogue translates every text of it.
+  for code in $(sed 's/#.*//' po/LINGUAS); do
+    msgcmp "po/$code.po" po/pitchquiz.pot || {
+      echo "pitchquiz: po/$code.po lacks texts of po/pitchquiz.pot (above): msgmerge --update po/$code.po po/pitchquiz.pot, then translate them" >&2
+      exit 1
+    }
+  done
+  echo "po/pitchquiz.pot is current, and every catalogue of po/LINGUAS translates all of it"
   exit 0
 fi
 cp "$made" po/pitchquiz.pot
