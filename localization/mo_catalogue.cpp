@@ -20,11 +20,16 @@ using NodePtr = std::shared_ptr<const PluralRule::Node>;
 using Node = PluralRule::Node;
 
 // A recursive-descent reader of the expression, lowest precedence first, as C binds them.
+constexpr std::size_t kMaxRuleLength = 512;
+
 class RuleReader {
  public:
   explicit RuleReader(std::string_view text) : text_(text) {}
 
   NodePtr whole() {
+    // Real rules are a line (the longest gettext knows is under 200 characters); a longer one
+    // would only make the tree, and its evaluation, deep.
+    if (text_.size() > kMaxRuleLength) fail("it is longer than " + std::to_string(kMaxRuleLength) + " characters");
     NodePtr e = choice();
     skipSpace();
     if (at_ != text_.size()) fail("unexpected '" + std::string(1, text_[at_]) + "'");
