@@ -4,12 +4,14 @@
 
 #include "core/draw.h"
 #include "core/input.h"
+#include "app/data_paths.h"
 #include "platform/sdl/device.h"
 #include "platform/sdl/window.h"
 
 namespace app {
 
-int alreadyRunningLanguage(const std::string& lang) {
+std::string alreadyRunningLanguage(const std::string& lang) {
+  useGameCatalogues();
   platform_sdl::SdlDevice device;
   if (!lang.empty()) device.overrideLanguage(lang);
   return device.systemLanguage();

@@ -15,7 +15,7 @@ namespace app {
 localization::AlreadyRunningTexts alreadyRunningTexts(const std::string& lang);
 
 // The language those words are in: --lang when it names one, else the system's.
-int alreadyRunningLanguage(const std::string& lang);
+std::string alreadyRunningLanguage(const std::string& lang);
 
 // Shows the window until the player closes it (or presses Esc or Enter), after saying `e` on
 // standard error; the exit code of `e`. Nothing of the folder is touched.

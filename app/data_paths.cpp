@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "localization/catalogues.h"
+
 namespace app {
 namespace fs = std::filesystem;
 
@@ -52,6 +54,10 @@ const GameData& gameData() {
     return findGameData(exe.string());
   }();
   return found;
+}
+
+void useGameCatalogues() {
+  localization::setCatalogueFolder((fs::path(gameData().scenes).parent_path() / "locale").string());
 }
 
 }  // namespace app

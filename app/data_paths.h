@@ -33,4 +33,8 @@ GameData findGameData(const std::string& exe);
 // The game data of this process (from /proc/self/exe), found once.
 const GameData& gameData();
 
+// The languages' catalogues are read from the game data's locale/, beside its scenes/ (the build
+// puts them there, and the install and the page's data package too).
+void useGameCatalogues();
+
 }  // namespace app

@@ -153,6 +153,7 @@ Game::Game(const Options& options, bool headless) {
     sdlAudio_ = audio.get();
     audio_ = std::move(audio);
   }
+  useGameCatalogues();
   auto device = std::make_unique<platform_sdl::SdlDevice>(headless);
   if (!options.lang.empty()) device->overrideLanguage(options.lang);
   notices_ = std::make_unique<NoticeOverlay>(*clock_);
@@ -251,7 +252,7 @@ void Game::wireProviderTexts() {
     d.worldTop = serviceText("lbworldtop");
     d.aroundYou = serviceText("lbaround");
     d.worldRank = serviceText("lbworldrank");
-    d.ofPlayers = serviceText("lbofplayers");
+    d.ofPlayers = localization::playersText;
     d.you = serviceText("lbyou");
     d.noRank = serviceText("lbnorank");
     d.loading = serviceText("lbloading");

@@ -102,7 +102,8 @@ class Game {
   platform_local::LocalAdNetwork& adNetwork() { return *ads_; }
   platform_local::LocalGameServices& gameServices() { return *services_; }
   platform_online::OnlineServices* onlineServices() { return online_.get(); }
-  // The system language from now on ("tr" or "en"), as --lang sets it; false for anything else.
+  // The system language from now on (a listed code: "en", "tr", "es"), as --lang sets it; false
+  // for anything else.
   bool overrideLanguage(const std::string& choice);
 
  private:

@@ -17,6 +17,7 @@
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
 #include "platform/sdl/input.h"
+#include "platform/sdl/locale.h"
 #include "platform/sdl/renderer.h"
 #include "quiz/game_engine.h"
 
@@ -181,8 +182,8 @@ class Driver {
 
   // The system language from this line on; what a screen already shows stays as it is.
   void lang(const std::string& arg) {
-    if ((arg != "tr" && arg != "en") || !game_.overrideLanguage(arg))
-      throw ScriptError("lang needs 'tr' or 'en', got '" + arg + "'");
+    if (!game_.overrideLanguage(arg))
+      throw ScriptError("lang needs a language the game speaks (" + platform_sdl::listedLanguageCodes() + "), got '" + arg + "'");
   }
 
   void key(const std::string& arg) {

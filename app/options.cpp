@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "platform/sdl/locale.h"
 
 namespace app {
 
@@ -72,8 +73,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
   cli.add_option("--seed", seed, "Seed every random source, so a run repeats exactly (0 to 2^64 - 1)")->type_name("N");
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
-      ->check(CLI::IsMember({"tr", "en"}).description(""))
-      ->type_name("tr|en");
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            const auto code = platform_sdl::languageFromChoice(value);
+            if (!code) return "'" + value + "' is not a language the game speaks; it speaks " + platform_sdl::listedLanguageCodes();
+            value = *code;
+            return {};
+          },
+          ""))
+      ->type_name(platform_sdl::listedLanguageCodes("|"));
   cli.add_option("--report", out.report, "Make an HTML report (on standard output) of exported event files")
       ->type_name("FILE...")
       ->expected(1, -1);

@@ -19,7 +19,7 @@ struct Options {
   bool exportEvents = false;
   std::vector<std::string> report;  // --report FILE...: exported event files
   std::optional<std::uint64_t> seed;
-  std::string lang;          // "", "tr" or "en"
+  std::string lang;          // "" or a listed language's code ("en", "tr", "es": po/LINGUAS)
   bool offline = false;
   std::string services;      // --services URL: the services server ("" : the build's, if any)
   // The window's log on standard error: by default what a player needs (warnings and errors),

@@ -35,6 +35,7 @@
 #include "runtime/scene_loader.h"
 #include "platform/local/local_analytics.h"
 #include "platform/sdl/image_prefetch.h"
+#include "platform/sdl/locale.h"
 #include "platform/sdl/window.h"
 
 namespace app {
@@ -283,7 +284,7 @@ int run(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i], value = argv[i + 1];
     if (arg == "--data-dir") options.dataDir = value;
-    else if (arg == "--lang" && (value == "tr" || value == "en")) options.lang = value;
+    else if (arg == "--lang" && platform_sdl::languageFromChoice(value)) options.lang = *platform_sdl::languageFromChoice(value);
     else if (arg == "--services" && validServicesUrl(value)) options.services = value;
     else std::cerr << "pitchquiz: the page's argument " << arg << " " << value << " is not one the game takes; left out\n";
   }

@@ -84,6 +84,8 @@ pq_strip_as_debian(libexec/pitchquiz/pitchquiz-make-pack tools)
 install(DIRECTORY ${PITCHQUIZ_CONTENT_DIR}/ DESTINATION share/pitchquiz/content COMPONENT data
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${pq_scene_files} DESTINATION share/pitchquiz/scenes COMPONENT data)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/locale/ DESTINATION share/pitchquiz/locale COMPONENT data  # beside scenes/, as in the build tree
+        FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES ${pq_gen}/${pq_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
 install(FILES ${pq_gen}/${pq_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
 foreach(size 32 48 64 128 256)

@@ -82,7 +82,7 @@ find_program(PITCHQUIZ_CWEBP cwebp REQUIRED)
 find_program(PITCHQUIZ_OGGENC oggenc REQUIRED)
 file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
   ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*
-  ${CMAKE_SOURCE_DIR}/localization/*.cpp)
+  ${CMAKE_SOURCE_DIR}/localization/*.cpp ${CMAKE_SOURCE_DIR}/po/*.po ${CMAKE_SOURCE_DIR}/po/LINGUAS)
 cmake_host_system_information(RESULT stage_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 if(DEFINED ENV{JOBS})
   set(stage_jobs $ENV{JOBS})
@@ -92,7 +92,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/stage.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/content ${site}/content
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/assets/scenes ${stage}/scenes
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/web/stage_assets.py --content ${PITCHQUIZ_CONTENT_FROM}
-          --scenes ${CMAKE_SOURCE_DIR}/assets/scenes --sources ${CMAKE_SOURCE_DIR} --font ${PITCHQUIZ_FONT_FILE}
+          --scenes ${CMAKE_SOURCE_DIR}/assets/scenes --sources ${CMAKE_SOURCE_DIR} --po ${CMAKE_SOURCE_DIR}/po --font ${PITCHQUIZ_FONT_FILE}
           --stage ${stage} --site ${site} --jobs ${stage_jobs}
   # No icons in the download: a page's window has none (the tab shows the site's, below).
   COMMAND ${CMAKE_COMMAND} -E copy ${PITCHQUIZ_CONTENT_FROM}/icons/64.png ${site}/icon.png  # the page's own (index.html)

@@ -8,7 +8,9 @@ namespace core {
 class Device {
  public:
   virtual ~Device() = default;
-  virtual int systemLanguage() const = 0;  // kLanguageTurkish (37) for Turkish
+  // The system's language as the code of a language the game lists ("tr", "es"); "en" for any
+  // language it does not.
+  virtual std::string systemLanguage() const = 0;
   virtual std::string appVersion() const = 0;
   virtual std::string packageId() const = 0;
   // Hands the link to the system. False when nothing here opens it (a desktop has no store

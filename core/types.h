@@ -82,6 +82,6 @@ inline constexpr int normal = 0, wrong = 1, correct = 2, hint = 3;
 }
 }  // namespace looks
 
-// The value of our language enumeration that stands for Turkish.
-inline constexpr int kLanguageTurkish = 37;
-inline constexpr int kLanguageEnglish = 10;
+// The codes of the languages the game has always spoken (core::Device::systemLanguage).
+inline constexpr const char* kLanguageTurkish = "tr";
+inline constexpr const char* kLanguageEnglish = "en";

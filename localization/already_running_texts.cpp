@@ -1,25 +1,19 @@
 #include "localization/already_running_texts.h"
 
-#include "core/types.h"
+#include "localization/catalogues.h"
 
 namespace localization {
 
-// With the Turkish letters: the window draws them in the game's font, which has every one.
-AlreadyRunningTexts alreadyRunningTexts(int language) {
-  if (language == kLanguageTurkish)
-    return {"Pitch Quiz zaten çalışıyor", "Oyunun başka bir kopyası bu veri klasörünü kullanıyor:",
-            "Önce o kopyayı kapatın ya da bunu --data-dir KLASÖR ile başlatın."};
-  return {"Pitch Quiz is already running", "Another copy of the game is playing this data directory:",
-          "Close that copy first, or start this one with --data-dir DIR."};
+AlreadyRunningTexts alreadyRunningTexts(const std::string& language) {
+  return {translate(language, PQ_TEXT("busytitle", "Pitch Quiz is already running")),
+          translate(language, PQ_TEXT("busybody", "Another copy of the game is playing this data directory:")),
+          translate(language, PQ_TEXT("busyhint", "Close that copy first, or start this one with --data-dir DIR."))};
 }
 
-AlreadyRunningTexts alreadyRunningInTabTexts(int language) {
-  const AlreadyRunningTexts window = alreadyRunningTexts(language);
-  if (language == kLanguageTurkish)
-    return {window.title, "Oyun bu tarayıcının başka bir sekmesinde ya da penceresinde açık.",
-            "Orada kapatın; oyun burada kaldığı yerden başlar."};
-  return {window.title, "The game is open in another tab or window of this browser.",
-          "Close it there, and the game starts here where it left off."};
+AlreadyRunningTexts alreadyRunningInTabTexts(const std::string& language) {
+  return {translate(language, PQ_TEXT("busytitle", "Pitch Quiz is already running")),
+          translate(language, PQ_TEXT("busytabbody", "The game is open in another tab or window of this browser.")),
+          translate(language, PQ_TEXT("busytabhint", "Close it there, and the game starts here where it left off."))};
 }
 
 }  // namespace localization

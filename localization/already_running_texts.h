@@ -12,11 +12,11 @@ struct AlreadyRunningTexts {
   std::string hint;   // what the player can do
 };
 
-// Turkish for kLanguageTurkish (core/types.h), English for every other language.
-AlreadyRunningTexts alreadyRunningTexts(int language);
+// In the language of the code given ("tr", "es"); English for one without a catalogue.
+AlreadyRunningTexts alreadyRunningTexts(const std::string& language);
 
 // The same for a browser tab, whose page waits for the tab that plays and then starts the game
 // itself; it has no folder to show (body and hint are whole sentences).
-AlreadyRunningTexts alreadyRunningInTabTexts(int language);
+AlreadyRunningTexts alreadyRunningInTabTexts(const std::string& language);
 
 }  // namespace localization

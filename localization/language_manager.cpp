@@ -2,45 +2,43 @@
 
 #include <vector>
 
-#include "core/platform.h"
-#include "core/types.h"
-#include "progress/player_settings.h"
+#include "localization/catalogues.h"
 
 namespace {
 
 struct Row {
   const char* key;
   const char* en;
-  const char* tr;
 };
 
-// Plain ASCII on purpose: the Turkish texts are written without Turkish-specific letters.
+// Each key's English words; the other languages' are in their catalogues (po/). The first ten are
+// the game's own texts, whose Turkish keeps the words the game has always had.
 constexpr Row kTexts[] = {
-    {"loading", "LOADING.", "YUKLENIYOR."},
-    {"yes", "YES", "EVET"},
-    {"no", "NO", "HAYIR"},
-    {"ratetext", "WOULD YOU RATE US?", "BIZI DEGERLENDIRIR MISINIZ?"},
-    {"ratetitle", "RATE US", "BIZI OYLA"},
-    {"rate", "RATE", "OYLA"},
-    {"gameover", "GAME OVER", "OYUN BITTI"},
-    {"continue", "Continue", "Devam et"},
-    {"nhs", "NEW HIGH SCORE", "EN IYI SKOR"},
-    {"winner", "WINNER", "KAZANAN"},
+    {PQ_TEXT("loading", "LOADING.")},
+    {PQ_TEXT("yes", "YES")},
+    {PQ_TEXT("no", "NO")},
+    {PQ_TEXT("ratetext", "WOULD YOU RATE US?")},
+    {PQ_TEXT("ratetitle", "RATE US")},
+    {PQ_TEXT("rate", "RATE")},
+    {PQ_TEXT("gameover", "GAME OVER")},
+    {PQ_TEXT("continue", "Continue")},
+    {PQ_TEXT("nhs", "NEW HIGH SCORE")},
+    {PQ_TEXT("winner", "WINNER")},
     // The menu's settings panel and its place label.
-    {"settings", "SETTINGS", "AYARLAR"},
-    {"music", "MUSIC", "MUZIK"},
-    {"effects", "SOUND EFFECTS", "SES EFEKTLERI"},
-    {"language", "LANGUAGE", "DIL"},
-    {"motion", "REDUCE MOTION", "HAREKETI AZALT"},
-    {"on", "ON", "ACIK"},
-    {"off", "OFF", "KAPALI"},
-    {"langsystem", "SYSTEM", "SISTEM"},
-    {"close", "CLOSE", "KAPAT"},
-    {"question", "QUESTION", "SORU"},  // the game over's number, and the menu's place label
+    {PQ_TEXT("settings", "SETTINGS")},
+    {PQ_TEXT("music", "MUSIC")},
+    {PQ_TEXT("effects", "SOUND EFFECTS")},
+    {PQ_TEXT("language", "LANGUAGE")},
+    {PQ_TEXT("motion", "REDUCE MOTION")},
+    {PQ_TEXT("on", "ON")},
+    {PQ_TEXT("off", "OFF")},
+    {PQ_TEXT("langsystem", "SYSTEM")},
+    {PQ_TEXT("close", "CLOSE")},
+    {PQ_TEXT("question", "QUESTION")},  // the game over's number, and the menu's place label
     // The photo card while its photo has not come (a slow or dropped line in the browser).
-    {"photomissing", "THE PHOTO HAS NOT COME. CHECK THE CONNECTION.", "FOTOGRAF GELMEDI. BAGLANTIYI KONTROL EDIN."},
-    {"photoretry", "TRY AGAIN", "TEKRAR DENE"},
-    {"photoasking", "LOADING THE PHOTO...", "FOTOGRAF YUKLENIYOR..."},
+    {PQ_TEXT("photomissing", "THE PHOTO HAS NOT COME. CHECK THE CONNECTION.")},
+    {PQ_TEXT("photoretry", "TRY AGAIN")},
+    {PQ_TEXT("photoasking", "LOADING THE PHOTO...")},
 };
 
 }  // namespace
@@ -52,11 +50,7 @@ void languageManager::onCreate() {
 
 void languageManager::createLanguage() {
   enDic = std::make_unique<localization::TextTable>();
-  trDic = std::make_unique<localization::TextTable>();
-  for (const Row& row : kTexts) {
-    enDic->emplace(row.key, row.en);
-    trDic->emplace(row.key, row.tr);
-  }
+  for (const Row& row : kTexts) enDic->emplace(row.key, row.en);
 }
 
 namespace localization {
@@ -85,21 +79,13 @@ void refreshTexts() {
   for (const auto& r : list) r.second();
 }
 
-bool turkishChosen() {
-  const progress::LanguageChoice choice = progress::languageChoice();
-  if (choice != progress::LanguageChoice::system) return choice == progress::LanguageChoice::turkish;
-  return core::device().systemLanguage() == kLanguageTurkish;
-}
-
 }  // namespace localization
 
-const std::string& languageManager::GetText(const std::string& key) const {
-  const bool turkish = localization::turkishChosen();
-  const localization::TextTable* table = turkish ? trDic.get() : enDic.get();
-  if (!table) throw std::logic_error("the text tables are not built yet");
-  auto it = table->find(key);
-  if (it == table->end()) throw localization::KeyNotFound();
-  return it->second;
+std::string languageManager::GetText(const std::string& key) const {
+  if (!enDic) throw std::logic_error("the text table is not built yet");
+  auto it = enDic->find(key);
+  if (it == enDic->end()) throw localization::KeyNotFound();
+  return localization::translate(localization::chosenLanguage(), key, it->second);
 }
 
 core::ClassInfo languageManager::describe() { return core::describe<languageManager>("languageManager"); }

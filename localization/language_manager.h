@@ -1,7 +1,8 @@
 #pragma once
-// languageManager: the persistent singleton that holds the English and Turkish text tables and
-// answers with the text of a key in the device's language. The tables are built once, when the
-// first component is created, and never change; a later one removes itself.
+// languageManager: the persistent singleton that holds the game's text table (each key's English
+// words) and answers with the text of a key in the language chosen now, from that language's
+// catalogue (localization/catalogues.h). The table is built once, when the first component is
+// created, and never changes; a later one removes itself.
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,10 +23,6 @@ class KeyNotFound : public std::out_of_range {
 
 using TextTable = std::map<std::string, std::string>;
 
-// Whether the game speaks Turkish now: the player's language setting (progress/player_settings.h)
-// when it names one, else the device's system language. Read at every call.
-bool turkishChosen();
-
 // Writes the texts of every live binder again, in the language chosen now (after the player
 // changed the language setting). A binder joins when it is created and leaves when it ends;
 // anything else that writes words (a controller's own label) may join the same way.
@@ -38,16 +35,15 @@ void refreshTexts();
 class languageManager : public core::Component, public core::PersistentSingleton<languageManager> {
  public:
   // instance and Instance() come from PersistentSingleton.
-  std::unique_ptr<localization::TextTable> enDic;  // empty until the component is created
-  std::unique_ptr<localization::TextTable> trDic;
+  std::unique_ptr<localization::TextTable> enDic;  // key -> English; empty until the component is created
 
   void onCreate() override;
 
-  // The text of `key` in the chosen language (turkishChosen(), read at every call): Turkish
-  // tables for Turkish, English for every other language. Keys match exactly. Throws
-  // localization::KeyNotFound for a key the chosen table lacks (no fallback, no default), and
-  // std::logic_error before the tables are built.
-  const std::string& GetText(const std::string& key) const;
+  // The text of `key` in the chosen language (localization::chosenLanguage(), read at every
+  // call); English where its catalogue has no translation. Keys match exactly. Throws
+  // localization::KeyNotFound for a key the table lacks (no default), and std::logic_error
+  // before the table is built.
+  std::string GetText(const std::string& key) const;
 
   static core::ClassInfo describe();
 

@@ -5,7 +5,7 @@
 #include "core/object.h"
 #include "core/platform.h"
 #include "core/trace.h"
-#include "core/types.h"
+#include "localization/catalogues.h"
 #include "localization/failure_description.h"
 #include "localization/language_manager.h"
 
@@ -15,65 +15,63 @@ namespace {
 struct Row {
   const char* key;
   const char* en;
-  const char* tr;
 };
 
-// The Turkish words in plain ASCII letters, like the rest of the game's Turkish texts.
+// Each key's English words; the other languages' are in their catalogues (po/).
 constexpr Row kTexts[] = {
     // The rewarded and full-screen advertisements.
-    {"ad", "AD", "REKLAM"},
-    {"watchad", "\u25B6 AD", "\u25B6 REKLAM"},
-    {"rewardearned", "Reward earned", "Odul kazanildi"},
-    {"rewardwatch", "Watch to the end to earn the reward", "Odul icin reklami sonuna kadar izleyin"},
+    {PQ_TEXT("ad", "AD")},
+    {PQ_TEXT("watchad", "\u25B6 AD")},
+    {PQ_TEXT("rewardearned", "Reward earned")},
+    {PQ_TEXT("rewardwatch", "Watch to the end to earn the reward")},
     // Notices over the game screen.
-    {"rewardlost", "No reward: the reward needs the whole advertisement.\nTap again to watch the next one.",
-     "Odul yok: odul icin reklamin tamami izlenmeli.\nSonrakini izlemek icin tekrar dokunun."},
-    {"rewardloading", "The advertisement is still loading.\nTry again in a moment.",
-     "Reklam henuz yukleniyor.\nBiraz sonra tekrar deneyin."},
+    {PQ_TEXT("rewardlost", "No reward: the reward needs the whole advertisement.\nTap again to watch the next one.")},
+    {PQ_TEXT("rewardloading", "The advertisement is still loading.\nTry again in a moment.")},
     // The leaderboard and achievements display.
-    {"lbtitle", "LEADERBOARD", "SKOR TABLOSU"},
-    {"lbsignedout", "Not signed in: results are not kept", "Giris yapilmadi: sonuclar kaydedilmiyor"},
-    {"lbbest", "BEST SCORE", "EN IYI SKOR"},
-    {"lbnoscore", "No score yet", "Henuz skor yok"},
-    {"lbachievements", "ACHIEVEMENTS", "BASARIMLAR"},
-    {"lbunlocked", "unlocked", "acildi"},
-    {"lbclose", "CLOSE", "KAPAT"},
-    // The world's leaderboard, with a services server (%1: how many players).
-    {"lbworldtop", "WORLD TOP 10", "DUNYA ILK 10"},
-    {"lbaround", "AROUND YOU", "SENIN CEVREN"},
-    {"lbworldrank", "WORLD RANK", "DUNYA SIRASI"},
-    {"lbofplayers", "of %1 players", "%1 oyuncu icinde"},
-    {"lbyou", "YOU", "SEN"},
-    {"lbnorank", "No world rank yet", "Henuz dunya sirasi yok"},
-    {"lbloading", "Reaching the world leaderboard...", "Dunya skor tablosuna ulasiliyor..."},
-    {"lboffline", "Offline: showing your best on this device", "Cevrimdisi: bu cihazdaki en iyi skorun gosteriliyor"},
+    {PQ_TEXT("lbtitle", "LEADERBOARD")},
+    {PQ_TEXT("lbsignedout", "Not signed in: results are not kept")},
+    {PQ_TEXT("lbbest", "BEST SCORE")},
+    {PQ_TEXT("lbnoscore", "No score yet")},
+    {PQ_TEXT("lbachievements", "ACHIEVEMENTS")},
+    {PQ_TEXT("lbunlocked", "unlocked")},
+    {PQ_TEXT("lbclose", "CLOSE")},
+    // The world's leaderboard, with a services server.
+    {PQ_TEXT("lbworldtop", "WORLD TOP 10")},
+    {PQ_TEXT("lbaround", "AROUND YOU")},
+    {PQ_TEXT("lbworldrank", "WORLD RANK")},
+    {PQ_TEXT("lbyou", "YOU")},
+    {PQ_TEXT("lbnorank", "No world rank yet")},
+    {PQ_TEXT("lbloading", "Reaching the world leaderboard...")},
+    {PQ_TEXT("lboffline", "Offline: showing your best on this device")},
 };
 
-struct Tables {
-  std::map<std::string, std::string> en, tr;
-  Tables() {
-    for (const Row& row : kTexts) {
-      en.emplace(row.key, row.en);
-      tr.emplace(row.key, row.tr);
-    }
-  }
-};
-
-bool turkish() { return turkishChosen(); }
+const std::map<std::string, std::string, std::less<>>& english() {
+  static const auto table = [] {
+    std::map<std::string, std::string, std::less<>> t;
+    for (const Row& row : kTexts) t.emplace(row.key, row.en);
+    return t;
+  }();
+  return table;
+}
 
 }  // namespace
 
-const std::string& serviceText(const std::string& key) {
-  static const Tables tables;
-  const auto& table = turkish() ? tables.tr : tables.en;
-  auto it = table.find(key);
-  if (it == table.end()) throw KeyNotFound();
-  return it->second;
+std::string serviceText(const std::string& key) {
+  const auto it = english().find(key);
+  if (it == english().end()) throw KeyNotFound();
+  return translate(chosenLanguage(), key, it->second);
+}
+
+std::string playersText(std::uint64_t players) {
+  // %1: how many players the world's leaderboard holds.
+  return withNumber(translatePlural(chosenLanguage(), PQ_PLURAL("lbofplayers", "of %1 player", "of %1 players"), players),
+                    players);
 }
 
 std::string achievementName(std::int32_t number) {
-  const std::string n = std::to_string(number);
-  return turkish() ? n + ". soruya ulasildi" : "Question " + n + " reached";
+  // %1: the question's number.
+  return withNumber(translate(chosenLanguage(), PQ_TEXT("achievement", "Question %1 reached")),
+                    static_cast<std::uint64_t>(number));
 }
 
 void showServiceNotice(const std::string& key) {

@@ -2,8 +2,8 @@
 // The words of the screens that the ad network and the game services draw over the game (the
 // "AD" label, the reward messages, the leaderboard and achievements display), and the notices
 // about rewarded advertisements, in the player's language. Like languageManager, every lookup
-// reads the language chosen now (turkishChosen(): the player's setting, else the system's). The texts
-// are kept apart from languageManager's tables, which hold the menus' words.
+// reads the language chosen now (chosenLanguage(): the player's setting, else the system's). The
+// texts are kept apart from languageManager's table, which holds the menus' words.
 #include <cstdint>
 #include <string>
 
@@ -14,7 +14,10 @@ namespace localization {
 
 // The text of `key` ("ad", "rewardearned", "lbtitle", ...; the table is in service_texts.cpp).
 // Throws KeyNotFound (language_manager.h) for a key the table lacks.
-const std::string& serviceText(const std::string& key);
+std::string serviceText(const std::string& key);
+
+// "of 1 player", "of 120 players": under the world rank, in the plural form of the language.
+std::string playersText(std::uint64_t players);
 
 // The display name of the achievement of question number `number`: "Question 10 reached".
 std::string achievementName(std::int32_t number);

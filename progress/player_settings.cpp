@@ -29,29 +29,16 @@ void setEffectsOn(bool on) { writeFlag(keys::effectsOn, on); }
 bool reducedMotion() { return readFlag(keys::reducedMotion, false); }
 void setReducedMotion(bool on) { writeFlag(keys::reducedMotion, on); }
 
-LanguageChoice languageChoice() {
-  if (!core::platform().store) return LanguageChoice::system;
+std::string languageChoice() {
+  if (!core::platform().store) return {};
   const std::string v = core::store().getText(keys::language, "system");
-  if (v == "en") return LanguageChoice::english;
-  if (v == "tr") return LanguageChoice::turkish;
-  return LanguageChoice::system;
+  return v == "system" ? std::string{} : v;
 }
 
-void setLanguageChoice(LanguageChoice choice) {
+void setLanguageChoice(const std::string& code) {
   core::Store& store = core::store();
-  store.setText(keys::language, choice == LanguageChoice::english   ? "en"
-                                : choice == LanguageChoice::turkish ? "tr"
-                                                                    : "system");
+  store.setText(keys::language, code.empty() ? "system" : code);
   store.save();
-}
-
-LanguageChoice nextLanguageChoice(LanguageChoice choice) {
-  switch (choice) {
-    case LanguageChoice::system: return LanguageChoice::english;
-    case LanguageChoice::english: return LanguageChoice::turkish;
-    case LanguageChoice::turkish: return LanguageChoice::system;
-  }
-  return LanguageChoice::system;
 }
 
 void applySoundChoices() {

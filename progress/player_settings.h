@@ -7,26 +7,28 @@
 //
 // Every read goes to the store (with no store set, the defaults); each setter writes one key and
 // saves at once.
+#include <string>
+
 namespace progress {
 
 namespace keys {
 inline constexpr const char* musicOn = "MUSICON";              // int, 1: 0 the music is off
 inline constexpr const char* effectsOn = "EFFECTSON";          // int, 1: 0 the sound effects are off
-inline constexpr const char* language = "LANGUAGE";            // text, "system": "system", "en" or "tr"
+// text, "system": "system" or a language's code ("en", "tr", "es": po/LINGUAS), the form stores
+// have held from the first; a code the game no longer lists reads as "system"
+inline constexpr const char* language = "LANGUAGE";
 inline constexpr const char* reducedMotion = "REDUCEDMOTION";  // int, 0: 1 nothing flashes, decorations hold still
 }  // namespace keys
-
-enum class LanguageChoice { system, english, turkish };
 
 // A stored value other than those written reads as the default (on, on, system, off).
 bool musicOn();
 void setMusicOn(bool on);
 bool effectsOn();
 void setEffectsOn(bool on);
-LanguageChoice languageChoice();
-void setLanguageChoice(LanguageChoice choice);
-// The next choice of the settings panel's language row: system, English, Turkish, system...
-LanguageChoice nextLanguageChoice(LanguageChoice choice);
+// The language the player chose: its code, "" for the system's (stored as "system"). Whether the
+// game lists it is the reader's to judge (localization/catalogues.h).
+std::string languageChoice();
+void setLanguageChoice(const std::string& code);  // "" for the system's
 bool reducedMotion();
 void setReducedMotion(bool on);
 

@@ -1,11 +1,13 @@
 #include "screens/settings_engine.h"
 
 #include <string>
+#include <vector>
 
 #include "audio/obj_picture.h"
 #include "audio/sounds_engine.h"
 #include "core/platform.h"
 #include "core/trace.h"
+#include "localization/catalogues.h"
 #include "localization/language_manager.h"
 #include "progress/player_settings.h"
 #include "screens/show.h"
@@ -33,15 +35,27 @@ void setText(core::Text* text, const std::string& value) {
 
 std::string row(const char* key, bool on) { return word(key) + ": " + word(on ? "on" : "off"); }
 
-// A language goes by its own name in either language, so a player finds theirs whatever the
-// screen speaks now; "the system's" is a word of the tables.
-std::string languageName(progress::LanguageChoice c) {
-  switch (c) {
-    case progress::LanguageChoice::english: return "ENGLISH";
-    case progress::LanguageChoice::turkish: return "TURKCE";
-    case progress::LanguageChoice::system: break;
-  }
-  return word("langsystem");
+// A language goes by its own name, from its own catalogue, so a player finds theirs whatever the
+// screen speaks now; "the system's" is a word of the tables. "" is the system's.
+std::string languageName(const std::string& code) {
+  if (code.empty()) return word("langsystem");
+  // TRANSLATORS: the language's own name, in its own words and capitals (ESPAÑOL).
+  return localization::translate(code, PQ_TEXT("languagename", "ENGLISH"));
+}
+
+// The choice the language row turns to: the system's, then every listed language in the list's
+// order, then the system's again. A stored code the game no longer lists is the system's.
+std::string nextLanguage(const std::string& now) {
+  const std::vector<std::string>& list = localization::languages();
+  if (now.empty() || !localization::isListed(now)) return list.front();
+  for (std::size_t i = 0; i + 1 < list.size(); ++i)
+    if (list[i] == now) return list[i + 1];
+  return {};
+}
+
+std::string shownChoice() {
+  const std::string chosen = progress::languageChoice();
+  return localization::isListed(chosen) ? chosen : std::string{};
 }
 
 }  // namespace
@@ -87,7 +101,7 @@ void settingsEngine::actionEffects() {
 
 void settingsEngine::actionLanguage() {
   playClickSound();
-  progress::setLanguageChoice(progress::nextLanguageChoice(progress::languageChoice()));
+  progress::setLanguageChoice(nextLanguage(progress::languageChoice()));
   localization::refreshTexts();  // this panel's rows too
 }
 
@@ -102,7 +116,7 @@ void settingsEngine::writeTexts() {
   setText(textTitle, word("settings"));
   setText(textMusic, row("music", progress::musicOn()));
   setText(textEffects, row("effects", progress::effectsOn()));
-  setText(textLanguage, word("language") + ": " + languageName(progress::languageChoice()));
+  setText(textLanguage, word("language") + ": " + languageName(shownChoice()));
   setText(textMotion, row("motion", progress::reducedMotion()));
   setText(textClose, word("close"));
 }

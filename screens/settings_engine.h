@@ -1,6 +1,6 @@
 #pragma once
 // settingsEngine: the menu's settings panel. The player switches the music and the sound effects
-// each on or off, picks the language (the system's, English or Turkish) and calm motion; every
+// each on or off, picks the language (the system's or one of po/LINGUAS's) and calm motion; every
 // choice is stored at once (progress/player_settings.h) and kept across launches. The menu's
 // sound switch stays the master over music and effects.
 //

@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libbullet-dev libpng-dev zlib1g-dev
   libx11-dev fonts-dejavu-core file
+  gettext  # msgfmt compiles the languages' catalogues (po/), xgettext makes their template
   libcurl4-openssl-dev  # the online services client (--services)
   libwebp-dev  # the demo portraits are written as WebP (tools/gen_content)
   libvips-dev)  # the pack builder (--make-pack) decodes and scales photos with it

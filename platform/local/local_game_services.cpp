@@ -150,9 +150,8 @@ class LeaderboardOverlay final : public core::Overlay {
       oneLine(out, {rankPart.x, rankPart.y + 14, rankPart.w, 56}, kGold, d.worldRank, 40);
       if (world.state == State::online && world.me) {
         oneLine(out, {rankPart.x, rankPart.y + 66, rankPart.w, 120}, kInk, "#" + std::to_string(world.me->rank), 110);
-        std::string of = d.ofPlayers;
-        if (const auto at = of.find("%1"); at != std::string::npos) of.replace(at, 2, std::to_string(world.players));
-        oneLine(out, {rankPart.x, rankPart.y + 180, rankPart.w, 40}, kDim, of, 28);
+        oneLine(out, {rankPart.x, rankPart.y + 180, rankPart.w, 40}, kDim,
+                d.ofPlayers(static_cast<std::uint64_t>(world.players)), 28);
       } else if (world.state == State::online) {
         oneLine(out, {rankPart.x, rankPart.y + 86, rankPart.w, 90}, kDim, d.noRank, 44);
       } else {

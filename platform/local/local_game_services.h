@@ -62,7 +62,10 @@ class LocalGameServices final : public core::GameServices {
     std::string worldTop = "WORLD TOP 10";
     std::string aroundYou = "AROUND YOU";
     std::string worldRank = "WORLD RANK";
-    std::string ofPlayers = "of %1 players";  // %1: how many
+    // "of 120 players", in the plural form the number takes in the player's language.
+    std::function<std::string(std::uint64_t players)> ofPlayers = [](std::uint64_t n) {
+      return "of " + std::to_string(n) + (n == 1 ? " player" : " players");
+    };
     std::string you = "YOU";
     std::string noRank = "No world rank yet";
     std::string loading = "Reaching the world leaderboard...";

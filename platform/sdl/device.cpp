@@ -32,7 +32,7 @@ std::string preferredLocale() {
 
 }  // namespace
 
-int SdlDevice::systemLanguage() const {
+std::string SdlDevice::systemLanguage() const {
   if (override_) return *override_;
   if (!detected_) detected_ = languageFromLocale(preferredLocale());
   return *detected_;

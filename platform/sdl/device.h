@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/device.h"
-#include "core/types.h"  // kLanguageTurkish, kLanguageEnglish: what systemLanguage() gives
 
 namespace platform_sdl {
 
@@ -17,7 +16,7 @@ class SdlDevice final : public core::Device {
 
   // The system's language, unless overridden: SDL's preferred-locales hint when set, else the
   // environment (LC_ALL, LC_MESSAGES, LANG), else SDL's first preferred locale.
-  int systemLanguage() const override;
+  std::string systemLanguage() const override;
   std::string appVersion() const override;
   std::string packageId() const override;
   // Traces "url <url>", then hands the link to the system (not when headless). False when the
@@ -32,15 +31,15 @@ class SdlDevice final : public core::Device {
   using NoticeShower = std::function<void(const std::string& text, double seconds)>;
   void setNoticeShower(NoticeShower shower) { noticeShower_ = std::move(shower); }
 
-  // The language chosen on the command line ("tr" or "en") wins over the system's. False, and
-  // nothing changes, for any other text.
+  // The language chosen on the command line (a listed code: "en", "tr", "es") wins over the
+  // system's. False, and nothing changes, for any other text.
   bool overrideLanguage(const std::string& choice);
 
  private:
   bool headless_;
   NoticeShower noticeShower_;
-  std::optional<int> override_;
-  mutable std::optional<int> detected_;
+  std::optional<std::string> override_;
+  mutable std::optional<std::string> detected_;
 };
 
 }  // namespace platform_sdl

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/types.h"
+#include "languages.h"  // generated from po/LINGUAS by the build
 
 namespace platform_sdl {
 namespace {
@@ -13,12 +13,19 @@ std::string lowered(std::string_view s) {
   return out;
 }
 
+bool listed(std::string_view code) {
+  if (code == "en") return true;
+  for (const char* l : pitchquiz_languages::kCatalogueLanguages)
+    if (code == l) return true;
+  return false;
+}
+
 }  // namespace
 
-int languageFromLocale(std::string_view code) {
+std::string languageFromLocale(std::string_view code) {
   // The language is what comes before the territory, the codeset or the modifier.
-  const std::string_view language = code.substr(0, code.find_first_of("_-.@"));
-  return lowered(language) == "tr" ? kLanguageTurkish : kLanguageEnglish;
+  const std::string language = lowered(code.substr(0, code.find_first_of("_-.@")));
+  return listed(language) ? language : "en";
 }
 
 std::string localeFromEnvironment(const std::function<const char*(const char*)>& getenv) {
@@ -29,11 +36,16 @@ std::string localeFromEnvironment(const std::function<const char*(const char*)>&
   return {};
 }
 
-std::optional<int> languageFromChoice(std::string_view choice) {
+std::optional<std::string> languageFromChoice(std::string_view choice) {
   const std::string c = lowered(choice);
-  if (c == "tr") return kLanguageTurkish;
-  if (c == "en") return kLanguageEnglish;
+  if (listed(c)) return c;
   return std::nullopt;
+}
+
+std::string listedLanguageCodes(std::string_view separator) {
+  std::string out = "en";
+  for (const char* l : pitchquiz_languages::kCatalogueLanguages) out += std::string(separator) + l;
+  return out;
 }
 
 }  // namespace platform_sdl

@@ -7,15 +7,17 @@ the site, fetched later.
 - UI looks: WebP (q85, alpha kept) where smaller than their PNG, else the PNG.
 - The advertisements' art: WebP (q75) beside the page (the page fetches content/ui/<name>.webp).
 - Sounds: Ogg Vorbis (q4) where smaller than the WAV, else the WAV; the game plays either.
+- The languages' catalogues: every po/<code>.po that po/LINGUAS lists, compiled by msgfmt into
+  locale/<code>.mo of the download, which the game reads as it runs.
 - The font: only the glyphs the game can draw text with: every character of the game's texts
-  (the localization tables and every other string of its sources, the scenes) and of the pack's
+  (every string of its sources, the catalogues' translations, the scenes) and of the pack's
   names, and the whole of Latin-1 and Latin Extended-A for names the game does not know of yet
   (a leaderboard's). The pack is the one the site is built with, so its names always render.
 - Portraits: players/<id>.webp, converted (q80) when the pack has a PNG or a JPEG.
 
-Runs with Debian's python3 (python3-fonttools); cwebp (webp) and oggenc (vorbis-tools) do the
-converting. Usage:
-  stage_assets.py --content DIR --scenes DIR --sources DIR --font FILE --stage DIR --site DIR [--jobs N]
+Runs with Debian's python3 (python3-fonttools); cwebp (webp), oggenc (vorbis-tools) and msgfmt
+(gettext) do the converting. Usage:
+  stage_assets.py --content DIR --scenes DIR --sources DIR --po DIR --font FILE --stage DIR --site DIR [--jobs N]
 """
 import argparse
 import concurrent.futures
@@ -98,6 +100,45 @@ def stage_sounds(content, stage):
         shutil.copy2(source, os.path.join(out, name))
 
 
+def listed_languages(po):
+    """The codes po/LINGUAS lists, in its order ('#' starts a comment)."""
+    with open(os.path.join(po, "LINGUAS"), encoding="utf-8") as f:
+        return [code for line in f for code in line.partition("#")[0].split()]
+
+
+def stage_catalogues(po, stage):
+    out = os.path.join(stage, "locale")
+    os.makedirs(out, exist_ok=True)
+    codes = listed_languages(po)
+    for code in codes:
+        source = os.path.join(po, code + ".po")
+        if not os.path.exists(source):
+            fail("po/LINGUAS lists " + code + ", but there is no " + source)
+        run(["msgfmt", "--check", "-o", os.path.join(out, code + ".mo"), source])
+    return codes
+
+
+PO_STRING = re.compile(r'^(?:msgstr(?:\[\d+\])?\s+)?"(.*)"\s*$')
+
+
+def catalogue_code_points(po, codes):
+    """Every character of the catalogues' translations (their msgstr lines and continuations)."""
+    points = set()
+    for code in codes:
+        in_msgstr = False
+        with open(os.path.join(po, code + ".po"), encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("msgstr"):
+                    in_msgstr = True
+                elif not line.startswith('"'):
+                    in_msgstr = False
+                if in_msgstr:
+                    m = PO_STRING.match(line)
+                    if m:
+                        points.update(ord(c) for c in m.group(1))
+    return points
+
+
 def escaped_code_points(text):
     """Characters a C++ or JSON string writes as \\uXXXX or \\UXXXXXXXX, or as the bytes of their
     UTF-8 (\\xE2\\x9C\\x93, the leaderboard's check mark)."""
@@ -119,9 +160,10 @@ def json_strings(value):
             yield from json_strings(v)
 
 
-def text_code_points(sources, scenes, roster):
-    """Every code point the game may draw: its sources' characters, the scenes' and the names'."""
-    points = set(BASE_CODE_POINTS)
+def text_code_points(sources, scenes, roster, catalogues):
+    """Every code point the game may draw: its sources' characters, the catalogues', the scenes'
+    and the names'."""
+    points = set(BASE_CODE_POINTS) | catalogues
     for folder in TEXT_DIRS:
         for root, _, files in os.walk(os.path.join(sources, folder)):
             for f in files:
@@ -197,20 +239,23 @@ def stage_portraits(content, site, jobs):
 
 def main():
     p = argparse.ArgumentParser(description="Stages the site's files in the formats a phone downloads fastest.")
-    for a in ("--content", "--scenes", "--sources", "--font", "--stage", "--site"):
+    for a in ("--content", "--scenes", "--sources", "--po", "--font", "--stage", "--site"):
         p.add_argument(a, required=True)
     p.add_argument("--jobs", type=int, default=4)
     a = p.parse_args()
     logging.getLogger("fontTools").setLevel(logging.ERROR)  # tables it drops on purpose (FFTM)
-    for tool in ("cwebp", "oggenc"):
+    for tool in ("cwebp", "oggenc", "msgfmt"):
         if not shutil.which(tool):
-            fail(tool + " is missing (scripts/setup.sh installs webp and vorbis-tools)")
+            fail(tool + " is missing (scripts/setup.sh installs webp, vorbis-tools and gettext)")
     stage_ui(a.content, a.stage, a.site)
     stage_sounds(a.content, a.stage)
-    points = text_code_points(a.sources, a.scenes, os.path.join(a.content, "roster.tsv"))
+    languages = stage_catalogues(a.po, a.stage)
+    catalogues = catalogue_code_points(a.po, languages)
+    points = text_code_points(a.sources, a.scenes, os.path.join(a.content, "roster.tsv"), catalogues)
     glyphs = stage_font(a.font, points, os.path.join(a.stage, "fonts", os.path.basename(a.font)))
     portraits, converted = stage_portraits(a.content, a.site, a.jobs)
-    print("stage: font subset of %d code points, %d portraits (%d made)" % (glyphs, portraits, converted))
+    print("stage: catalogues %s, font subset of %d code points, %d portraits (%d made)"
+          % (" ".join(languages), glyphs, portraits, converted))
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ TEST(CommandLine, VersionAndHelp) {
   RunResult help = runGame("--help");
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option : {"--help", "--version", "--headless", "--script FILE", "--data-dir DIR", "--content DIR",
-                             "--scenes DIR", "--check-content DIR", "--export-events", "--seed N", "--lang tr|en",
+                             "--scenes DIR", "--check-content DIR", "--export-events", "--seed N", "--lang en|tr|es",
                              "--offline", "--verbose", "--quiet"}) {
     const std::string line = std::string(option) + " ";
     EXPECT_NE(help.out.find(line), std::string::npos) << option << " is missing from\n" << help.out;
@@ -52,7 +52,7 @@ TEST(CommandLine, TheLargestSeedIsASeedOfItsOwn) {
 TEST(CommandLine, AWrongCommandLineEndsWithExitCode64AndSaysWhyInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"--bogus", "--bogus"},
-      {"--lang fr", "fr"},
+      {"--lang fr", "--lang: 'fr' is not a language the game speaks; it speaks en, tr, es"},
       {"--seed soon", "soon"},
       {"--data-dir", "--data-dir"},
       {"--script x.txt", "--script works only with --headless"},

@@ -120,8 +120,8 @@ TEST_F(BindersTest, ASingleTextBinderWritesItsKeyOrLogsItsLLLine) {
       {"", "", "", "LL! lang:  ex: " + kKeyNotFound},  // left empty by the scene
   };
   for (const Case& c : cases) {
-    for (int language : {kLanguageEnglish, kLanguageTurkish}) {
-      SCOPED_TRACE(c.value + " / " + std::to_string(language));
+    for (const std::string language : {kLanguageEnglish, kLanguageTurkish}) {
+      SCOPED_TRACE(c.value + " / " + language);
       device_.language = language;
       trace_.clear();
       const std::string fields = c.value.empty() ? "" : ", " + c.value;

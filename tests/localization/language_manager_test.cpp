@@ -1,15 +1,15 @@
-// The text tables: the language is read from the device at every lookup, keys match exactly,
-// and a second text manager leaves the first one's tables in charge.
+// The text table and the catalogues: the language is read from the device at every lookup, keys
+// match exactly, and a second text manager leaves the first one's table in charge.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "build_settings.h"
+#include "localization/catalogues.h"
 #include "localization/language_manager.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/fakes.h"
@@ -36,25 +36,31 @@ class LanguageManagerTest : public ::testing::Test {
   FakeObject host_{"TextManager"};
 };
 
-// The real tables as the shipped scenes use them, not a copy of them: both languages hold the
-// same keys, each Turkish text is a text of its own (not the English one left in place), every
-// text is plain ASCII (the tables' rule), and every key a shipped scene's single-text binder
-// names is there. The words themselves are checked where the player reads them: the whole runs
-// of tests/screens read them off the real screens, in both languages.
-TEST_F(LanguageManagerTest, BothTablesHoldTheSameKeysEachTranslatedAndEveryKeyTheScenesName) {
+// The real table and the real catalogues the build compiles (po/), as the shipped scenes use them:
+// every listed language translates every key (none left as the English), the game's own ten
+// texts keep the words the game has always had (its Turkish in plain ASCII), and every key a
+// shipped scene's single-text binder names is there in every language. The words of the rest are
+// read where the player reads them: the whole runs of tests/screens.
+TEST_F(LanguageManagerTest, EveryLanguageTranslatesEveryKeyAndTheGamesOwnTextsKeepTheirWords) {
   auto& m = host_.add<languageManager>();
   ASSERT_FALSE(m.enDic->empty());
-  EXPECT_EQ(m.trDic->size(), m.enDic->size());
-  for (const auto& [key, en] : *m.enDic) {
-    ASSERT_TRUE(m.trDic->contains(key)) << key << " has no Turkish text";
-    const std::string& tr = m.trDic->at(key);
-    EXPECT_NE(tr, en) << key << ": the Turkish text is the English one";
-    for (const std::string& text : {en, tr}) {
-      EXPECT_FALSE(text.empty()) << key;
-      EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
-          << key << ": " << text;
+  for (const std::string& language : localization::languages()) {
+    if (language == "en") continue;
+    device_.language = language;
+    for (const auto& [key, en] : *m.enDic) {
+      const std::string text = m.GetText(key);
+      EXPECT_FALSE(text.empty()) << language << " " << key;
+      // A few words are the same in two languages (NO in Spanish).
+      if (text == en && en != "NO") ADD_FAILURE() << language << " " << key << ": left as the English " << en;
     }
   }
+  const std::pair<const char*, const char*> ownTurkish[] = {
+      {"loading", "YUKLENIYOR."}, {"yes", "EVET"},      {"no", "HAYIR"},          {"ratetext", "BIZI DEGERLENDIRIR MISINIZ?"},
+      {"ratetitle", "BIZI OYLA"}, {"rate", "OYLA"},     {"gameover", "OYUN BITTI"}, {"continue", "Devam et"},
+      {"nhs", "EN IYI SKOR"},     {"winner", "KAZANAN"},
+  };
+  device_.language = kLanguageTurkish;
+  for (const auto& [key, words] : ownTurkish) EXPECT_EQ(m.GetText(key), words) << key;
   std::set<std::string> named;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(build_settings::assetsDir) + "/scenes")) {
     std::ifstream in(entry.path());
@@ -62,30 +68,29 @@ TEST_F(LanguageManagerTest, BothTablesHoldTheSameKeysEachTranslatedAndEveryKeyTh
   }
   ASSERT_FALSE(named.empty()) << "the scenes name no key: the walk went wrong";
   for (const std::string& key : named) {
-    device_.language = kLanguageTurkish;
-    EXPECT_NO_THROW(m.GetText(key)) << key << ", named by a scene";
-    device_.language = kLanguageEnglish;
-    EXPECT_NO_THROW(m.GetText(key)) << key << ", named by a scene";
+    for (const std::string& language : localization::languages()) {
+      device_.language = language;
+      EXPECT_NO_THROW(m.GetText(key)) << key << ", named by a scene, in " << language;
+    }
   }
 }
 
-TEST_F(LanguageManagerTest, OnlyTurkishChoosesTheTurkishTableAndTheDeviceIsAskedEveryTime) {
+TEST_F(LanguageManagerTest, TheDevicesLanguageIsAskedAtEveryLookupAndAnUnlistedOneIsEnglish) {
   auto& m = host_.add<languageManager>();
-  for (int language : {0, kLanguageEnglish, 36, 38, -1}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en", "LOADING."}, {"tr", "YUKLENIYOR."}, {"es", "CARGANDO."}, {"fr", "LOADING."}, {"", "LOADING."},
+  };
+  for (const auto& [language, want] : cases) {
+    const int before = device_.languageReads;
     device_.language = language;
-    EXPECT_EQ(m.GetText("loading"), "LOADING.") << language;
+    EXPECT_EQ(m.GetText("loading"), want) << language;
+    EXPECT_EQ(device_.languageReads, before + 1);
   }
-  const int before = device_.languageReads;
-  device_.language = kLanguageTurkish;
-  EXPECT_EQ(m.GetText("loading"), "YUKLENIYOR.");
-  device_.language = kLanguageEnglish;
-  EXPECT_EQ(m.GetText("loading"), "LOADING.");
-  EXPECT_EQ(device_.languageReads, before + 2);
 }
 
 TEST_F(LanguageManagerTest, KeysAreCaseSensitiveAndTheEmptyKeyFails) {
   auto& m = host_.add<languageManager>();
-  for (int language : {kLanguageEnglish, kLanguageTurkish}) {
+  for (const std::string language : {kLanguageEnglish, kLanguageTurkish}) {
     device_.language = language;
     for (const char* key : {"Loading", "LOADING", "loading ", "", "competition"})
       EXPECT_THROW(m.GetText(key), localization::KeyNotFound) << "'" << key << "'";

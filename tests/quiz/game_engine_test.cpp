@@ -40,15 +40,16 @@ TEST_F(QuizTest, AnInterstitialIsAskedForFromTheFiftyFirstQuestionOn) {
 TEST_F(QuizTest, ARewardedAdvertisementClosedBeforeItsRewardSaysWhyAndAsksForTheNext) {
   using Event = services_test::FakeRewarded::Event;
   struct Case {
-    int language;
+    std::string language;
     const char* setting;  // the player's language setting
     bool rewardAfterClose;
     std::string notice;
   };
   const Case cases[] = {
       {kLanguageEnglish, "system", false, "No reward: the reward needs the whole advertisement."},
-      {kLanguageTurkish, "system", false, "Odul yok: odul icin reklamin tamami izlenmeli."},
-      {kLanguageEnglish, "tr", false, "Odul yok: odul icin reklamin tamami izlenmeli."},
+      {kLanguageTurkish, "system", false, "Ödül yok: ödül için reklamın tamamı izlenmeli."},
+      {kLanguageEnglish, "tr", false, "Ödül yok: ödül için reklamın tamamı izlenmeli."},
+      {kLanguageTurkish, "es", false, "Sin recompensa: hay que ver el anuncio entero."},
       {kLanguageEnglish, "system", true, ""},
   };
   auto shows = [&] {

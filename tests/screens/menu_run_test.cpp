@@ -85,13 +85,44 @@ TEST(MenuRun, EveryMenuTextFollowsTheSystemLanguage) {
   }
 }
 
+// Spanish, a language added by its catalogue and a line of po/LINGUAS alone: chosen by the
+// system's locale (LC_ALL first, as POSIX has it), by --lang and by the driver's lang line, it
+// speaks on the menu, in the settings, and on the game over.
+TEST(MenuRun, SpanishFromTheLocaleTheCommandLineOrTheLangLineSpeaksOnEveryScreen) {
+  const std::string script =
+      "advance 2.2\ndump\ntap ButtonSettings\ndump\ntap ButtonSettingsClose\ntap ButtonStart\nadvance 1.2\n"
+      "answer wrong\nadvance 3\ndump\n";
+  const std::string clean = "env -u SDL_PREFERRED_LOCALES -u LC_MESSAGES -u LANGUAGE ";
+  const std::pair<std::string, std::string> ways[] = {
+      {"", clean + "LC_ALL=es_ES.UTF-8 LANG=tr_TR.UTF-8"},
+      {"", clean + "LC_ALL=es_MX LANG=en_US.UTF-8"},
+      {"--lang es", clean + "LC_ALL=tr_TR.UTF-8"},
+      {"lang es\n", clean + "LC_ALL=C"},
+  };
+  for (const auto& [how, launcher] : ways) {
+    SCOPED_TRACE(how + " / " + launcher);
+    TempDir data;
+    const bool line = how.rfind("lang", 0) == 0;
+    RunResult r = runGame("--headless --seed 3 --data-dir " + data.str() + (line ? "" : " " + how),
+                          (line ? how : "") + script, launcher);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(seen(r, "TextProgress", 0).text, "PREGUNTA 1 / 1000");
+    EXPECT_EQ(seen(r, "TextLoading", 0).text, "CARGANDO.");
+    EXPECT_EQ(seen(r, "TextLanguage", 1).text, "IDIOMA: SISTEMA");
+    EXPECT_EQ(seen(r, "TextMusic", 1).text, "MÚSICA: SÍ");
+    EXPECT_EQ(seen(r, "TextGameOver", 2).text, "FIN DEL JUEGO");
+    EXPECT_EQ(seen(r, "TextButtonWatch", 2).text, "Continuar");
+    EXPECT_EQ(seen(r, "TextWatchAd", 2).text, "\u25B6 ANUNCIO");
+  }
+}
+
 TEST(MenuRun, TheLanguageLineTakesEffectAtTheNextScreenAndRejectsOtherLanguages) {
   TempDir data;
   RunResult r = runGame("--headless --data-dir " + data.str(),
                         "advance 2.2\nlang tr\ndump\ntap ButtonStart\nadvance 0.1\ntap ButtonHome\nadvance 0.1\n"
                         "dump\nlang de\n");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("lang needs 'tr' or 'en', got 'de'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("lang needs a language the game speaks (en, tr, es), got 'de'"), std::string::npos) << r.err;
   EXPECT_EQ(seen(r, "TextRateButton", 0).text, "RATE US");  // a screen on show keeps its texts
   EXPECT_EQ(seen(r, "TextRateButton", 1).text, "BIZI OYLA");
 }

@@ -65,7 +65,7 @@ TEST_F(NavigationTest, ALinkNoAppOpensGoesToTheClipboardAndThePlayerIsToldInThei
                                                          "market://search?q=pub:pitchquiz.io"}));
   EXPECT_EQ(device_.notices, (std::vector<std::string>{
                                  "No store app on this device.\nThe link is copied to the clipboard.",
-                                 "Bu cihazda magaza uygulamasi yok.\nBaglanti panoya kopyalandi.",
+                                 "Bu cihazda mağaza uygulaması yok.\nBağlantı panoya kopyalandı.",
                              }));
 }
 

@@ -2,6 +2,7 @@
 // stores its setting and says its state in the chosen language, a new language rewrites every
 // text at once, calm motion holds the decorations still, and all of it holds at the next launch.
 // Also the menu's place label, which says the question the game opens at.
+#include "localization/catalogues.h"
 #include "progress/player_settings.h"
 #include "screens/store_link.h"
 #include "screens_fixture.h"
@@ -79,13 +80,18 @@ TEST_F(SettingsPanelTest, TheLanguageRowCyclesAndEveryTextFollowsAtOnce) {
   EXPECT_EQ(storedText("LANGUAGE"), "tr");
   // This panel, the menu's binders (shown or not) and the place label, all at once.
   const std::pair<const char*, const char*> turkish[] = {
-      {"TextLanguage", "DIL: TURKCE"},   {"TextSettingsTitle", "AYARLAR"}, {"TextMusic", "MUZIK: ACIK"},
-      {"TextEffects", "SES EFEKTLERI: ACIK"}, {"TextMotion", "HAREKETI AZALT: KAPALI"},
+      {"TextLanguage", "DİL: TÜRKÇE"},   {"TextSettingsTitle", "AYARLAR"}, {"TextMusic", "MÜZİK: AÇIK"},
+      {"TextEffects", "SES EFEKTLERİ: AÇIK"}, {"TextMotion", "HAREKETİ AZALT: KAPALI"},
       {"TextSettingsClose", "KAPAT"},    {"TextRateButton", "BIZI OYLA"},  {"TextLoading", "YUKLENIYOR."},
       {"TextProgress", "SORU 1 / 1000"},
   };
   for (const auto& [object, words] : turkish) EXPECT_EQ(text(object), words) << object;
-  EXPECT_EQ(screens::storeNoticeText("market://x", true).rfind("Bu cihazda", 0), 0u) << "the store notice too";
+  EXPECT_EQ(screens::storeNoticeText("market://x", true).rfind("Bu cihazda mağaza", 0), 0u) << "the store notice too";
+  // Then every other listed language, each by its own name.
+  tap("ButtonLanguage");
+  EXPECT_EQ(storedText("LANGUAGE"), "es");
+  EXPECT_EQ(text("TextLanguage"), "IDIOMA: ESPAÑOL");
+  EXPECT_EQ(text("TextProgress"), "PREGUNTA 1 / 1000");
   tap("ButtonLanguage");
   EXPECT_EQ(storedText("LANGUAGE"), "system");
   EXPECT_EQ(text("TextLanguage"), "LANGUAGE: SYSTEM");
@@ -147,11 +153,30 @@ TEST_F(SettingsPanelTest, StoredValuesNeverWrittenReadAsTheDefaults) {
   store_.ints["MUSICON"] = 5;
   store_.ints["EFFECTSON"] = -1;
   store_.ints["REDUCEDMOTION"] = 2;
-  store_.texts["LANGUAGE"] = "TR";
   EXPECT_TRUE(progress::musicOn());
   EXPECT_TRUE(progress::effectsOn());
   EXPECT_FALSE(progress::reducedMotion());
-  EXPECT_EQ(progress::languageChoice(), progress::LanguageChoice::system);
+}
+
+// What stores hold from before there were catalogues ("system", "en", "tr") means what it meant;
+// a listed code is that language; anything else, a code the game does not list among it, is the
+// system's (a Turkish device here), and the panel shows it as such.
+TEST_F(SettingsPanelTest, StoredLanguagesMeanWhatTheyMeantAndAnUnlistedOneIsTheSystems) {
+  device_.language = kLanguageTurkish;
+  const std::pair<const char*, const char*> cases[] = {
+      {"system", "tr"}, {"en", "en"}, {"tr", "tr"}, {"es", "es"},
+      {"TR", "tr"},     {"fr", "tr"}, {"", "tr"},   {"es_ES", "tr"},
+  };
+  openMenu();
+  for (const auto& [stored, language] : cases) {
+    store_.texts["LANGUAGE"] = stored;
+    EXPECT_EQ(localization::chosenLanguage(), language) << "'" << stored << "'";
+  }
+  store_.texts["LANGUAGE"] = "fr";
+  tap("ButtonSettings");
+  EXPECT_EQ(text("TextLanguage"), "DİL: SİSTEM");
+  tap("ButtonLanguage");
+  EXPECT_EQ(storedText("LANGUAGE"), "en") << "the row goes on from the system's";
 }
 
 TEST_F(SettingsPanelTest, TheMenuSaysTheQuestionTheGameOpensAt) {

@@ -15,15 +15,25 @@ namespace {
 
 using namespace platform_sdl;
 
-TEST(Locale, TurkishOnlyWhenTheLanguageIsTurkish) {
-  const std::pair<const char*, int> cases[] = {
-      {"tr", kLanguageTurkish},           {"TR", kLanguageTurkish},     {"tr_TR.UTF-8", kLanguageTurkish},
-      {"tr-TR", kLanguageTurkish},        {"tr_CY", kLanguageTurkish},  {"tr@euro", kLanguageTurkish},
-      {"en", kLanguageEnglish},           {"en_US.UTF-8", kLanguageEnglish}, {"de_DE", kLanguageEnglish},
-      {"C", kLanguageEnglish},            {"POSIX", kLanguageEnglish},  {"", kLanguageEnglish},
-      {"tk_TM", kLanguageEnglish},        {"trk", kLanguageEnglish},    {"ru_TR", kLanguageEnglish},
+// A locale is its language when the game lists it (po/LINGUAS), whatever its territory, codeset
+// or modifier; anything else, C and an unset locale among them, is English.
+TEST(Locale, AListedLanguageWhateverItsTerritoryElseEnglish) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"es_ES.UTF-8", "es"}, {"es_MX", "es"},       {"ES-mx", "es"},   {"es", "es"},       {"es@euro", "es"},
+      {"tr", "tr"},          {"TR", "tr"},          {"tr_TR.UTF-8", "tr"}, {"tr-TR", "tr"}, {"tr_CY", "tr"},
+      {"en", "en"},          {"en_US.UTF-8", "en"}, {"de_DE", "en"},   {"C", "en"},        {"C.UTF-8", "en"},
+      {"POSIX", "en"},       {"", "en"},            {"tk_TM", "en"},   {"trk", "en"},      {"ru_TR", "en"},
+      {"est_EE", "en"},
   };
   for (auto [code, expected] : cases) EXPECT_EQ(languageFromLocale(code), expected) << '"' << code << '"';
+}
+
+TEST(Locale, TheCommandLinesChoiceIsAListedCodeInAnyCase) {
+  EXPECT_EQ(languageFromChoice("ES"), "es");
+  EXPECT_EQ(languageFromChoice("tr"), "tr");
+  EXPECT_EQ(languageFromChoice("en"), "en");
+  for (const char* wrong : {"fr", "", "es_ES", "spanish", "e"}) EXPECT_EQ(languageFromChoice(wrong), std::nullopt) << wrong;
+  EXPECT_EQ(listedLanguageCodes(), "en, tr, es");
 }
 
 TEST(Locale, EnvironmentNamesTheMessagesLocaleInPrecedence) {
@@ -51,13 +61,14 @@ TEST(SdlDevice, SystemLanguageComesFromThePreferredLocaleUnlessChosen) {
   struct Case {
     const char* preferred;
     const char* choice;
-    int expected;
+    std::string expected;
   };
   const Case cases[] = {
       {"tr_TR", nullptr, kLanguageTurkish}, {"en_GB,tr_TR", nullptr, kLanguageEnglish},
       {"tr,en", nullptr, kLanguageTurkish}, {"de", nullptr, kLanguageEnglish},
       {"tr_TR", "en", kLanguageEnglish},    {"en_US", "tr", kLanguageTurkish},
       {"tr_TR", "fr", kLanguageTurkish},    {"en_US", "TR", kLanguageTurkish},
+      {"es_MX", nullptr, "es"},             {"en_US", "es", "es"},
   };
   for (const Case& c : cases) {
     SDL_SetHint(SDL_HINT_PREFERRED_LOCALES, c.preferred);
@@ -77,13 +88,15 @@ TEST(SdlDevice, LcAllAndLcMessagesWinOverLang) {
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
-    int expected;
+    std::string expected;
   };
   const Case cases[] = {
       {"tr_TR.UTF-8", nullptr, "en_US.UTF-8", kLanguageTurkish},
       {nullptr, "tr_TR.UTF-8", "en_US.UTF-8", kLanguageTurkish},
       {"en_US.UTF-8", "tr_TR.UTF-8", "tr_TR.UTF-8", kLanguageEnglish},
       {nullptr, nullptr, "tr_TR.UTF-8", kLanguageTurkish},
+      {nullptr, nullptr, "es_ES.UTF-8", "es"},
+      {"es_ES.UTF-8", nullptr, "tr_TR.UTF-8", "es"},
   };
   const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
   std::map<std::string, std::string> saved;

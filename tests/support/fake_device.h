@@ -11,7 +11,7 @@ namespace testing_support {
 
 class FakeDevice final : public core::Device {
  public:
-  int language = kLanguageEnglish;
+  std::string language = kLanguageEnglish;
   std::string version = "1.3";
   std::string package = "org.pitchquiz.game";
   bool opensLinks = true;    // false: like a desktop with no store app
@@ -20,7 +20,7 @@ class FakeDevice final : public core::Device {
 
   std::vector<std::string> opened, clipboard, notices;
 
-  int systemLanguage() const override {
+  std::string systemLanguage() const override {
     ++languageReads;
     return language;
   }

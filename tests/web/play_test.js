@@ -781,7 +781,7 @@ async function main() {
     const withheldRuns = [
       { lang: 'English', says: /^THE PHOTO HAS NOT COME/, shotName: 'portrait-withheld.png',
         prepare: () => { Object.defineProperty(window, 'indexedDB', { get: () => undefined }); } },
-      { lang: 'Turkish', says: /^FOTOGRAF GELMEDI/, shotName: 'portrait-withheld-turkish.png',
+      { lang: 'Turkish', says: /^FOTOĞRAF GELMEDİ/, shotName: 'portrait-withheld-turkish.png',
         prepare: () => { Object.defineProperty(navigator, 'languages', { get: () => ['tr-TR', 'tr'] }); } },
     ];
     for (const run of withheldRuns) {
@@ -830,6 +830,36 @@ async function main() {
       await qTap(await qProbe('answer right'));
       await waitFor('the right verdict once the photo came', () => q.evaluate(() => JSON.stringify(window.Module.pitchquizProbe('dump')).includes('"sprite":"frame_correct"')), 10000);
       console.log(`  ${run.lang}: the withheld photo ${photo} came with the retry and the answer counted`);
+      await f.done();
+    }
+
+    // 11b. Spanish, a language the game speaks by its catalogue alone (po/es.po, locale/es.mo in
+    // the data package): the browser's language chooses it for the page's words and the game's,
+    // its letters are in the page's font, and the settings list it by its own name.
+    step = 'Spanish';
+    {
+      const f = await faulty([], () => {
+        Object.defineProperty(navigator, 'languages', { get: () => ['es-ES', 'es'] });
+        Object.defineProperty(navigator, 'language', { get: () => 'es-ES' });
+      });
+      const q = f.p;
+      const qProbe = (cmd) => q.evaluate((c) => window.Module.pitchquizProbe(c), cmd);
+      const qText = async (name) => ((await qProbe('dump')).objects.find((o) => o.name === name) || {}).text;
+      const qTapButton = async (name) => {
+        const r = await waitFor(`the button ${name}`, async () => { const b = await qProbe('button ' + name); return b.error ? null : b; }, 15000);
+        const box = await q.evaluate(() => { const b = document.getElementById('canvas').getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; });
+        await q.touchscreen.tap(box.x + ((r.x + r.w / 2) * box.w) / canvasW, box.y + ((r.y + r.h / 2) * box.h) / canvasH);
+      };
+      await waitFor('the menu', async () => { try { return (await qProbe('scene')).scene === 1; } catch (e) { return false; } }, 30000);
+      if ((await q.evaluate(() => document.documentElement.lang)) !== 'es') fail('the page did not take the browser\'s Spanish');
+      const progress = await waitFor('the menu in Spanish', async () => { const t = await qText('TextProgress'); return /^PREGUNTA /.test(t || '') ? t : null; }, 15000);
+      await qTapButton('ButtonSettings');
+      const row = await waitFor('the settings in Spanish', async () => { const t = await qText('TextLanguage'); return t === 'IDIOMA: SISTEMA' ? t : null; }, 10000);
+      const music = await qText('TextMusic');
+      if (music !== 'MÚSICA: SÍ') fail(`the settings' music row says "${music}"`);
+      await sleep(300);
+      await q.screenshot({ path: path.join(out, 'settings-spanish.png') });
+      console.log(`  Spanish: "${progress}", "${row}", "${music}"; shot settings-spanish.png`);
       await f.done();
     }
 
