@@ -125,10 +125,10 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
   const std::string line = "pitchquiz: make-pack: " + (work / "roster.csv") + " line ";
   EXPECT_THAT(r.err, HasSubstr(line + "1002 left out: \"Player Nma\": 1001.jpg does not decode (JPEG): "));
   EXPECT_THAT(r.err, HasSubstr(line + "1003 left out: \"Player Omb\": 1002.jpg is a FIFO, not a regular file\n"));
-  EXPECT_THAT(r.err, HasSubstr(line + "1004 left out: \"Player Pmc\": 1003.webp is not a JPEG, PNG or WebP picture\n"));
+  EXPECT_THAT(r.err, HasSubstr(line + "1004 left out: \"Player Pmc\": 1003.webp is no picture this tool can read (libvips here has no loader for it)\n"));
   EXPECT_THAT(r.err, HasSubstr(line + "1005 left out: \"Player Qmd\": 1004.jpg is a symlink loop\n"));
   EXPECT_THAT(r.err, HasSubstr(line + "1006 left out: \"Player Rme\": 1005.png the header says 100000x100000"));
-  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo 1006.jpg, .jpeg, .png or .webp in "));
+  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo 1006.<ending> in "));
   EXPECT_THAT(r.err, HasSubstr("wrote " + out.string() + ": 1000 players from 1006 roster entries (6 left out)"));
   EXPECT_EQ(r.out, "pitchquiz: content: " + out.string() + " is good (1000 players, 1000 pictures)\n");
 
@@ -158,7 +158,7 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
                                        << got.b;
     SDL_FreeSurface(s);
   }
-  // Names keep their quotes' content; ids are 1..1000 again.
+  // Names keep their quotes' content; ids are the roster's own.
   std::ifstream tsv(out / "roster.tsv");
   std::string first;
   std::getline(tsv, first);
@@ -260,8 +260,8 @@ TEST_F(MakePack, WhatStandsInATemporarysPlaceIsReplaced) {
   EXPECT_EQ(text, "kept");
 }
 
-// A rerun into a pack leaves exactly the new pack: every portrait of the old one beyond the new
-// one's last id goes, past a gap too, and nothing else in the folder is touched.
+// A rerun into a pack leaves exactly the new pack: every portrait of the old one under an id the
+// new one has not goes, past a gap too, and nothing else in the folder is touched.
 TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
   TempDir work;
   const fs::path photos = work / "photos", out = work / "pack";
@@ -287,8 +287,8 @@ TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(out / "players")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".new-x.png", "017.png", "1.png", "2.png", "4.jpg", "9.png", "notes.txt"}));
-  EXPECT_EQ(readFile(out / "roster.tsv"), "1\tPlayer C\n2\tPlayer E\n");
+  EXPECT_EQ(left, (std::vector<std::string>{".new-x.png", "017.png", "2.png", "4.jpg", "4.png", "9.png", "notes.txt"}));
+  EXPECT_EQ(readFile(out / "roster.tsv"), "2\tPlayer C\n4\tPlayer E\n") << "each keeps the roster's id";
   EXPECT_EQ(readFile(out / "readme.txt"), "the publisher's");
 
   // --format json: the run and the check of what it made, one document on standard output.
@@ -325,7 +325,7 @@ TEST_F(MakePack, ADamagedPhotoOrACutNameIsLeftOutOnItsLine) {
   const std::string line = "pitchquiz: make-pack: " + (work / "roster.csv") + " line ";
   EXPECT_THAT(r.err, HasSubstr(line + "1 left out: \"Ann Bee\": 1.jpg does not decode (JPEG): "));
   EXPECT_THAT(r.err, HasSubstr(line + "2 left out: the name holds a carriage return (CR) alone"));
-  EXPECT_EQ(readFile(out / "roster.tsv"), "1\tCem Dag\n");
+  EXPECT_EQ(readFile(out / "roster.tsv"), "3\tCem Dag\n") << "the entries left out renumber nothing";
   EXPECT_FALSE(fs::exists(out / "players" / "2.png"));
   const auto doc = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << r.out;
