@@ -238,7 +238,8 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
     auto leave = [&](std::string why) { leftOut.push_back({e.line, std::move(why), e.id, e.name, e.ref}); };
     const auto it = photos.find(e.id);
     if (it == photos.end()) {
-      leave("no photo " + std::to_string(e.id) + ".<ending> in " + photosPath + " (any ending said above)");
+      leave("no photo in " + photosPath + " named " + std::to_string(e.id) + ".<ending>, for any of the " +
+            std::to_string(endings.size()) + " endings libvips here reads");
       continue;
     }
     const IdFiles& files = it->second;
@@ -370,20 +371,37 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   // What an earlier pack left under an id this one has not would only mislead; nothing but the
   // pack's own files goes (players/<n>.png in plain digits, the builder's temporaries).
   removeStalePortraits(players, ids);
-  {
-    fs::remove(out / "roster.tsv.part", ec);  // as for the portraits' temporaries
-    std::ofstream f(out / "roster.tsv.part", std::ios::binary | std::ios::trunc);
-    f << tsv;
+  // Written whole under a temporary name, then renamed over the old one.
+  auto writeWhole = [&](const std::string& name, const std::string& bytes) {
+    const fs::path part = out / (name + ".part");
+    fs::remove(part, ec);  // as for the portraits' temporaries
+    std::ofstream f(part, std::ios::binary | std::ios::trunc);
+    f << bytes;
     f.close();
-    if (!f) {
-      std::cerr << kSay << "cannot write " << (out / "roster.tsv").string() << "\n";
-      return 2;
+    if (f) fs::rename(part, out / name, ec);
+    if (!f || ec) {
+      std::cerr << kSay << "cannot write " << (out / name).string() << (ec ? ": " + ec.message() : "") << "\n";
+      return false;
     }
-    fs::rename(out / "roster.tsv.part", out / "roster.tsv", ec);
-    if (ec) {
-      std::cerr << kSay << "cannot write " << (out / "roster.tsv").string() << ": " << ec.message() << "\n";
-      return 2;
-    }
+    return true;
+  };
+  if (!writeWhole("roster.tsv", tsv)) return 2;
+  // Beside a pack that lacks ids, who had them, so that --check-content can name them as the
+  // publisher knows them; a pack that lacks none has no such file.
+  std::string lacking;
+  auto cell = [](std::string text) {
+    for (char& c : text)
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+  };
+  for (int m : missing)
+    if (const auto had = leftOutById.find(m); had != leftOutById.end())
+      lacking += std::to_string(m) + "\t" + std::to_string(had->second.line) + "\t" + cell(had->second.ref) + "\t" +
+                 cell(had->second.name) + "\t" + cell(had->second.why) + "\n";
+  if (lacking.empty()) {
+    fs::remove(out / progress::kLeftOutFile, ec);
+  } else if (!writeWhole(progress::kLeftOutFile, std::string(progress::kLeftOutHeader) + "\n" + lacking)) {
+    return 2;
   }
 
   std::sort(leftOut.begin(), leftOut.end(), [](const auto& a, const auto& b) { return a.line < b.line; });

@@ -136,6 +136,11 @@ PackCheck checkPack(const std::filesystem::path& dir, const PackOptions& options
 // then "and N more").
 std::string formatProblem(const PackProblem& problem);
 
+// Beside a pack the pack builder made with ids missing: for each, who had it in the publisher's
+// roster, one tab-separated line under this header. The check names them from it.
+inline constexpr const char* kLeftOutFile = "left-out.tsv";
+inline constexpr const char* kLeftOutHeader = "id\troster line\tref\tname\twhy it was left out";
+
 // The command that makes a pack from a publisher's roster and photos, as the notes name it.
 inline constexpr const char* kMakePackHint =
     "pitchquiz --make-pack ROSTER PHOTOS OUT makes a pack from a CSV or TSV roster (with or without a header) "

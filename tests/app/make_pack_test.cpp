@@ -131,7 +131,7 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
   EXPECT_THAT(r.err, HasSubstr(line + "1004 left out: \"Player Pmc\": 1003.webp is no picture this tool can read (libvips here has no loader for it)\n"));
   EXPECT_THAT(r.err, HasSubstr(line + "1005 left out: \"Player Qmd\": 1004.jpg is a symlink loop\n"));
   EXPECT_THAT(r.err, HasSubstr(line + "1006 left out: \"Player Rme\": 1005.png the header says 100000x100000"));
-  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo 1006.<ending> in "));
+  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo in " + photos.string() + " named 1006.<ending>, for any of the "));
   EXPECT_THAT(r.err, HasSubstr("wrote " + out.string() + ": 1000 players from 1006 roster entries (6 left out)"));
   EXPECT_EQ(r.out, "pitchquiz: content: " + out.string() + " is good (1000 players, 1000 pictures)\n");
 
@@ -372,7 +372,7 @@ TEST_F(MakePack, ALeftOutRowRenumbersNothingAndStoredProgressPlaysOn) {
   EXPECT_THAT(r.err, HasSubstr(say + "warning: " + roster + " is not UTF-8 but Windows-1254 (Turkish); line 2 reads \"R-1," +
                                names[1] + "\""));
   EXPECT_THAT(r.err, HasSubstr("ids in line order, the publisher's ids from the ref column"));
-  EXPECT_THAT(r.err, HasSubstr(say + roster + " line 6 left out: \"" + names[5] + "\" (ref R-5): no photo 5.<ending>"));
+  EXPECT_THAT(r.err, HasSubstr(say + roster + " line 6 left out: \"" + names[5] + "\" (ref R-5): no photo in " + photos.string() + " named 5.<ending>"));
   EXPECT_THAT(r.err, HasSubstr(say + roster + " line 1002 \"" + names[1001] + "\" (ref R-1001), id 1001 beyond the 1000 " +
                                "the game asks, takes the free id 5 in band 1 (ids 1 to 300), left free by line 6 \"" +
                                names[5] + "\" (ref R-5)\n"));
@@ -480,6 +480,9 @@ TEST_F(MakePack, EveryFormatThisLibvipsLoadsMakesAPortrait) {
   EXPECT_THAT(r.err, HasSubstr((work / "roster.csv") + " line 5 left out: \"Player F\": 5.psd is no photo this tool can " +
                                "read (libvips here has no loader for that ending)"));
   EXPECT_THAT(r.err, HasSubstr(" .heic ")) << "the endings come from libvips' loaders";
+  // The check of the pack names the missing id as the roster had it, from the builder's list beside it.
+  EXPECT_THAT(r.out, HasSubstr("note: id 5 is missing: the pack builder left out roster line 5, \"Player F\": 5.psd is no photo"));
+  EXPECT_THAT(readFile(out / "left-out.tsv"), HasSubstr("\n5\t5\t\tPlayer F\t5.psd is no photo"));
 }
 
 // What a decode may hold, from the photo's header alone: a PNG is decoded at its full width, a
