@@ -443,6 +443,29 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
 
   // What the game will say of it.
   const progress::PackCheck check = checkPackFully(out.string(), sceneDir);
+  // The check speaks of the pack's lines; a name it finds fault with is said again as the
+  // publisher's roster has it, by its line there, its name and its ref.
+  {
+    std::vector<std::size_t> jobOfLine;  // roster.tsv's line n (from 1) is jobOfLine[n - 1]
+    for (const auto& [packId, j] : pack) jobOfLine.push_back(j);
+    auto byRow = [&](const progress::PackProblem& p, const char* kind) {
+      if (p.rule < progress::rule::nameGlyphs || p.rule > progress::rule::nameForm) return;
+      std::size_t said = 0;
+      for (int item : p.items) {
+        if (item < 1 || static_cast<std::size_t>(item) > jobOfLine.size()) continue;
+        if (++said > progress::pack_rules::kListedItems) {
+          std::cerr << kSay << "and " << p.items.size() - progress::pack_rules::kListedItems << " more under rule "
+                    << p.rule << "\n";
+          break;
+        }
+        const progress::ImportedEntry& e = roster.entries[jobs[jobOfLine[static_cast<std::size_t>(item) - 1]].entry];
+        std::cerr << kSay << rosterPath << " line " << e.line << " " << who(e.name, e.ref) << ": " << kind << "rule "
+                  << p.rule << " (" << progress::ruleTitle(p.rule) << ")\n";
+      }
+    };
+    for (const progress::PackProblem& p : check.problems) byRow(p, "");
+    for (const progress::PackProblem& w : check.warnings) byRow(w, "warning: ");
+  }
   if (asJson) {
     nlohmann::json doc{{"roster", rosterPath},
                        {"photos", photosPath},

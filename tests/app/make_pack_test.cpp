@@ -465,7 +465,8 @@ TEST_F(MakePack, EveryFormatThisLibvipsLoadsMakesAPortrait) {
   ASSERT_GE(made.size(), 2u) << "TIFF and GIF at least";
   std::ofstream(photos / "5.psd") << "8BPS, which no loader here claims";
   std::string csv;
-  for (int id = 1; id <= 5; ++id) csv += std::to_string(id) + ",Player " + std::string(1, char('A' + id)) + "\n";
+  for (int id = 1; id <= 5; ++id)
+    csv += std::to_string(id) + "," + (id == 2 ? "Maximilian Wolfgang Mustermann-Schmidt" : "Player " + std::string(1, char('A' + id))) + "\n";
   std::ofstream(work / "roster.csv") << csv;
   const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string(), "", kWithin);
   EXPECT_EQ(r.exitCode, 2) << "five are no whole pack";
@@ -480,6 +481,10 @@ TEST_F(MakePack, EveryFormatThisLibvipsLoadsMakesAPortrait) {
   EXPECT_THAT(r.err, HasSubstr((work / "roster.csv") + " line 5 left out: \"Player F\": 5.psd is no photo this tool can " +
                                "read (libvips here has no loader for that ending)"));
   EXPECT_THAT(r.err, HasSubstr(" .heic ")) << "the endings come from libvips' loaders";
+  // A name too wide for its button: said by the roster's line and name, and by how much.
+  EXPECT_THAT(r.err, HasSubstr((work / "roster.csv") + " line 2 \"Maximilian Wolfgang Mustermann-Schmidt\": rule 8 "));
+  EXPECT_THAT(r.out, ::testing::ContainsRegex("rule 8 .*: \"Maximilian Wolfgang Mustermann-Schmidt\" on line 2 is [0-9]+ px, "
+                                              "[0-9]+ px too wide: line 2\n"));
   // The check of the pack names the missing id as the roster had it, from the builder's list beside it.
   EXPECT_THAT(r.out, HasSubstr("note: id 5 is missing: the pack builder left out roster line 5, \"Player F\": 5.psd is no photo"));
   EXPECT_THAT(readFile(out / "left-out.tsv"), HasSubstr("\n5\t5\t\tPlayer F\t5.psd is no photo"));
