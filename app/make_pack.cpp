@@ -319,9 +319,9 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   std::map<int, progress::LeftOut> leftOutById;  // an id no entry of the pack has, and who had it
   for (const progress::LeftOut& l : leftOut)
     if (l.id > 0 && !made.count(l.id)) leftOutById.emplace(l.id, l);
-  std::vector<int> free;
+  std::vector<int> freeIds;
   for (int id = 1; id <= kRosterSize; ++id)
-    if (!made.count(id)) free.push_back(id);
+    if (!made.count(id)) freeIds.push_back(id);
   std::map<int, std::size_t> pack;  // the pack's id -> its job
   std::vector<std::string> moves;
   nlohmann::json moved = nlohmann::json::array();
@@ -332,14 +332,14 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       pack[rosterId] = j;
       continue;
     }
-    if (nextFree == free.size()) {
+    if (nextFree == freeIds.size()) {
       leftOut.push_back({e.line,
                          "its id " + std::to_string(rosterId) + " is beyond the " + std::to_string(kRosterSize) +
                              " the game asks, and no id below is free for it",
                          rosterId, e.name, e.ref});
       continue;
     }
-    const int to = free[nextFree++];
+    const int to = freeIds[nextFree++];
     pack[to] = j;
     const auto had = leftOutById.find(to);
     const std::string of = had == leftOutById.end()
@@ -367,7 +367,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
     tsv += std::to_string(id) + "\t" + e.name + (e.ref.empty() ? "" : "\t" + e.ref) + "\n";
     ids.insert(id);
   }
-  const int players_made = static_cast<int>(pack.size());
+  const int inPack = static_cast<int>(pack.size());
   // What an earlier pack left under an id this one has not would only mislead; nothing but the
   // pack's own files goes (players/<n>.png in plain digits, the builder's temporaries).
   removeStalePortraits(players, ids);
@@ -437,7 +437,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char took[32];
   std::snprintf(took, sizeof took, "%.1f s", seconds);
-  std::cerr << kSay << "wrote " << out.string() << ": " << players_made << " players from "
+  std::cerr << kSay << "wrote " << out.string() << ": " << inPack << " players from "
             << roster.entries.size() + roster.leftOut.size() << " roster entries (" << leftOut.size()
             << " left out), " << jobs.size() << " photos on " << threads << " threads in " << took << "\n";
 
@@ -471,7 +471,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
                        {"photos", photosPath},
                        {"out", out.string()},
                        {"entries", roster.entries.size() + roster.leftOut.size()},
-                       {"players", players_made},
+                       {"players", inPack},
                        {"encoding", text.encoding},
                        {"leftOut", nlohmann::json::array()},
                        {"moved", moved},
