@@ -16,7 +16,7 @@ echo "package: $deb"
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for needed in libsdl2-mixer-2.0-0 fonts-dejavu-core libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libbullet libvips42; do
+for needed in libsdl2-mixer-2.0-0 fonts-dejavu-core libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libbullet libvips42 libuchardet0; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed"
 done
 
