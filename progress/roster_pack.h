@@ -144,7 +144,7 @@ inline constexpr const char* kLeftOutHeader = "id\troster line\tref\tname\twhy i
 // The command that makes a pack from a publisher's roster and photos, as the notes name it.
 inline constexpr const char* kMakePackHint =
     "pitchquiz --make-pack ROSTER PHOTOS OUT makes a pack from a CSV or TSV roster (with or without a header) "
-    "and a folder of JPEG, PNG or WebP photos";
+    "and a folder of photos in any format libvips reads (JPEG, PNG, WebP, HEIC, AVIF, TIFF...)";
 
 // The lines to print: every note, problem and warning, each on its own line, then one summary line,
 // "content: <dir> is good (1000 players, 1000 pictures)" when there is nothing to say.
