@@ -103,7 +103,8 @@ std::string sample(const std::string& text) {
 RosterText readSingleByte(std::string_view bytes) {
   std::string guess;
   if (uchardet_t ud = uchardet_new()) {
-    if (uchardet_handle_data(ud, bytes.data(), bytes.size()) == 0) {
+    // Its guess settles long before a big roster's end.
+    if (uchardet_handle_data(ud, bytes.data(), std::min<std::size_t>(bytes.size(), std::size_t{256} << 10)) == 0) {
       uchardet_data_end(ud);
       guess = uchardet_get_charset(ud);
     }
