@@ -121,7 +121,7 @@ json readSceneJson(const std::string& file, std::string* why) {
 json problemJson(const progress::PackCheck& check, const progress::PackProblem& p) {
   return {{"rule", p.rule},
           {"title", progress::ruleTitle(p.rule)},
-          {"file", (check.dir / (p.rule >= progress::rule::picturePresent ? "players" : "roster.tsv")).string()},
+          {"file", (check.dir / (progress::rule::isPictureRule(p.rule) ? "players" : "roster.tsv")).string()},
           {"detail", p.detail},
           {"itemsName", p.itemsName},
           {"items", p.items}};

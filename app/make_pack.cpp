@@ -13,13 +13,17 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <thread>
 
 #include "app/content_check.h"
 #include "app/decode_budget.h"
+#include "app/make_pack_encoding.h"
 #include "core/content_file.h"
+#include "platform/images/photo_formats.h"
 #include "platform/images/portrait_maker.h"
+#include "progress/pack_rules_shared.h"
 #include "progress/roster_import.h"
 #include "progress/roster_pack.h"
 
@@ -37,21 +41,45 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The photos of the folder by the id their name gives: "17.jpg", "017.JPEG", "17.webp".
-std::map<int, std::vector<std::string>> photosById(const fs::path& dir) {
-  std::map<int, std::vector<std::string>> out;
+// The files of the folder named by an id: "17.jpg", "017.JPEG", "17.heic"; those whose ending
+// a loader of libvips claims are photos, the others files it cannot read ("17.psd").
+struct IdFiles {
+  std::vector<std::string> photos, unreadable;
+};
+
+std::map<int, IdFiles> photosById(const fs::path& dir, const std::set<std::string>& endings) {
+  std::map<int, IdFiles> out;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path name = it->path().filename();
     const std::string ext = lower(name.extension().string()), stem = name.stem().string();
-    if (ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".webp") continue;
+    if (ext.size() < 2) continue;
     if (stem.empty() || stem.size() > 9 || !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     const int id = std::stoi(stem);
-    if (id > 0) out[id].push_back(name.string());
+    if (id > 0) (endings.count(ext) ? out[id].photos : out[id].unreadable).push_back(name.string());
   }
-  for (auto& [id, names] : out) std::sort(names.begin(), names.end());
+  for (auto& [id, files] : out) {
+    std::sort(files.photos.begin(), files.photos.end());
+    std::sort(files.unreadable.begin(), files.unreadable.end());
+  }
   return out;
+}
+
+// An entry as its lines name it: "\"Ali Veli\" (ref P-17)"; "" when nothing is known of it.
+std::string who(const std::string& name, const std::string& ref) {
+  std::string out = name.empty() ? "" : "\"" + name + "\"";
+  if (!ref.empty()) out += (out.empty() ? "(ref " : " (ref ") + ref + ")";
+  return out;
+}
+
+// "band 1 (ids 1 to 300)": the difficulty band a pack's id is asked in.
+std::string bandOf(int id) {
+  for (std::size_t b = 0; b < kBands.size(); ++b)
+    if (id - 1 >= kBands[b].first && id - 1 <= kBands[b].last)
+      return "band " + std::to_string(b + 1) + " (ids " + std::to_string(kBands[b].first + 1) + " to " +
+             std::to_string(kBands[b].last + 1) + ")";
+  return "no band";
 }
 
 // A bar redrawn in place on a terminal; a line at every tenth otherwise (a log keeps those).
@@ -97,8 +125,8 @@ bool isWithin(const fs::path& path, const fs::path& dir) {
   return true;
 }
 
-// Every players/<n>.png with n above `last`, and temporaries an interrupted run left (.new-*).
-void removeStalePortraits(const fs::path& players, int last) {
+// Every players/<n>.png whose n is no id of the pack, and temporaries an interrupted run left (.new-*).
+void removeStalePortraits(const fs::path& players, const std::set<long>& ids) {
   std::error_code ec;
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(players, ec), end; !ec && it != end; it.increment(ec)) {
@@ -117,7 +145,7 @@ void removeStalePortraits(const fs::path& players, int last) {
       continue;
     }
     const std::string id = digitsBefore(0, ".png");
-    if (!id.empty() && id[0] != '0' && std::stol(id) > last) stale.push_back(it->path());
+    if (!id.empty() && id[0] != '0' && !ids.count(std::stol(id))) stale.push_back(it->path());
   }
   for (const fs::path& p : stale) fs::remove(p, ec);
 }
@@ -138,7 +166,13 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
     std::cerr << kSay << rosterPath << " " << (rosterFile.fault == core::ContentFile::Fault::missing ? "is missing" : rosterFile.why) << "\n";
     return 2;
   }
-  const progress::RosterImport roster = progress::importRoster(rosterFile.bytes);
+  // A spreadsheet's export comes in many forms: what is no UTF-8 is read as what it is, and said.
+  const RosterText text = readRosterText(rosterFile.bytes);
+  if (!text.ok) {
+    std::cerr << kSay << rosterPath << " " << text.why << "\n";
+    return 2;
+  }
+  const progress::RosterImport roster = progress::importRoster(text.text);
   std::error_code ec;
   if (!fs::is_directory(photosPath, ec)) {
     std::cerr << kSay << photosPath << " is not a folder of photos" << (ec ? " (" + ec.message() + ")" : "") << "\n";
@@ -181,27 +215,49 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   std::cerr << kSay << rosterPath << ": " << roster.entries.size() + roster.leftOut.size() << " entries ("
             << (roster.separator == '\t' ? "tab" : roster.separator == ';' ? "semicolon" : "comma") << "-separated, "
             << (roster.header ? "a header line, " : "no header line, ")
-            << (roster.idsFromFile ? "ids from the file" : "ids in line order") << "); photos made "
-            << box.width << "x" << box.height << "\n";
+            << (roster.idsFromFile ? "ids from the file" : "ids in line order")
+            << (roster.refs ? ", the publisher's ids from the ref column" : "") << "); photos made " << box.width << "x"
+            << box.height << "\n";
+  if (text.converted)
+    std::cerr << kSay << "warning: " << rosterPath << " is not UTF-8 but " << text.encoding
+              << "; it is read as that. If a name's letters are wrong, save the roster as UTF-8 (" << kSaveAsUtf8
+              << ") and run again\n";
+  const std::set<std::string> endings = platform_images::loadableSuffixes();
+  {
+    std::string said;
+    for (const std::string& e : endings) said += " " + e;
+    std::cerr << kSay << "photos are read in what libvips here reads, by their ending (any case):" << said << "\n";
+  }
 
   // Each entry's photo, by the id that names it.
   std::vector<progress::LeftOut> leftOut = roster.leftOut;
-  const auto photos = photosById(photosPath);
+  const auto photos = photosById(photosPath, endings);
   std::vector<Job> jobs;
   for (std::size_t i = 0; i < roster.entries.size(); ++i) {
     const progress::ImportedEntry& e = roster.entries[i];
+    auto leave = [&](std::string why) { leftOut.push_back({e.line, std::move(why), e.id, e.name, e.ref}); };
     const auto it = photos.find(e.id);
     if (it == photos.end()) {
-      leftOut.push_back({e.line, "\"" + e.name + "\": no photo " + std::to_string(e.id) + ".jpg, .jpeg, .png or .webp in " + photosPath});
+      leave("no photo in " + photosPath + " named " + std::to_string(e.id) + ".<ending>, for any of the " +
+            std::to_string(endings.size()) + " endings libvips here reads");
       continue;
     }
-    if (it->second.size() > 1) {
+    const IdFiles& files = it->second;
+    if (files.photos.empty()) {
       std::string names;
-      for (const std::string& n : it->second) names += (names.empty() ? "" : ", ") + n;
-      std::cerr << kSay << "id " << e.id << " has " << it->second.size() << " photos (" << names << "): "
-                << it->second.front() << " is used\n";
+      for (const std::string& n : files.unreadable) names += (names.empty() ? "" : ", ") + n;
+      leave(names + (files.unreadable.size() == 1 ? " is no photo" : " are no photos") +
+            " this tool can read (libvips here has no loader for " +
+            (files.unreadable.size() == 1 ? "that ending" : "those endings") + "); save it as JPEG, PNG or WebP");
+      continue;
     }
-    jobs.push_back({i, fs::path(photosPath) / it->second.front(), {}});
+    if (files.photos.size() > 1) {
+      std::string names;
+      for (const std::string& n : files.photos) names += (names.empty() ? "" : ", ") + n;
+      std::cerr << kSay << rosterPath << " line " << e.line << " " << who(e.name, e.ref) << ": id " << e.id << " has "
+                << files.photos.size() << " photos (" << names << "): " << files.photos.front() << " is used\n";
+    }
+    jobs.push_back({i, fs::path(photosPath) / files.photos.front(), {}});
   }
 
   // One photo per core, each made under a temporary name until the pack's numbering is known.
@@ -246,63 +302,188 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   work();
   for (std::thread& t : pool) t.join();
 
-  // The pack: the entries whose photo became a portrait, numbered 1..N in roster order.
-  std::string tsv;
-  int id = 0;
+  // The pack: every entry whose photo became a portrait keeps its id, so that leaving one out
+  // moves no other into another band or another place of a stored question order. An entry whose
+  // id lies beyond the 1000 the game asks is a spare: it takes an id left free below, in order.
+  std::map<int, std::size_t> made;  // the roster's id -> its job
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const progress::ImportedEntry& e = roster.entries[jobs[j].entry];
-    const fs::path made = players / (".new-" + std::to_string(j) + ".png");
-    if (!jobs[j].result.ok) {
-      leftOut.push_back({e.line, "\"" + e.name + "\": " + jobs[j].photo.filename().string() + " " + jobs[j].result.why});
+    if (jobs[j].result.ok) {
+      made[e.id] = j;
+    } else {
+      leftOut.push_back({e.line, jobs[j].photo.filename().string() + " " + jobs[j].result.why, e.id, e.name, e.ref});
+      std::error_code gone;
+      fs::remove(players / (".new-" + std::to_string(j) + ".png"), gone);
+    }
+  }
+  std::map<int, progress::LeftOut> leftOutById;  // an id no entry of the pack has, and who had it
+  for (const progress::LeftOut& l : leftOut)
+    if (l.id > 0 && !made.count(l.id)) leftOutById.emplace(l.id, l);
+  std::vector<int> freeIds;
+  for (int id = 1; id <= kRosterSize; ++id)
+    if (!made.count(id)) freeIds.push_back(id);
+  std::map<int, std::size_t> pack;  // the pack's id -> its job
+  std::vector<std::string> moves;
+  nlohmann::json moved = nlohmann::json::array();
+  std::size_t nextFree = 0;
+  for (const auto& [rosterId, j] : made) {
+    const progress::ImportedEntry& e = roster.entries[jobs[j].entry];
+    if (rosterId <= kRosterSize) {
+      pack[rosterId] = j;
       continue;
     }
-    fs::rename(made, players / (std::to_string(++id) + ".png"), ec);
+    if (nextFree == freeIds.size()) {
+      leftOut.push_back({e.line,
+                         "its id " + std::to_string(rosterId) + " is beyond the " + std::to_string(kRosterSize) +
+                             " the game asks, and no id below is free for it",
+                         rosterId, e.name, e.ref});
+      continue;
+    }
+    const int to = freeIds[nextFree++];
+    pack[to] = j;
+    const auto had = leftOutById.find(to);
+    const std::string of = had == leftOutById.end()
+                               ? "which no line has"
+                               : "left free by line " + std::to_string(had->second.line) +
+                                     (who(had->second.name, had->second.ref).empty() ? "" : " " + who(had->second.name, had->second.ref));
+    moves.push_back(rosterPath + " line " + std::to_string(e.line) + " " + who(e.name, e.ref) + ", id " +
+                    std::to_string(rosterId) + " beyond the " + std::to_string(kRosterSize) +
+                    " the game asks, takes the free id " + std::to_string(to) + " in " + bandOf(to) + ", " + of);
+    moved.push_back({{"line", e.line}, {"id", rosterId}, {"packId", to}});
+  }
+  std::vector<int> missing;
+  for (int id = 1; id <= kRosterSize; ++id)
+    if (!pack.count(id)) missing.push_back(id);
+
+  std::string tsv;
+  std::set<long> ids;
+  for (const auto& [id, j] : pack) {
+    const progress::ImportedEntry& e = roster.entries[jobs[j].entry];
+    fs::rename(players / (".new-" + std::to_string(j) + ".png"), players / (std::to_string(id) + ".png"), ec);
     if (ec) {
       std::cerr << kSay << "cannot write " << (players / (std::to_string(id) + ".png")).string() << ": " << ec.message() << "\n";
       return 2;
     }
-    tsv += std::to_string(id) + "\t" + e.name + "\n";
+    tsv += std::to_string(id) + "\t" + e.name + (e.ref.empty() ? "" : "\t" + e.ref) + "\n";
+    ids.insert(id);
   }
-  // What an earlier pack left beyond this one's last id, gaps or not, would only mislead; nothing
-  // but the pack's own files goes (players/<n>.png in plain digits, the builder's temporaries).
-  removeStalePortraits(players, id);
-  {
-    fs::remove(out / "roster.tsv.part", ec);  // as for the portraits' temporaries
-    std::ofstream f(out / "roster.tsv.part", std::ios::binary | std::ios::trunc);
-    f << tsv;
+  const int inPack = static_cast<int>(pack.size());
+  // What an earlier pack left under an id this one has not would only mislead; nothing but the
+  // pack's own files goes (players/<n>.png in plain digits, the builder's temporaries).
+  removeStalePortraits(players, ids);
+  // Written whole under a temporary name, then renamed over the old one.
+  auto writeWhole = [&](const std::string& name, const std::string& bytes) {
+    const fs::path part = out / (name + ".part");
+    fs::remove(part, ec);  // as for the portraits' temporaries
+    std::ofstream f(part, std::ios::binary | std::ios::trunc);
+    f << bytes;
     f.close();
-    if (!f) {
-      std::cerr << kSay << "cannot write " << (out / "roster.tsv").string() << "\n";
-      return 2;
+    if (f) fs::rename(part, out / name, ec);
+    if (!f || ec) {
+      std::cerr << kSay << "cannot write " << (out / name).string() << (ec ? ": " + ec.message() : "") << "\n";
+      return false;
     }
-    fs::rename(out / "roster.tsv.part", out / "roster.tsv", ec);
-    if (ec) {
-      std::cerr << kSay << "cannot write " << (out / "roster.tsv").string() << ": " << ec.message() << "\n";
-      return 2;
-    }
+    return true;
+  };
+  if (!writeWhole("roster.tsv", tsv)) return 2;
+  // Beside a pack that lacks ids, who had them, so that --check-content can name them as the
+  // publisher knows them; a pack that lacks none has no such file.
+  std::string lacking;
+  auto cell = [](std::string text) {
+    for (char& c : text)
+      if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return text;
+  };
+  for (int m : missing)
+    if (const auto had = leftOutById.find(m); had != leftOutById.end())
+      lacking += std::to_string(m) + "\t" + std::to_string(had->second.line) + "\t" + cell(had->second.ref) + "\t" +
+                 cell(had->second.name) + "\t" + cell(had->second.why) + "\n";
+  if (lacking.empty()) {
+    fs::remove(out / progress::kLeftOutFile, ec);
+  } else if (!writeWhole(progress::kLeftOutFile, std::string(progress::kLeftOutHeader) + "\n" + lacking)) {
+    return 2;
   }
 
   std::sort(leftOut.begin(), leftOut.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
-  for (const progress::LeftOut& l : leftOut)
-    std::cerr << kSay << rosterPath << " line " << l.line << " left out: " << l.why << "\n";
+  for (const progress::LeftOut& l : leftOut) {
+    const std::string named = who(l.name, l.ref);
+    std::cerr << kSay << rosterPath << " line " << l.line << " left out: " << (named.empty() ? "" : named + ": ") << l.why
+              << "\n";
+  }
+  for (const std::string& m : moves) std::cerr << kSay << m << "\n";
+  // The ids the pack lacks, as the publisher's roster has them: who was left out, and what no line has.
+  std::vector<int> leftFree, noLine;
+  std::string whoLeft;
+  for (int m : missing) {
+    const auto had = leftOutById.find(m);
+    if (had == leftOutById.end()) {
+      noLine.push_back(m);
+      continue;
+    }
+    leftFree.push_back(m);
+    if (leftFree.size() <= progress::pack_rules::kListedItems)
+      whoLeft += (whoLeft.empty() ? "" : ", ") + std::to_string(m) + " (line " + std::to_string(had->second.line) +
+                 (who(had->second.name, had->second.ref).empty() ? "" : " " + who(had->second.name, had->second.ref)) + ")";
+  }
+  if (!leftFree.empty())
+    std::cerr << kSay << "the pack has no entry for " << (leftFree.size() == 1 ? "id " : "ids ") << whoLeft
+              << (leftFree.size() > progress::pack_rules::kListedItems
+                      ? " and " + std::to_string(leftFree.size() - progress::pack_rules::kListedItems) + " more"
+                      : "")
+              << ", left out above; every other entry keeps its id\n";
+  if (!noLine.empty() && noLine.size() < static_cast<std::size_t>(kRosterSize))
+    std::cerr << kSay << "no line of " << rosterPath << " has " << (noLine.size() == 1 ? "id " : "ids ")
+              << progress::pack_rules::listed(noLine) << "\n";
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char took[32];
   std::snprintf(took, sizeof took, "%.1f s", seconds);
-  std::cerr << kSay << "wrote " << out.string() << ": " << id << " players from "
+  std::cerr << kSay << "wrote " << out.string() << ": " << inPack << " players from "
             << roster.entries.size() + roster.leftOut.size() << " roster entries (" << leftOut.size()
             << " left out), " << jobs.size() << " photos on " << threads << " threads in " << took << "\n";
 
   // What the game will say of it.
   const progress::PackCheck check = checkPackFully(out.string(), sceneDir);
+  // The check speaks of the pack's lines; a name it finds fault with is said again as the
+  // publisher's roster has it, by its line there, its name and its ref.
+  {
+    std::vector<std::size_t> jobOfLine;  // roster.tsv's line n (from 1) is jobOfLine[n - 1]
+    for (const auto& [packId, j] : pack) jobOfLine.push_back(j);
+    auto byRow = [&](const progress::PackProblem& p, const char* kind) {
+      if (p.rule < progress::rule::nameGlyphs || p.rule > progress::rule::nameForm) return;
+      std::size_t said = 0;
+      for (int item : p.items) {
+        if (item < 1 || static_cast<std::size_t>(item) > jobOfLine.size()) continue;
+        if (++said > progress::pack_rules::kListedItems) {
+          std::cerr << kSay << "and " << p.items.size() - progress::pack_rules::kListedItems << " more under rule "
+                    << p.rule << "\n";
+          break;
+        }
+        const progress::ImportedEntry& e = roster.entries[jobs[jobOfLine[static_cast<std::size_t>(item) - 1]].entry];
+        std::cerr << kSay << rosterPath << " line " << e.line << " " << who(e.name, e.ref) << ": " << kind << "rule "
+                  << p.rule << " (" << progress::ruleTitle(p.rule) << ")\n";
+      }
+    };
+    for (const progress::PackProblem& p : check.problems) byRow(p, "");
+    for (const progress::PackProblem& w : check.warnings) byRow(w, "warning: ");
+  }
   if (asJson) {
     nlohmann::json doc{{"roster", rosterPath},
                        {"photos", photosPath},
                        {"out", out.string()},
                        {"entries", roster.entries.size() + roster.leftOut.size()},
-                       {"players", id},
+                       {"players", inPack},
+                       {"encoding", text.encoding},
                        {"leftOut", nlohmann::json::array()},
+                       {"moved", moved},
+                       {"missingIds", missing},
                        {"check", reportJson(check)}};
-    for (const progress::LeftOut& l : leftOut) doc["leftOut"].push_back({{"line", l.line}, {"why", l.why}});
+    for (const progress::LeftOut& l : leftOut) {
+      nlohmann::json one{{"line", l.line}, {"why", l.why}};
+      if (l.id > 0) one["id"] = l.id;
+      if (!l.name.empty()) one["name"] = l.name;
+      if (!l.ref.empty()) one["ref"] = l.ref;
+      doc["leftOut"].push_back(std::move(one));
+    }
     // Paths and names may be any bytes: what is no UTF-8 is written as U+FFFD, not refused.
     std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {

@@ -67,7 +67,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
       ->check(CLI::IsMember({"text", "json"}).description(""))
       ->type_name("text|json");
   cli.add_option("--make-pack", out.makePack,
-                 "Make a content pack in OUT from a roster (CSV or TSV) and a folder of JPEG, PNG or WebP photos")
+                 "Make a content pack in OUT from a roster (CSV or TSV) and a folder of photos in any format libvips reads")
       ->expected(3)
       ->option_text("ROSTER PHOTOS OUT");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");

@@ -9,6 +9,7 @@
 struct footballPlayer {
   std::int32_t id = 0;  // 1..1000 in the roster; its decimal text names the player's picture
   std::string name;     // the text written on an answer button
+  std::string ref = {};  // the publisher's own id for the player, "" when the pack gives none
 };
 
 // Index into the sound player's clip array; none plays nothing.

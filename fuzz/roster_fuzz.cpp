@@ -55,6 +55,10 @@ void check(std::string_view text, const progress::NameDrawing* font) {
       const auto points = progress::decodeUtf8(p.name);
       FUZZ_REQUIRE(points && !points->empty());
       for (char32_t c : *points) FUZZ_REQUIRE(c >= 0x20 && !(c >= 0x7F && c <= 0x9F));
+      // The publisher's ref, when there is one, is text the analytics can carry.
+      const auto ref = progress::decodeUtf8(p.ref);
+      FUZZ_REQUIRE(ref && p.ref.size() <= 64);
+      for (char32_t c : *ref) FUZZ_REQUIRE(c >= 0x20 && !(c >= 0x7F && c <= 0x9F));
       if (font)
         for (char32_t c : *points) FUZZ_REQUIRE(font->draws(c));
     }

@@ -221,6 +221,41 @@ void checkPictures(const fs::path& dir, const std::vector<footballPlayer>& playe
              "ids");
 }
 
+// The ids the roster lacks, as the pack builder's left-out.tsv says who had them: "id 5 was
+// roster line 6, "Ali Veli" (ref P-5), left out: no photo ...". Missing ids stay rule 3's problem.
+void noteLeftOut(const fs::path& dir, const std::vector<footballPlayer>& players, PackCheck& check) {
+  const core::ContentFile file = core::readContentFile((dir / kLeftOutFile).string(), core::kMaxRosterBytes);
+  if (!file.ok()) return;
+  std::set<int> present;
+  for (const footballPlayer& p : players) present.insert(p.id);
+  std::size_t said = 0, more = 0;
+  for (std::string_view line : splitLines(file.bytes)) {
+    std::vector<std::string_view> cells;
+    for (std::size_t start = 0;;) {
+      const std::size_t tab = line.find('\t', start);
+      cells.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    const int id = plainId(cells[0]);
+    if (cells.size() < 5 || id < 1 || id > kRosterSize || present.count(id)) continue;  // the header, or since mended
+    const auto text = [](std::string_view cell) {
+      const auto chars = decodeUtf8(cell);
+      return chars && std::none_of(chars->begin(), chars->end(), [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
+    };
+    if (++said > kListedItems) {
+      ++more;
+      continue;
+    }
+    std::string who = text(cells[3]) && !cells[3].empty() ? ", \"" + std::string(cells[3]) + "\"" : "";
+    if (text(cells[2]) && !cells[2].empty()) who += " (ref " + std::string(cells[2]) + ")";
+    check.notes.push_back({rule::lineIds, "id " + std::to_string(id) + " is missing: the pack builder left out roster line " +
+                                              std::string(cells[1].substr(0, 12)) + who + ": " +
+                                              (text(cells[4]) ? std::string(cells[4].substr(0, 300)) : "")});
+  }
+  if (more) check.notes.push_back({rule::lineIds, "and " + std::to_string(more) + " more in " + (dir / kLeftOutFile).string()});
+}
+
 }  // namespace
 
 PackCheck checkPack(const fs::path& dir, const PackOptions& options) {
@@ -238,6 +273,7 @@ PackCheck checkPack(const fs::path& dir, const PackOptions& options) {
   check.problems = std::move(names.problems);
   check.warnings = std::move(names.warnings);
   check.notes = std::move(names.notes);
+  noteLeftOut(dir, names.players, check);
   if (options.pictures) checkPictures(dir, names.players, options, check);
   return check;
 }

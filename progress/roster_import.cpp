@@ -88,6 +88,19 @@ bool isIdWord(const std::string& f) {
   return w == "id" || w == "no" || w == "no." || w == "nr" || w == "number" || w == "#";
 }
 
+bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// UTF-8 without control characters: what a message may quote.
+bool plainText(const std::string& s) {
+  const auto chars = decodeUtf8(s);
+  return chars && std::none_of(chars->begin(), chars->end(), isControl);
+}
+
+bool isRefWord(const std::string& f) {
+  const std::string w = lower(trimmed(f));
+  return w == "ref" || w == "reference";
+}
+
 bool isNameWord(const std::string& f) {
   const std::string w = lower(trimmed(f));
   return w == "name" || w == "player" || w == "player name" || w == "full name" || w == "display name";
@@ -126,18 +139,21 @@ RosterImport importRoster(std::string_view text) {
   std::vector<Record> records = parseRecords(text, out.separator);
   if (records.empty()) return out;
 
-  int idColumn = -1, nameColumn = -1;
+  int idColumn = -1, nameColumn = -1, refColumn = -1;
   const Record& first = records.front();
-  const bool namesColumn = std::any_of(first.fields.begin(), first.fields.end(),
-                                       [](const std::string& f) { return isIdWord(f) || isNameWord(f); });
+  const bool namesColumn = std::any_of(first.fields.begin(), first.fields.end(), [](const std::string& f) {
+    return isIdWord(f) || isNameWord(f) || isRefWord(f);
+  });
   const bool nextHasNumber = records.size() > 1 && number(records[1].fields.front()) > 0;
   out.header = namesColumn || (number(first.fields.front()) == 0 && nextHasNumber && first.fields.size() > 1);
   if (out.header) {
     for (std::size_t c = 0; c < first.fields.size(); ++c) {
       if (idColumn < 0 && isIdWord(first.fields[c])) idColumn = static_cast<int>(c);
       if (nameColumn < 0 && isNameWord(first.fields[c])) nameColumn = static_cast<int>(c);
+      if (refColumn < 0 && isRefWord(first.fields[c])) refColumn = static_cast<int>(c);
     }
-    if (idColumn < 0 && nameColumn != 0 && first.fields.size() > 1 && nextHasNumber) idColumn = 0;
+    // A first column of numbers is the id unless it is named as the name or the ref.
+    if (idColumn < 0 && nameColumn != 0 && refColumn != 0 && first.fields.size() > 1 && nextHasNumber) idColumn = 0;
     records.erase(records.begin());
   } else {
     std::size_t wide = 0, numbered = 0;
@@ -148,15 +164,31 @@ RosterImport importRoster(std::string_view text) {
     }
     if (wide > 0 && numbered == wide) idColumn = 0;
   }
-  if (nameColumn < 0) nameColumn = idColumn == 0 ? 1 : 0;
+  if (nameColumn < 0) {
+    // The first column that is neither the id nor the ref.
+    nameColumn = 0;
+    while (nameColumn == idColumn || nameColumn == refColumn) ++nameColumn;
+  }
   out.idsFromFile = idColumn >= 0;
+  out.refs = refColumn >= 0;
 
   std::map<int, int> lineOfId;
+  std::map<std::string, int> lineOfRef;
   int ordinal = 0;
   for (const Record& r : records) {
     ++ordinal;
-    auto leave = [&](std::string why) { out.leftOut.push_back({r.line, std::move(why)}); };
     ImportedEntry e;
+    auto field = [&](int column) {
+      return column >= 0 && static_cast<std::size_t>(column) < r.fields.size() ? trimmed(r.fields[column]) : std::string();
+    };
+    // What is known of the entry goes with it, so that its line names it: the name when it is
+    // text, the ref, the id.
+    auto leave = [&](std::string why) {
+      std::string name = field(nameColumn), ref = field(refColumn);
+      if (!plainText(name)) name.clear();
+      if (!plainText(ref) || ref.size() > kMaxRefBytes) ref.clear();
+      out.leftOut.push_back({r.line, std::move(why), e.id, std::move(name), std::move(ref)});
+    };
     e.line = r.line;
     e.id = ordinal;
     if (out.idsFromFile) {
@@ -185,9 +217,25 @@ RosterImport importRoster(std::string_view text) {
       leave("the name holds a carriage return (CR) alone, which ends no line in a file whose lines end with LF");
       continue;
     }
-    if (std::any_of(chars->begin(), chars->end(), [](char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); })) {
+    if (std::any_of(chars->begin(), chars->end(), isControl)) {
       leave("the name holds a control character (a tab or a line end inside quotes is one)");
       continue;
+    }
+    if (out.refs) {
+      e.ref = field(refColumn);
+      const auto refChars = decodeUtf8(e.ref);
+      if (e.ref.empty()) {
+        leave("has no ref (the ref column is empty here)");
+        continue;
+      }
+      if (!refChars || e.ref.size() > kMaxRefBytes || std::any_of(refChars->begin(), refChars->end(), isControl)) {
+        leave("the ref is not " + std::to_string(kMaxRefBytes) + " bytes or fewer of UTF-8 text without control characters");
+        continue;
+      }
+      if (auto [it, fresh] = lineOfRef.emplace(e.ref, r.line); !fresh) {
+        leave("the ref \"" + e.ref + "\" is used on line " + std::to_string(it->second) + " already");
+        continue;
+      }
     }
     if (auto [it, fresh] = lineOfId.emplace(e.id, r.line); !fresh) {
       leave("the id " + std::to_string(e.id) + " is used on line " + std::to_string(it->second) + " already");

@@ -14,10 +14,14 @@
 //   column that is not the id. The id is the column called id (or no, nr, number, #); without a
 //   header, the first column when it is a number on every line that has two columns or more.
 // - With an id column, an entry's id is the number written there, and the entries are taken in
-//   id order; without one, the entries are numbered 1, 2, 3... in line order. That id names the
-//   entry's photo (17.jpg). The pack numbers its entries 1..N again in that order.
+//   id order; without one, the entries are numbered 1, 2, 3... in line order, a line left out
+//   keeping its number (so the entries after it keep theirs). That id names the entry's photo
+//   (17.jpg) and is the entry's id in the pack.
+// - A column called ref (or reference) is the publisher's own id of the entry, any text: it is
+//   kept beside the pack's id and sent with the analytics events that name the player.
 // An entry that cannot be used (no name, a name that is not UTF-8 or holds a control character,
-// an id that is not a number or is used twice) is left out, with its line and why.
+// an id that is not a number or is used twice, a ref that is empty, too long or used twice) is
+// left out, with its line, its name when it has one, and why.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,17 +32,25 @@ struct ImportedEntry {
   int line = 0;  // where the entry starts in the file, from 1
   int id = 0;    // the id that names its photo
   std::string name;
+  std::string ref;  // the publisher's own id, "" without a ref column
 };
+
+// The longest ref a pack keeps, in bytes.
+inline constexpr std::size_t kMaxRefBytes = 64;
 
 struct LeftOut {
   int line = 0;
-  std::string why;  // "has no name", "the id \"x7\" is not a number"
+  std::string why;   // "has no name", "the id \"x7\" is not a number"
+  int id = 0;        // the id the entry would have had, 0 when it has none
+  std::string name;  // "" when it has none
+  std::string ref;
 };
 
 struct RosterImport {
   char separator = ',';
   bool header = false;
   bool idsFromFile = false;
+  bool refs = false;  // a ref column
   std::vector<ImportedEntry> entries;  // in id order
   std::vector<LeftOut> leftOut;        // in line order
 };

@@ -27,6 +27,7 @@ std::string ruleTitle(int n) {
              std::to_string(core::kMaxPictureSide) + "x" + std::to_string(core::kMaxPictureSide) + " pixels";
     case rule::pictureDecodes: return "a picture decodes whole";
     case rule::pictureShape: return "a picture has the shape of the photo box";
+    case rule::refs: return "a ref is at most 64 bytes of text, and no two entries share one";
   }
   return "unknown rule";
 }
@@ -45,7 +46,7 @@ std::vector<std::string> formatReport(const PackCheck& check) {
   const std::string dir = check.dir.string();
   // Roster rules are about roster.tsv, picture rules about the players folder.
   auto where = [&](const PackProblem& p) {
-    return (check.dir / (p.rule >= rule::picturePresent ? "players" : "roster.tsv")).string();
+    return (check.dir / (rule::isPictureRule(p.rule) ? "players" : "roster.tsv")).string();
   };
   std::vector<std::string> lines;
   for (const PackNote& n : check.notes)

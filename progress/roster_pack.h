@@ -1,5 +1,6 @@
 #pragma once
-// The content pack a publisher ships: roster.tsv, one "id<TAB>name" line per player in id order,
+// The content pack a publisher ships: roster.tsv, one "id<TAB>name" line per player in id order
+// (or "id<TAB>name<TAB>ref", ref the publisher's own id for the player, which analytics carry),
 // and players/<id>.png, .jpg or .webp, one portrait per player. Names may be in any language the game's font
 // draws: they are UTF-8 and counted in characters (code points), not bytes.
 //
@@ -11,7 +12,8 @@
 //   rule 3   the entry on line N has the id N, in plain digits (no sign, no leading zero)
 //   rule 4   every entry has a name after a tab, and the name is not only spaces
 //   rule 5   names are valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF)
-//   rule 6   names hold no control characters (U+0000..U+001F, U+007F..U+009F; a tab is one)
+//   rule 6   names hold no control characters (U+0000..U+001F, U+007F..U+009F; a tab is one,
+//            but for the one that starts the ref)
 //   rule 7   the game's font draws every character of every name (else it shows boxes)
 //   rule 8   every name fits on one line of an answer button at the label's smallest size
 //   rule 9   warning: the designed form, 3 to 23 characters in one to four words of letters
@@ -24,6 +26,8 @@
 //   rule 13  a picture decodes whole
 //   rule 14  warning: a picture has the shape of the photo box (other shapes are cropped to
 //            cover it, never stretched)
+//   rule 15  a ref, when a line has one, is at most 64 bytes of UTF-8 without control characters,
+//            and no two lines have the same
 // Rules 7 and 8 need the font and the game scene, so the app supplies them (NameDrawing); rules
 // 10 to 13 are checked by --check-content, and rule 13 needs a decoder from the app too.
 // Repeated names are allowed: the quiz compares names, so two entries with one name are simply
@@ -45,7 +49,9 @@ using ::kRosterSize;
 namespace rule {
 inline constexpr int rosterFile = 1, entryCount = 2, lineIds = 3, nameGiven = 4, nameUtf8 = 5, nameControl = 6,
                      nameGlyphs = 7, nameFits = 8, nameForm = 9, picturePresent = 10, pictureFile = 11,
-                     pictureHeader = 12, pictureDecodes = 13, pictureShape = 14;
+                     pictureHeader = 12, pictureDecodes = 13, pictureShape = 14, refs = 15;
+// Whether rule n is about the players folder (10 to 14) rather than roster.tsv.
+inline constexpr bool isPictureRule(int n) { return n >= picturePresent && n <= pictureShape; }
 }  // namespace rule
 
 // What rule n asks, as every message says it: "names are valid UTF-8".
@@ -130,10 +136,15 @@ PackCheck checkPack(const std::filesystem::path& dir, const PackOptions& options
 // then "and N more").
 std::string formatProblem(const PackProblem& problem);
 
+// Beside a pack the pack builder made with ids missing: for each, who had it in the publisher's
+// roster, one tab-separated line under this header. The check names them from it.
+inline constexpr const char* kLeftOutFile = "left-out.tsv";
+inline constexpr const char* kLeftOutHeader = "id\troster line\tref\tname\twhy it was left out";
+
 // The command that makes a pack from a publisher's roster and photos, as the notes name it.
 inline constexpr const char* kMakePackHint =
     "pitchquiz --make-pack ROSTER PHOTOS OUT makes a pack from a CSV or TSV roster (with or without a header) "
-    "and a folder of JPEG, PNG or WebP photos";
+    "and a folder of photos in any format libvips reads (JPEG, PNG, WebP, HEIC, AVIF, TIFF...)";
 
 // The lines to print: every note, problem and warning, each on its own line, then one summary line,
 // "content: <dir> is good (1000 players, 1000 pictures)" when there is nothing to say.

@@ -18,6 +18,8 @@ namespace {
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+constexpr std::size_t kMaxRef = 64;  // bytes; the pack builder keeps to it (progress/roster_import.h)
+
 // Letters of the scripts the font draws left to right without joining: Latin, Greek, Cyrillic,
 // Armenian, Georgian (Unicode categories Lu, Ll, Lt, Lo in those blocks).
 bool isLetter(char32_t c) {
@@ -84,11 +86,19 @@ void describeIds(const std::vector<footballPlayer>& players, std::vector<PackPro
 }
 
 // Rules 7 and 8 for one name that is valid text.
+struct WideName {
+  int line = 0;
+  std::string name;
+  float width = 0, over = 0;  // at the label's smallest size; over its width by
+};
+
 struct DrawFaults {
   std::vector<int> glyphLines, wideLines;
   std::set<char32_t> lacking;
-  std::map<std::string, std::vector<int>> wideByLabel;
+  std::vector<WideName> wide;  // the first kListedWide, for the message
 };
+
+constexpr std::size_t kListedWide = 5;
 
 void checkDrawing(const NameDrawing& d, int lineNo, const std::string& name, const std::u32string& chars,
                   DrawFaults& f) {
@@ -101,24 +111,33 @@ void checkDrawing(const NameDrawing& d, int lineNo, const std::string& name, con
       }
   if (!drawn) f.glyphLines.push_back(lineNo);
   if (!d.width) return;
+  // The label it is widest for says by how much.
+  float worst = 0, width = 0;
   for (const AnswerLabel& label : d.labels) {
-    if (d.width(name, label.minSize) > label.width) {
-      f.wideLines.push_back(lineNo);
-      f.wideByLabel[label.name].push_back(lineNo);
-      return;
-    }
+    const float w = d.width(name, label.minSize);
+    if (w - label.width > worst) worst = w - label.width, width = w;
   }
+  if (worst <= 0) return;
+  f.wideLines.push_back(lineNo);
+  if (f.wide.size() < kListedWide) f.wide.push_back({lineNo, name, width, worst});
 }
 
-std::string fitDetail(const NameDrawing& d) {
+// "wider than 644 px at size 34 (AnswerText0): "Name" on line 5 is 702 px, 58 px too wide; ..."
+std::string fitDetail(const NameDrawing& d, const std::vector<WideName>& wide, std::size_t count) {
   // The narrowest label names the limit; all four are the same in the scene as designed.
   const AnswerLabel* narrowest = &d.labels.front();
   for (const AnswerLabel& l : d.labels)
     if (l.width < narrowest->width) narrowest = &l;
-  char buf[128];
+  char buf[160];
   std::snprintf(buf, sizeof buf, "wider than %.0f px at size %d (%s)", narrowest->width, narrowest->minSize,
                 narrowest->name.c_str());
-  return buf;
+  std::string out = buf;
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    std::snprintf(buf, sizeof buf, " is %.0f px, %.0f px too wide", wide[i].width, std::ceil(wide[i].over));
+    out += std::string(i ? "; " : ": ") + "\"" + wide[i].name + "\" on line " + std::to_string(wide[i].line) + buf;
+  }
+  if (count > wide.size()) out += "; and " + std::to_string(count - wide.size()) + " more";
+  return out;
 }
 
 // The first field of a line, split at a tab or, failing one, at `separator`.
@@ -217,19 +236,34 @@ RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing) {
   RosterCheck check;
   bool header = false;
   describeLayout(lines, check, header);
-  std::vector<int> badIds, emptyNames, badUtf8, controls, oddNames;
+  std::vector<int> badIds, emptyNames, badUtf8, controls, oddNames, badRefs, sharedRefs;
+  std::map<std::string, int> lineOfRef;
   DrawFaults drawFaults;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int lineNo = static_cast<int>(i) + 1;
     const std::string_view line = lines[i];
     const std::size_t tab = line.find('\t');
     const std::string_view id = line.substr(0, tab);
-    const std::string_view name = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+    std::string_view name = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+    // A second tab starts the publisher's own id for the entry, its ref.
+    std::string_view ref;
+    if (const std::size_t second = name.find('\t'); second != std::string_view::npos) {
+      ref = name.substr(second + 1);
+      name = name.substr(0, second);
+    }
 
     footballPlayer& p = check.players.emplace_back();
     p.id = plainId(id);
     p.name = std::string(name);
+    p.ref = std::string(ref);
     if (p.id != lineNo) badIds.push_back(lineNo);
+    if (!ref.empty()) {
+      const std::optional<std::u32string> refChars = decodeUtf8(ref);
+      if (!refChars || ref.size() > kMaxRef || std::any_of(refChars->begin(), refChars->end(), isControl))
+        badRefs.push_back(lineNo);
+      else if (auto [it, fresh] = lineOfRef.emplace(p.ref, lineNo); !fresh)
+        sharedRefs.push_back(lineNo);
+    }
 
     // One fault per name, the first in rule order: a name that is not text cannot be measured.
     if (name.find_first_not_of(' ') == std::string_view::npos) {
@@ -273,8 +307,12 @@ RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing) {
     }
     addIfAny(check.problems, rule::nameGlyphs, std::move(drawFaults.glyphLines), lacking);
   }
-  if (drawing && !drawing->labels.empty())
-    addIfAny(check.problems, rule::nameFits, std::move(drawFaults.wideLines), fitDetail(*drawing));
+  if (drawing && !drawing->labels.empty() && !drawFaults.wideLines.empty()) {
+    std::string detail = fitDetail(*drawing, drawFaults.wide, drawFaults.wideLines.size());
+    addIfAny(check.problems, rule::nameFits, std::move(drawFaults.wideLines), std::move(detail));
+  }
+  addIfAny(check.problems, rule::refs, std::move(badRefs), "not text of at most " + std::to_string(kMaxRef) + " bytes");
+  addIfAny(check.problems, rule::refs, std::move(sharedRefs), "the ref of an earlier line again");
   addIfAny(check.warnings, rule::nameForm, std::move(oddNames));
   return check;
 }

@@ -80,6 +80,7 @@ void utilityEngine::INIT_PLAYERS() {
     footballPlayer& p = playerList.emplace_back();
     p.id = entry.id;
     p.name = entry.name;
+    p.ref = entry.ref;
   }
 }
 

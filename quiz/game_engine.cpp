@@ -87,6 +87,7 @@ void gameEngine::setQuiz() {
   }
   const footballPlayer& player = utility->getPlayer(rank);
   shownPlayerId_ = player.id;
+  shownPlayerRef_ = player.ref;
   // A player without a picture leaves the photo blank; the question goes on. A photo not here yet
   // leaves it blank too, and the answers wait for it (photoCame).
   const std::string photo = std::to_string(player.id);
@@ -174,7 +175,8 @@ void gameEngine::actionAnswer(int i) {
   canAnswer = false;
   // The label's text is the verdict, and it stays as it is until the reveal shows it.
   eventManager::eventQuestionAnswered({shownPlayerId_, rank + 1, isCorrectAnswer(), 2 - countHint,
-                                       static_cast<double>(core::clock().now() - shownAt_) / 1e6, shownBy_});
+                                       static_cast<double>(core::clock().now() - shownAt_) / 1e6, shownBy_,
+                                       shownPlayerRef_});
   startSequence(answerAnimation());
 }
 

@@ -133,6 +133,7 @@ class gameEngine : public core::Component {
   const char* revealFor_ = nullptr;
   const char* shownBy_ = "start";
   int shownPlayerId_ = 0;
+  std::string shownPlayerRef_;  // the publisher's id of that player, for the answer's event
   core::Micros shownAt_ = 0;  // when answering was enabled
 
   int countHint = 0;

@@ -11,7 +11,7 @@ namespace {
 void send(const char* name) { core::analytics().customEvent(name); }
 
 void sendData(const char* name, const std::string& data) {
-  const std::map<std::string, std::string> params{{"data", data}};
+  std::map<std::string, std::string> params{{"data", data}};
   core::analytics().customEvent(name, params);
 }
 
@@ -38,9 +38,11 @@ void eventManager::eventRateNo() { send("eventRateNo"); }
 void eventManager::eventQuestionAnswered(const QuestionAnswer& answer) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", std::isfinite(answer.seconds) && answer.seconds > 0 ? answer.seconds : 0.0);
-  const std::map<std::string, std::string> params{
+  std::map<std::string, std::string> params{
       {"player", std::to_string(answer.playerId)},  {"question", std::to_string(answer.question)},
       {"correct", answer.correct ? "true" : "false"}, {"hints", std::to_string(answer.hintsUsed)},
       {"seconds", seconds},                          {"shown_by", answer.shownBy}};
+  // The publisher's id, which stays theirs when the pack's numbering does not match their sheet.
+  if (!answer.playerRef.empty()) params["player_ref"] = answer.playerRef;
   core::analytics().customEvent("question_answered", params);
 }

@@ -13,6 +13,7 @@ struct QuestionAnswer {
   std::int32_t hintsUsed = 0;      // hints paid for on this showing, 0 to 2
   double seconds = 0;              // from the question on screen to the tap, on the game's clock
   const char* shownBy = "start";   // how the question came on screen: start, next, continue, retry, again
+  std::string playerRef = {};      // the publisher's own id of that player, "" when the pack has none
 };
 
 class eventManager {
@@ -28,7 +29,8 @@ class eventManager {
   static void eventRateYes();
   static void eventRateNo();
   // "question_answered" with player, question, correct ("true"/"false"), hints, seconds (two
-  // decimals) and shown_by, all as text. Sent by the quiz controller at each answer tap.
+  // decimals) and shown_by, all as text, and player_ref when the pack gives the player one. Sent
+  // by the quiz controller at each answer tap.
   static void eventQuestionAnswered(const QuestionAnswer& answer);
 
  private:

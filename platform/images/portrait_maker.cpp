@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "core/content_file.h"
+#include "platform/images/photo_formats.h"
 
 namespace platform_images {
 namespace {
@@ -85,9 +86,6 @@ bool openPhoto(const std::string& photo, Fd& file, Ref<VipsSource>& source, Port
   char head[32] = {};
   const ssize_t got = ::pread(file.fd, head, sizeof head, 0);
   out.format = std::string(core::pictureFormat(std::string_view(head, got > 0 ? static_cast<std::size_t>(got) : 0)));
-  if (out.format != "JPEG" && out.format != "PNG" && out.format != "WebP")
-    return fail(out.format.empty() ? "is not a JPEG, PNG or WebP picture"
-                                   : "is a " + out.format + ", not a JPEG, PNG or WebP picture");
 
   // A PNG's size is in its first chunk: read here, as some decoders refuse a huge one without a word.
   const std::optional<core::PictureSize> pngSize = core::pngSize(std::string_view(head, got > 0 ? static_cast<std::size_t>(got) : 0));
@@ -102,6 +100,17 @@ bool openPhoto(const std::string& photo, Fd& file, Ref<VipsSource>& source, Port
 
   source.reset(vips_source_new_from_descriptor(file.fd));
   if (!source) return fail("cannot be read: " + vipsError());
+  // Beyond JPEG, PNG and WebP, whatever a loader of this libvips reads (HEIF, AVIF, TIFF, GIF...).
+  if (out.format != "JPEG" && out.format != "PNG" && out.format != "WebP") {
+    const std::string seen = out.format;
+    const std::string loader = loaderFormat(vips_foreign_find_load_source(source.get()));
+    if (loader.empty()) {
+      vipsError();  // "not in a known format", said below in the photo's own words
+      return fail(seen.empty() ? "is no picture this tool can read (libvips here has no loader for it)"
+                               : "is a " + seen + " picture, which libvips here cannot read");
+    }
+    out.format = seen.empty() ? loader : seen;  // "AVIF" says more than its loader's "HEIF"
+  }
   // The header alone: what it declares is bounded before a pixel is decoded.
   Ref<VipsImage> header(vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, nullptr));
   if (!header) return fail("does not decode (" + out.format + "): " + vipsError());

@@ -77,7 +77,8 @@ TEST(AnswerButtons, ANarrowerLabelRefusesTheNamesThatNoLongerFit) {
   const auto check = progress::checkRoster(roster, &drawing);
   ASSERT_EQ(check.problems.size(), 1u);
   EXPECT_EQ(check.problems[0].rule, progress::rule::nameFits);
-  EXPECT_EQ(check.problems[0].detail, "wider than 161 px at size 34 (AnswerText0)");
+  // The limit, then the first names over it and by how much.
+  EXPECT_THAT(check.problems[0].detail, ::testing::MatchesRegex("wider than 161 px at size 34 \\(AnswerText0\\): \"[^\"]+\" on line [0-9]+ is [0-9]+ px, [0-9]+ px too wide; .*"));
   // Short names still fit, long ones do not.
   const auto& wide = check.problems[0].items;
   EXPECT_GT(wide.size(), 100u);

@@ -8,6 +8,9 @@
 #include <vips/vips.h>
 
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
 #include <chrono>
 #include <thread>
 #include <atomic>
@@ -125,10 +128,10 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
   const std::string line = "pitchquiz: make-pack: " + (work / "roster.csv") + " line ";
   EXPECT_THAT(r.err, HasSubstr(line + "1002 left out: \"Player Nma\": 1001.jpg does not decode (JPEG): "));
   EXPECT_THAT(r.err, HasSubstr(line + "1003 left out: \"Player Omb\": 1002.jpg is a FIFO, not a regular file\n"));
-  EXPECT_THAT(r.err, HasSubstr(line + "1004 left out: \"Player Pmc\": 1003.webp is not a JPEG, PNG or WebP picture\n"));
+  EXPECT_THAT(r.err, HasSubstr(line + "1004 left out: \"Player Pmc\": 1003.webp is no picture this tool can read (libvips here has no loader for it)\n"));
   EXPECT_THAT(r.err, HasSubstr(line + "1005 left out: \"Player Qmd\": 1004.jpg is a symlink loop\n"));
   EXPECT_THAT(r.err, HasSubstr(line + "1006 left out: \"Player Rme\": 1005.png the header says 100000x100000"));
-  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo 1006.jpg, .jpeg, .png or .webp in "));
+  EXPECT_THAT(r.err, HasSubstr(line + "1007 left out: \"Player Smf\": no photo in " + photos.string() + " named 1006.<ending>, for any of the "));
   EXPECT_THAT(r.err, HasSubstr("wrote " + out.string() + ": 1000 players from 1006 roster entries (6 left out)"));
   EXPECT_EQ(r.out, "pitchquiz: content: " + out.string() + " is good (1000 players, 1000 pictures)\n");
 
@@ -158,7 +161,7 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
                                        << got.b;
     SDL_FreeSurface(s);
   }
-  // Names keep their quotes' content; ids are 1..1000 again.
+  // Names keep their quotes' content; ids are the roster's own.
   std::ifstream tsv(out / "roster.tsv");
   std::string first;
   std::getline(tsv, first);
@@ -173,8 +176,14 @@ TEST_F(MakePack, WhatCannotBeStartedFromIsSaidAndNothingIsWritten) {
     const char* what;
     std::string args, says;
   };
+  // A workbook saved where the CSV was expected: named, with how to export it.
+  std::ofstream(work / "roster.xlsx", std::ios::binary)
+      << std::string("PK\x03\x04\x14\0\0\0\x08\0", 10) << std::string(16, '\0') << "[Content_Types].xml<Types/>xl/workbook.xml";
   const std::vector<Case> cases{
       {"no roster", work / "none.csv" + " " + work.str() + " " + out, work / "none.csv" + " is missing"},
+      {"a workbook", work / "roster.xlsx" + " " + work.str() + " " + out,
+       work / "roster.xlsx" + " is an Excel workbook (.xlsx), not a CSV or TSV file; export it as one: in the "
+                              "spreadsheet, File > Save As > \"CSV UTF-8 (Comma delimited)\""},
       {"photos not a folder", work / "roster.csv" + " " + (work / "roster.csv") + " " + out,
        work / "roster.csv" + " is not a folder of photos"},
   };
@@ -260,8 +269,8 @@ TEST_F(MakePack, WhatStandsInATemporarysPlaceIsReplaced) {
   EXPECT_EQ(text, "kept");
 }
 
-// A rerun into a pack leaves exactly the new pack: every portrait of the old one beyond the new
-// one's last id goes, past a gap too, and nothing else in the folder is touched.
+// A rerun into a pack leaves exactly the new pack: every portrait of the old one under an id the
+// new one has not goes, past a gap too, and nothing else in the folder is touched.
 TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
   TempDir work;
   const fs::path photos = work / "photos", out = work / "pack";
@@ -287,8 +296,8 @@ TEST_F(MakePack, ARerunLeavesExactlyTheNewPackAndNothingElseIsTouched) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(out / "players")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".new-x.png", "017.png", "1.png", "2.png", "4.jpg", "9.png", "notes.txt"}));
-  EXPECT_EQ(readFile(out / "roster.tsv"), "1\tPlayer C\n2\tPlayer E\n");
+  EXPECT_EQ(left, (std::vector<std::string>{".new-x.png", "017.png", "2.png", "4.jpg", "4.png", "9.png", "notes.txt"}));
+  EXPECT_EQ(readFile(out / "roster.tsv"), "2\tPlayer C\n4\tPlayer E\n") << "each keeps the roster's id";
   EXPECT_EQ(readFile(out / "readme.txt"), "the publisher's");
 
   // --format json: the run and the check of what it made, one document on standard output.
@@ -325,13 +334,160 @@ TEST_F(MakePack, ADamagedPhotoOrACutNameIsLeftOutOnItsLine) {
   const std::string line = "pitchquiz: make-pack: " + (work / "roster.csv") + " line ";
   EXPECT_THAT(r.err, HasSubstr(line + "1 left out: \"Ann Bee\": 1.jpg does not decode (JPEG): "));
   EXPECT_THAT(r.err, HasSubstr(line + "2 left out: the name holds a carriage return (CR) alone"));
-  EXPECT_EQ(readFile(out / "roster.tsv"), "1\tCem Dag\n");
+  EXPECT_EQ(readFile(out / "roster.tsv"), "3\tCem Dag\n") << "the entries left out renumber nothing";
   EXPECT_FALSE(fs::exists(out / "players" / "2.png"));
   const auto doc = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_FALSE(doc.is_discarded()) << r.out;
   ASSERT_EQ(doc["leftOut"].size(), 2u);
   EXPECT_EQ(doc["leftOut"][0]["line"], 1);
   EXPECT_THAT(doc["leftOut"][1]["why"].get<std::string>(), HasSubstr("carriage return"));
+}
+
+// The publisher's roster as Turkish Excel saves it (Windows-1254), with their own ids in a ref
+// column and rows whose photo is missing: every other entry keeps its id and so its band, a
+// spare beyond 1000 takes a freed id and says so, and progress stored while the game's own pack
+// was installed plays on with the new one, its answers naming the publisher's ids.
+TEST_F(MakePack, ALeftOutRowRenumbersNothingAndStoredProgressPlaysOn) {
+  TempDir work;
+  const fs::path photos = work / "photos", out = work / "pack";
+  fs::create_directories(photos);
+  save(bands(80, 100, {{0, 200, 0}}), photos / "1.png");
+  // Rows 5 and 600 have no photo; 1001 to 1003 are spares.
+  for (int id = 2; id <= 1003; ++id)
+    if (id != 5 && id != 600) fs::create_symlink("1.png", photos / (std::to_string(id) + ".png"));
+  auto letters = [](int id) {
+    return std::string{char('A' + id % 26), char('a' + id / 26 % 26), char('a' + id / 676)};
+  };
+  std::string csv = "ref,name\r\n";  // no id column: ids in line order
+  std::map<int, std::string> names;    // as they must come out, in UTF-8
+  for (int id = 1; id <= 1003; ++id) {
+    names[id] = "G\u00fcndo\u011fan " + letters(id);
+    csv += "R-" + std::to_string(id) + ",G\xFC" "ndo\xF0" "an " + letters(id) + "\r\n";
+  }
+  std::ofstream(work / "roster.csv", std::ios::binary) << csv;
+  const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string() +
+                                  " --format json", "", kWithin);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string say = "pitchquiz: make-pack: ", roster = work / "roster.csv";
+  EXPECT_THAT(r.err, HasSubstr(say + "warning: " + roster + " is not UTF-8 but Windows-1254 (Turkish); line 2 reads \"R-1," +
+                               names[1] + "\""));
+  EXPECT_THAT(r.err, HasSubstr("ids in line order, the publisher's ids from the ref column"));
+  EXPECT_THAT(r.err, HasSubstr(say + roster + " line 6 left out: \"" + names[5] + "\" (ref R-5): no photo in " + photos.string() + " named 5.<ending>"));
+  EXPECT_THAT(r.err, HasSubstr(say + roster + " line 1002 \"" + names[1001] + "\" (ref R-1001), id 1001 beyond the 1000 " +
+                               "the game asks, takes the free id 5 in band 1 (ids 1 to 300), left free by line 6 \"" +
+                               names[5] + "\" (ref R-5)\n"));
+  EXPECT_THAT(r.err, HasSubstr("takes the free id 600 in band 2 (ids 301 to 600), left free by line 601"));
+  EXPECT_THAT(r.err, HasSubstr(say + roster + " line 1004 left out: \"" + names[1003] +
+                               "\" (ref R-1003): its id 1003 is beyond the 1000 the game asks, and no id below is free"));
+
+  // Every entry but the two is where the roster put it, the ref beside it.
+  std::map<int, std::string> packed;
+  {
+    std::ifstream tsv(out / "roster.tsv");
+    for (std::string line; std::getline(tsv, line);) packed[std::stoi(line)] = line;
+  }
+  ASSERT_EQ(packed.size(), 1000u);
+  for (int id = 1; id <= 1000; ++id) {
+    const int from = id == 5 ? 1001 : id == 600 ? 1002 : id;
+    EXPECT_EQ(packed[id], std::to_string(id) + "\t" + names[from] + "\tR-" + std::to_string(from)) << "id " << id;
+  }
+  const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << r.out;
+  EXPECT_EQ(doc["moved"], nlohmann::json::parse(R"([{"line": 1002, "id": 1001, "packId": 5},
+                                                     {"line": 1003, "id": 1002, "packId": 600}])"));
+  EXPECT_EQ(doc["missingIds"], nlohmann::json::array());
+  EXPECT_EQ(doc["leftOut"][0]["ref"], "R-5");
+  EXPECT_EQ(doc["leftOut"][0]["id"], 5);
+
+  // Progress stored with the game's own pack, which has no refs: two questions answered.
+  TempDir data;
+  const std::string play =
+      "advance 2.2\ntap ButtonStart\nadvance 1.2\nanswer right\nadvance 1.5\ntap ButtonNext\nadvance 1.2\nanswer right\nadvance 1.5\n";
+  const RunResult before = runGame("--headless --data-dir " + data.str(), play + "store GAMEQQ_999\nstore GAMECHECKPOINT\n");
+  ASSERT_EQ(before.exitCode, 0) << before.err;
+  ASSERT_EQ(before.value("GAMECHECKPOINT"), "2");
+  // The new pack: the same order, opened where it was left, each answer with the player's ref.
+  const RunResult after = runGame("--headless --content " + out.string() + " --data-dir " + data.str(),
+                                  play + "store GAMEQQ_999\nstore GAMECHECKPOINT\n");
+  ASSERT_EQ(after.exitCode, 0) << after.err;
+  EXPECT_EQ(after.value("GAMEQQ_999"), before.value("GAMEQQ_999"));
+  EXPECT_EQ(after.value("GAMECHECKPOINT"), "4");
+  const RunResult exported = runGame("--export-events --data-dir " + data.str());
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  std::istringstream lines(exported.out);
+  std::vector<nlohmann::json> answers;
+  for (std::string line; std::getline(lines, line);)
+    if (auto e = nlohmann::json::parse(line, nullptr, false); e.is_object() && e["name"] == "question_answered")
+      answers.push_back(e["params"]);
+  ASSERT_EQ(answers.size(), 4u) << exported.out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const int player = std::stoi(answers[i]["player"].get<std::string>());
+    const int from = player == 5 ? 1001 : player == 600 ? 1002 : player;
+    if (i < 2) EXPECT_FALSE(answers[i].contains("player_ref")) << "the game's own pack has none: " << answers[i];
+    else EXPECT_EQ(answers[i]["player_ref"], "R-" + std::to_string(from)) << answers[i];
+    EXPECT_EQ(answers[i]["question"], std::to_string(i + 1)) << "the stored order went on";
+  }
+}
+
+// Whatever this libvips loads is a photo, named by any ending its loaders claim; a file of an
+// ending it has no loader for is named as one it cannot read, not as a photo that is missing.
+TEST_F(MakePack, EveryFormatThisLibvipsLoadsMakesAPortrait) {
+  TempDir work;
+  const fs::path photos = work / "photos", out = work / "pack";
+  fs::create_directories(photos);
+  save(bands(400, 500, {{200, 0, 0}, {0, 0, 200}}, true), photos / "src.png");
+  VipsImage* in = vips_image_new_from_file((photos / "src.png").c_str(), nullptr);
+  ASSERT_NE(in, nullptr) << vips_error_buffer();
+  struct Format {
+    const char* name;
+    std::string file;
+  };
+  const std::vector<Format> formats{{"TIFF", "1.tif"}, {"GIF", "2.GIF"}, {"HEIC", "3.heic"}, {"AVIF", "4.avif"}};
+  std::vector<std::string> made, notWritable;
+  for (const Format& f : formats) {
+    const std::string path = photos / f.file;
+    int saved = -1;
+    if (std::string(f.name) == "HEIC") saved = vips_heifsave(in, path.c_str(), "compression", VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
+    else if (std::string(f.name) == "AVIF") saved = vips_heifsave(in, path.c_str(), "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1, nullptr);
+    else saved = vips_image_write_to_file(in, path.c_str(), nullptr);
+    if (saved == 0 && vips_foreign_find_load(path.c_str())) {
+      made.push_back(f.file);
+    } else {
+      notWritable.push_back(std::string(f.name) + " (" + std::string(vips_error_buffer()).substr(0, 80) + ")");
+      vips_error_clear();
+      fs::remove(path);
+    }
+  }
+  g_object_unref(in);
+  fs::remove(photos / "src.png");
+  if (!notWritable.empty())
+    std::cout << "[ note     ] not tried, as libvips here cannot write them: " << ::testing::PrintToString(notWritable) << "\n";
+  ASSERT_GE(made.size(), 2u) << "TIFF and GIF at least";
+  std::ofstream(photos / "5.psd") << "8BPS, which no loader here claims";
+  std::string csv;
+  for (int id = 1; id <= 5; ++id)
+    csv += std::to_string(id) + "," + (id == 2 ? "Maximilian Wolfgang Mustermann-Schmidt" : "Player " + std::string(1, char('A' + id))) + "\n";
+  std::ofstream(work / "roster.csv") << csv;
+  const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string(), "", kWithin);
+  EXPECT_EQ(r.exitCode, 2) << "five are no whole pack";
+  for (const std::string& file : made) {
+    const int id = std::stoi(file);
+    SDL_Surface* s = IMG_Load((out / "players" / (std::to_string(id) + ".png")).c_str());
+    ASSERT_NE(s, nullptr) << file << ": " << r.err;
+    EXPECT_TRUE(near(at(s, 234, 20), {200, 0, 0})) << file << ": red on top";
+    EXPECT_TRUE(near(at(s, 234, 565), {0, 0, 200})) << file << ": blue below";
+    SDL_FreeSurface(s);
+  }
+  EXPECT_THAT(r.err, HasSubstr((work / "roster.csv") + " line 5 left out: \"Player F\": 5.psd is no photo this tool can " +
+                               "read (libvips here has no loader for that ending)"));
+  EXPECT_THAT(r.err, HasSubstr(" .heic ")) << "the endings come from libvips' loaders";
+  // A name too wide for its button: said by the roster's line and name, and by how much.
+  EXPECT_THAT(r.err, HasSubstr((work / "roster.csv") + " line 2 \"Maximilian Wolfgang Mustermann-Schmidt\": rule 8 "));
+  EXPECT_THAT(r.out, ::testing::ContainsRegex("rule 8 .*: \"Maximilian Wolfgang Mustermann-Schmidt\" on line 2 is [0-9]+ px, "
+                                              "[0-9]+ px too wide: line 2\n"));
+  // The check of the pack names the missing id as the roster had it, from the builder's list beside it.
+  EXPECT_THAT(r.out, HasSubstr("note: id 5 is missing: the pack builder left out roster line 5, \"Player F\": 5.psd is no photo"));
+  EXPECT_THAT(readFile(out / "left-out.tsv"), HasSubstr("\n5\t5\t\tPlayer F\t5.psd is no photo"));
 }
 
 // What a decode may hold, from the photo's header alone: a PNG is decoded at its full width, a

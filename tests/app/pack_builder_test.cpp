@@ -67,9 +67,11 @@ TEST(PackBuilder, TheGamesStartLoadsNoPhotoLibraryAndThePackBuilderDoes) {
   ASSERT_TRUE(loads(game, "libSDL2-2")) << "the loader's report is not what this test reads";
   // Nor the picture codecs SDL2_image links (loaded when a shot is written, platform/sdl/picture_writer.h).
   for (const char* photoLibrary : {"libvips", "libgobject-2", "libgio-2", "libcairo", "libgsf-1", "libexif",
-                                   "libSDL2_image-2", "libjpeg", "libtiff", "libwebp"})
+                                   "libSDL2_image-2", "libjpeg", "libtiff", "libwebp", "libuchardet"})
     EXPECT_FALSE(loads(game, photoLibrary)) << "the game's start loads " << photoLibrary;
-  EXPECT_TRUE(loads(loadedLibraries(kBuilder.string() + " --version"), "libvips"));
+  const std::set<std::string> builder = loadedLibraries(kBuilder.string() + " --version");
+  EXPECT_TRUE(loads(builder, "libvips"));
+  EXPECT_TRUE(loads(builder, "libuchardet")) << "the roster's code page is guessed by the builder alone";
 }
 
 TEST(PackBuilder, MakePackIsHandedToTheBuilderInTheBuildTreeAndInAnInstall) {

@@ -54,8 +54,8 @@ echo "pitchquiz-tools Depends: $tools_depends"
 for needed in "pitchquiz-data (= $version)" libsdl2-mixer-2.0-0 fonts-dejavu-core libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libbullet; do
   grep -qF "$needed" <<<"$game_depends" || fail "pitchquiz's Depends lacks $needed"
 done
-if grep -q libvips <<<"$game_depends"; then fail "pitchquiz depends on libvips: $game_depends"; fi
-for needed in "pitchquiz (= $version)" "pitchquiz-data (= $version)" libvips42; do
+if grep -qE "libvips|libuchardet" <<<"$game_depends"; then fail "pitchquiz depends on the pack builder's libraries: $game_depends"; fi
+for needed in "pitchquiz (= $version)" "pitchquiz-data (= $version)" libvips42 libuchardet0; do
   grep -qF "$needed" <<<"$tools_depends" || fail "pitchquiz-tools' Depends lacks $needed"
 done
 [ -z "$(dpkg-deb --field "$data" Depends)" ] || fail "pitchquiz-data depends on something: $(dpkg-deb --field "$data" Depends)"

@@ -86,5 +86,34 @@ TEST(RosterImport, EntriesThatCannotBeUsedAreLeftOutWithTheirLineAndWhy) {
                         }));
 }
 
+// The publisher's own id: a ref column, kept with its entry, never taken for the id however it
+// looks; an entry left out keeps its number in line order, so the ones after it keep theirs.
+TEST(RosterImport, TheRefColumnIsThePublishersIdAndLeftOutLinesKeepTheirNumbers) {
+  const progress::RosterImport r = progress::importRoster(
+      "ref,name\n9001,Ana Lia\n9002,\n,No Ref\n9001,Same Ref\n9005,Ed Fo\n" + std::string(65, 'r') + ",Long Ref\n");
+  EXPECT_TRUE(r.refs);
+  EXPECT_FALSE(r.idsFromFile) << "a column of numbers named ref is no id";
+  ASSERT_EQ(entries(r), (std::vector<Entry>{{2, 1, "Ana Lia"}, {6, 5, "Ed Fo"}}));
+  EXPECT_EQ(r.entries[0].ref, "9001");
+  EXPECT_EQ(r.entries[1].ref, "9005");
+  EXPECT_EQ(leftOut(r), (std::vector<std::string>{
+                            "3: has no name",
+                            "4: has no ref (the ref column is empty here)",
+                            "5: the ref \"9001\" is used on line 2 already",
+                            "7: the ref is not 64 bytes or fewer of UTF-8 text without control characters",
+                        }));
+  // A left-out line says who it was: its id, its name, its ref when they are text.
+  ASSERT_EQ(r.leftOut.size(), 4u);
+  EXPECT_EQ(r.leftOut[1].id, 3);
+  EXPECT_EQ(r.leftOut[1].name, "No Ref");
+  EXPECT_EQ(r.leftOut[2].ref, "9001");
+  EXPECT_EQ(r.leftOut[3].ref, "") << "a ref too long to be one is not quoted as one";
+  // With an id column too, the name is the first column that is neither.
+  const progress::RosterImport both = progress::importRoster("Ref\tId\tClub\nP-1\t2\tAna Lia\n");
+  EXPECT_TRUE(both.idsFromFile);
+  EXPECT_EQ(entries(both), (std::vector<Entry>{{2, 2, "Ana Lia"}}));
+  EXPECT_EQ(both.entries[0].ref, "P-1");
+}
+
 }  // namespace
 }  // namespace progress_test

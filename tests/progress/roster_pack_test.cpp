@@ -108,7 +108,7 @@ TEST(RosterRules, EveryFaultIsReportedUnderItsOwnRuleWithItsLines) {
     std::vector<std::string> problems;
     std::vector<std::string> warnings = {};
   };
-  const std::string r2 = rule(2), r3 = rule(3), r4 = rule(4), r5 = rule(5), r6 = rule(6), r9 = rule(9);
+  const std::string r2 = rule(2), r3 = rule(3), r4 = rule(4), r5 = rule(5), r6 = rule(6), r9 = rule(9), r15 = rule(15);
   const std::vector<Case> cases{
       {"good", [](auto&) {}, {}},
       {"repeated names", [](auto& l) { l[7] = "8\t" + testName(1); }, {}},
@@ -137,11 +137,20 @@ TEST(RosterRules, EveryFaultIsReportedUnderItsOwnRuleWithItsLines) {
       {"invalid UTF-8", [](auto& l) { l[3] = "4\tJos\xE9";
          l[4] = "5\t\xC0\xAF" "Ann"; }, {r5 + ": lines 4, 5"}},
       {"control characters",
-       [](auto& l) { l[0] = "1\tJo\tAnn";
+       [](auto& l) { l[0] = "1\tJo\x1b" "Ann";
          l[1] = "2\tAnn\x01" "Bee";
          l[2] = "3\tAnn\x7F";
          l[3] = "4\tAnn\xC2\x85"; },
        {r6 + ": lines 1, 2, 3, 4"}},
+      // A second tab starts the publisher's own id; a tab after it is a control character of the ref.
+      {"refs beside the names",
+       [](auto& l) { l[0] = "1\tAnn Bee\tP-1";
+         l[1] = "2\tCid Dee\tP-1";
+         l[2] = "3\tEve Fox\t" + std::string(65, 'r');
+         l[3] = "4\tGus Hay\tP\t4";
+         l[4] = "5\tIda Jo\tP-5";
+         l[5] = "6\tKim Lee\t"; },
+       {r15 + ": not text of at most 64 bytes: lines 3, 4", r15 + ": the ref of an earlier line again: line 2"}},
       {"names outside the designed form warn", [](auto& l) { l[0] = "1\tAl";
          l[99] = "100\tAnn  Bee"; }, {}, {r9 + ": lines 1, 100"}},
       {"999 entries", [](auto& l) { l.pop_back(); }, {r2 + ": found 999", r3 + ": id 1000 is missing"}},
@@ -207,7 +216,9 @@ TEST(RosterRules, NamesTheFontCannotDrawOrThatDoNotFitTheirButtonAreRefused) {
   const auto check = progress::checkRoster(joinLines(roster), &drawing);
   EXPECT_THAT(lines(check.problems),
               ElementsAre(rule(5) + ": line 5", rule(7) + ": it lacks U+5C0F U+674E U+9F99: line 4",
-                          rule(8) + ": wider than 200 px at size 20 (AnswerText1): lines 2, 3"));
+                          rule(8) + ": wider than 200 px at size 20 (AnswerText1): \"" + std::string(21, 'x') +
+                              "\" on line 2 is 210 px, 10 px too wide; \"\u015Eeyma " + std::string(15, 'y') +
+                              "\" on line 3 is 210 px, 10 px too wide: lines 2, 3"));
   // Without labels the fit is not judged; without the drawing neither rule is.
   drawing.labels.clear();
   EXPECT_THAT(lines(progress::checkRoster(joinLines(roster), &drawing).problems),

@@ -37,6 +37,10 @@ TEST_F(EventManagerTest, EachOperationSendsItsOneEvent) {
        "question_answered",
        Params{{"player", "1"}, {"question", "1"}, {"correct", "true"}, {"hints", "0"}, {"seconds", "0.00"},
               {"shown_by", "start"}}},
+      {"question answered, the pack giving the publisher's id",
+       [] { eventManager::eventQuestionAnswered({5, 3, true, 1, 2.5, "next", "R-1001"}); }, "question_answered",
+       Params{{"player", "5"}, {"question", "3"}, {"correct", "true"}, {"hints", "1"}, {"seconds", "2.50"},
+              {"shown_by", "next"}, {"player_ref", "R-1001"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
