@@ -445,7 +445,8 @@ struct Page {
 
   void advertisements() {
     std::map<std::string, std::size_t> requested;
-    for (const auto& [which, a] : t.ads) requested[which.first] += a.requested;
+    for (const auto& [which, a] : t.ads)
+      if (a.requested) requested[which.first] += a.requested;
     out << "<h2>Advertisements</h2>\n<p class=\"lead\">Requested of the network:";
     bool first = true;
     for (const auto& [format, n] : requested) {
