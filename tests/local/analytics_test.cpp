@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -190,6 +191,18 @@ TEST_F(AnalyticsTest, AHostileRowExportsItsTextParametersOnly) {
   ASSERT_EQ(lines.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_THAT(lines[i], ::testing::EndsWith(rows[i].second)) << i;
+
+  // A time the game never writes would fail a warehouse's load: that row is left out, by name.
+  {
+    std::string error;
+    auto raw = platform_local::sql::Db::open(db, false, error);
+    ASSERT_TRUE(raw.exec("INSERT INTO events(time, name) VALUES('yesterday', 'odd')", error)) << error;
+  }
+  std::ostringstream out, err;
+  EXPECT_TRUE(platform_local::exportEvents(db, out, err));
+  EXPECT_EQ(err.str(), "pitchquiz: " + db + ": event 5 (odd) left out: its time \"yesterday\" is not one the game writes\n");
+  const std::string written = out.str();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4);
 }
 
 // A file of the game before version, pack and install ids were kept: it still exports, read
