@@ -214,11 +214,8 @@ struct Page {
   void write() {
     for (const auto& [day, d] : t.days) playerDays += d.players;
     std::size_t wrong = t.answers - t.right, hintsUsed = t.byHints[1] + 2 * t.byHints[2];
-    std::size_t adsShown = 0, rewardedDone = 0;
-    for (const auto& [which, a] : t.ads) {
-      adsShown += a.shown;
-      rewardedDone += a.completed;
-    }
+    std::size_t adsShown = 0;
+    for (const auto& [which, a] : t.ads) adsShown += a.shown;
     std::size_t runsLeft = 0;
     for (const auto& [how, n] : t.runsLeft) runsLeft += n;
 
