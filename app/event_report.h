@@ -1,8 +1,7 @@
 #pragma once
-// The publisher's report: exported analytics files (JSON lines of --export-events, from one
-// install or many, concatenated or not) made into one self-contained HTML page with inline SVG
-// charts: the players most often answered wrong, where runs end, hint and continue use, answer
-// times, and the counts of every event. No script, no font or picture from elsewhere.
+// The publisher's report: exported analytics files (JSON lines of --export-events, of any schema
+// so far, from one install or many, concatenated or not) read a line at a time into a tally
+// (app/report_tally.h) and made into one self-contained HTML page (app/report_page.h).
 #include <istream>
 #include <map>
 #include <ostream>
@@ -22,10 +21,10 @@ struct ReportInput {
 // The names of a pack's players by roster id, under the pack's id.
 using PackNames = std::map<std::string, std::map<int, std::string>>;
 
-// A line that repeats one read before (the same install exported twice, its files both given)
-// counts once. Writes the page to `out`; players of a pack in `names` are shown by name beside their id. Lines that are not events of a known schema are left out, counted
-// on the page and named on `errors` (the first few of each file); false when nothing at all
-// could be read.
+// An event read before (the same install exported twice, its files both given) counts once.
+// Writes the page to `out`; players of a pack in `names` are shown by name beside their id. Lines
+// that are not events of a known schema are left out, counted on the page and named on `errors`
+// (the first few of each file); false when nothing at all could be read.
 bool writeEventReport(const std::vector<ReportInput>& inputs, std::ostream& out, std::ostream& errors,
                       const PackNames& names = {});
 

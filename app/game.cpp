@@ -271,11 +271,17 @@ void Game::wireProviderTexts() {
 }
 
 Game::~Game() {
-  engine_.reset();
+  engine_.reset();  // a question left on screen says so as its screen goes, before the session ends
+  if (sessionStarted_) eventManager::eventSessionEnd(static_cast<double>(clock_->now() - sessionStartedAt_) / 1e6);
   core::platform() = {};
 }
 
 void Game::start() {
+  // The session is this run of the game: it ends as the game does (the window closed, the script
+  // ended); a run that is killed has its end told at the next start.
+  sessionStartedAt_ = clock_->now();
+  sessionStarted_ = true;
+  eventManager::eventSessionStart();
   try {
     engine_->loadSceneNow(scenes::splash);
   } catch (const runtime::SceneError& e) {

@@ -132,6 +132,8 @@ class Game {
   std::unique_ptr<runtime::Engine> engine_;
   std::vector<core::Overlay*> overlays_;
   bool adWasUp_ = false;
+  bool sessionStarted_ = false;
+  core::Micros sessionStartedAt_ = 0;
 };
 
 // The scene files of assets/scenes/<index>-<name>.json.

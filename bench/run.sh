@@ -32,6 +32,9 @@ python3 bench/window_memory.py --build "$build" --questions "${QUESTIONS:-200}" 
 # The pack builder against convert, and the content check (the photos are made once into a cache).
 bench/make_pack.sh 5 | tee "$build/bench/make_pack.txt"
 
+# The publisher's report over a million events.
+bench/report_bench.sh 3 | tee "$build/bench/report.txt"
+
 # The browser build beside a bare SDL2 page (build-web/bench/web.json); WEB=0 leaves it out.
 if [ "${WEB:-1}" != 0 ]; then
   scripts/web/build.sh

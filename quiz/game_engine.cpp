@@ -15,6 +15,25 @@
 
 void gameEngine::onCreate() { maxQuizCount = kRosterSize - 1; }
 
+gameEngine::~gameEngine() {
+  // A screen torn down with a test's backends already gone has nobody to tell.
+  if (questionOpen_ && core::platform().analytics) leaveQuestion("closed");
+}
+
+// Kept with the analytics service as it stands (its hints so far), for a game killed before the
+// answer; an answer, or a run left here of the game's own accord, lets go of it.
+void gameEngine::questionOnScreen() {
+  if (!questionOpen_) questionSince_ = core::clock().now();
+  questionOpen_ = true;
+  eventManager::eventQuestionOnScreen({shownPlayerId_, rank + 1, kHintsPerQuestion - countHint, shownBy_, shownPlayerRef_});
+}
+
+void gameEngine::leaveQuestion(const char* how) {
+  questionOpen_ = false;
+  eventManager::eventRunLeft({shownPlayerId_, rank + 1, kHintsPerQuestion - countHint, shownBy_, shownPlayerRef_}, how,
+                             static_cast<double>(core::clock().now() - questionSince_) / 1e6);
+}
+
 void gameEngine::onStart() {
   adManager::RequestBanner(core::ads::Position::bottom);
   adManager::RequestInterstitial();
@@ -48,6 +67,7 @@ void gameEngine::onUpdate() {
   if (hint) {
     if (canAnswer && countHint >= 1) {
       countHint = countHint - 1;
+      if (questionOpen_) questionOnScreen();
       startSequence(hintAnimation());
     }
   } else if (!panelGameOver || panelGameOver->activeSelf()) {
@@ -73,6 +93,7 @@ core::Sequence gameEngine::unpaidCloseCheck(int close) {
   co_await core::wait(kUnpaidCloseGrace);
   // Another advertisement shown or closed since, or the reward came: not this check's to judge.
   if (adManager::closes != close || !adManager::isClosed || adManager::isRewarded) co_return;
+  eventManager::eventAdClosedEarly("rewarded", adManager::rewardedPurpose());
   localization::showServiceNotice("rewardlost");
   adManager::RequestRewardedVideo();
 }
@@ -107,6 +128,8 @@ void gameEngine::setQuiz() {
   photoAskedAt_ = core::clock().now();
   showPhotoNotice(waitsForPhoto ? PhotoNotice::missing : PhotoNotice::none);
   shownAt_ = core::clock().now();
+  questionOpen_ = false;  // a question shown again starts its time afresh
+  questionOnScreen();
 }
 
 std::string gameEngine::photoName() const {
@@ -173,10 +196,12 @@ void gameEngine::actionAnswer(int i) {
   if (!canAnswer) return;
   answeri = i;
   canAnswer = false;
+  questionOpen_ = false;
   // The label's text is the verdict, and it stays as it is until the reveal shows it.
   eventManager::eventQuestionAnswered({shownPlayerId_, rank + 1, isCorrectAnswer(), 2 - countHint,
                                        static_cast<double>(core::clock().now() - shownAt_) / 1e6, shownBy_,
                                        shownPlayerRef_});
+  eventManager::eventQuestionOffScreen();
   startSequence(answerAnimation());
 }
 
@@ -253,6 +278,7 @@ void gameEngine::actionPlayAgain() {
 
 void gameEngine::actionHome() {
   if (paused) return;
+  if (questionOpen_) leaveQuestion("home");
   showLoadingPanel();
   navigationEngine::actionGoHome();
 }

@@ -17,6 +17,9 @@
 
 class gameEngine : public core::Component {
  public:
+  // A question still on screen as the screen goes (the game closed) is a run left there.
+  ~gameEngine() override;
+
   // Scene references.
   core::Object* panelGame = nullptr;       // read by no operation: the scene's own
   core::Object* panelGameOver = nullptr;
@@ -135,6 +138,13 @@ class gameEngine : public core::Component {
   int shownPlayerId_ = 0;
   std::string shownPlayerRef_;  // the publisher's id of that player, for the answer's event
   core::Micros shownAt_ = 0;  // when answering was enabled
+
+  // The question on screen, unanswered, for the analytics of a run left there: from the moment
+  // it is shown (photo or not) to its answer.
+  bool questionOpen_ = false;
+  core::Micros questionSince_ = 0;
+  void questionOnScreen();
+  void leaveQuestion(const char* how);
 
   int countHint = 0;
   bool paused = false;

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "core/platform.h"
 #include "localization/service_texts.h"
+#include "services/event_manager.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void adManager::RequestInterstitial() {
       unitId(isTesting, build_settings::ad_units::production_interstitial, build_settings::ad_units::test_interstitial);
   interstitial = core::adsSdk().createInterstitial(unit);
   interstitial->load(core::ads::Request{});
+  eventManager::eventAdRequested("interstitial");
 }
 
 void adManager::RequestRewardedVideo() {
@@ -49,11 +51,13 @@ void adManager::RequestRewardedVideo() {
   if (rewardBasedVideo && rewardedSeen.shown && rewardedSeen.closed && !rewardedSeen.earned) {
     closedUnpaid = std::move(rewardBasedVideo);
     closedUnpaidId = rewardedSeen.id;
+    closedUnpaidPurpose = rewardedSeen.purpose;
   }
   rewardedSeen = RewardedSeen{++lastRewardedId};
   rewardBasedVideo = core::adsSdk().createRewarded(unit);
   subscribe(*rewardBasedVideo, rewardedSeen.id);
   rewardBasedVideo->load(core::ads::Request{});
+  eventManager::eventAdRequested("rewarded");
 }
 
 void adManager::subscribe(core::ads::Rewarded& ad, std::uint64_t id) {
@@ -62,16 +66,20 @@ void adManager::subscribe(core::ads::Rewarded& ad, std::uint64_t id) {
     if (id == rewardedSeen.id) HandleRewardBasedVideoLoaded(sender, args);
   });
   ad.onOpening([id](void* sender, const EventArgs& args) {
-    if (id == rewardedSeen.id) HandleRewardBasedVideoOpened(sender, args);
+    if (id != rewardedSeen.id) return;
+    eventManager::eventAdShown("rewarded", rewardedSeen.purpose);
+    HandleRewardBasedVideoOpened(sender, args);
   });
   ad.onUserEarnedReward([id](void* sender, const EventArgs& args) {
     if (id == rewardedSeen.id) {
+      if (!rewardedSeen.earned) eventManager::eventAdCompleted("rewarded", rewardedSeen.purpose);
       rewardedSeen.earned = true;
       HandleUserEarnedReward(sender, args);
     } else if (id == closedUnpaidId) {
       // The late reward of an advertisement already closed: the next one's load has cleared the
       // close since, so it is set again with the reward, and the quiz controller pays.
       closedUnpaidId = 0;
+      eventManager::eventAdCompleted("rewarded", closedUnpaidPurpose);
       HandleUserEarnedReward(sender, args);
       HandleRewardBasedVideoClosed(sender, args);
     }
@@ -104,6 +112,7 @@ void adManager::showReward() {
     closedUnpaid.reset();
     closedUnpaidId = 0;
     rewardedSeen.shown = true;
+    rewardedSeen.purpose = shownPurpose = isHint ? "hint" : "continue";
     rewardBasedVideo->show();
   } else {
     RequestRewardedVideo();
@@ -119,18 +128,24 @@ bool adManager::isLoadedReward() { return rewardBasedVideo && rewardBasedVideo->
 
 bool adManager::drawAboveThreshold() { return core::random().range(0, 100) > kInterstitialThreshold; }
 
+void adManager::showInterstitial(const char* purpose) {
+  // The format raises no events of its own: a loaded one is on screen as show() returns.
+  eventManager::eventAdShown("interstitial", purpose);
+  interstitial->show();
+}
+
 void adManager::showInGameGecis() {
   const bool chosen = drawAboveThreshold();  // drawn whether or not an interstitial is loaded
-  if (chosen && isLoadedInterstitial()) interstitial->show();
+  if (chosen && isLoadedInterstitial()) showInterstitial("question");
 }
 
 void adManager::showMenuGecis() {
   const bool chosen = drawAboveThreshold();
-  if (chosen && isLoadedInterstitial()) interstitial->show();
+  if (chosen && isLoadedInterstitial()) showInterstitial("menu");
 }
 
 void adManager::showEndGecis() {
-  if (isLoadedInterstitial()) interstitial->show();
+  if (isLoadedInterstitial()) showInterstitial("game_over");
 }
 
 bool adManager::ShowAdsEnd() { return true; }
@@ -145,6 +160,7 @@ void adManager::resetForTests() {
   rewardBasedVideo.reset();
   closedUnpaid.reset();
   closedUnpaidId = 0;
+  closedUnpaidPurpose = shownPurpose = "";
   rewardedSeen = RewardedSeen{};
   closes = 0;
   isTesting = false;

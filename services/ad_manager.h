@@ -17,6 +17,7 @@ namespace ad_manager_detail {
 struct RewardedSeen {
   std::uint64_t id = 0;  // the request it came from; 0 for none
   bool shown = false, earned = false, closed = false;
+  const char* purpose = "";  // what it was shown for (analytics): "hint" or "continue"
 };
 }  // namespace ad_manager_detail
 
@@ -59,6 +60,8 @@ class adManager {
   static void showReward();
   static bool isLoadedInterstitial();
   static bool isLoadedReward();
+  // What the rewarded advertisement shown last was shown for: "hint", "continue", or "" before any.
+  static const char* rewardedPurpose() { return shownPurpose; }
 
   // Interstitial decisions. In game and in the menu: a draw of [0, 100) above 94 shows a loaded
   // interstitial (the number is drawn on every call). At the end of a game a loaded interstitial
@@ -94,6 +97,10 @@ class adManager {
   // id is 0 once that reward has come.
   static inline std::unique_ptr<core::ads::Rewarded> closedUnpaid;
   static inline std::uint64_t closedUnpaidId = 0;
+  static inline const char* closedUnpaidPurpose = "";
+  static inline const char* shownPurpose = "";
+  // Shows a loaded interstitial; `purpose` says where, for analytics.
+  static void showInterstitial(const char* purpose);
   static void subscribe(core::ads::Rewarded& ad, std::uint64_t id);
 
   // Tests reach the private deciders and isTesting through this.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/trace.h"
+#include "platform/local/event_export.h"
 #include "platform/local/iso_time.h"
 #include "platform/local/sqlite_db.h"
 
@@ -23,6 +24,14 @@ constexpr const char* kSchema = R"sql(
     pack TEXT,
     sent INTEGER NOT NULL DEFAULT 0);
   CREATE TABLE IF NOT EXISTS install(id TEXT NOT NULL);
+  CREATE TABLE IF NOT EXISTS if_lost(
+    key TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    params TEXT,
+    version TEXT,
+    pack TEXT,
+    kept TEXT NOT NULL,
+    elapsed TEXT);
 )sql";
 constexpr const char* kHasContext = "SELECT version, pack FROM events LIMIT 0";
 constexpr const char* kAddContext = "ALTER TABLE events ADD COLUMN version TEXT; ALTER TABLE events ADD COLUMN pack TEXT;";
@@ -31,15 +40,23 @@ constexpr const char* kAddContext = "ALTER TABLE events ADD COLUMN version TEXT;
 // sent again). An older file gets the column on open, its events all waiting.
 constexpr const char* kHasSent = "SELECT sent FROM events LIMIT 0";
 constexpr const char* kAddSent = "ALTER TABLE events ADD COLUMN sent INTEGER NOT NULL DEFAULT 0";
-constexpr const char* kSelectUnsent = "SELECT id, time, name, params FROM events WHERE sent = 0 ORDER BY id LIMIT ?1";
+constexpr const char* kSelectUnsent =
+    "SELECT id, time, name, params, version, pack FROM events WHERE sent = 0 ORDER BY id LIMIT ?1";
 constexpr const char* kCountUnsent = "SELECT count(*) FROM events WHERE sent = 0";
 constexpr const char* kMarkSent = "UPDATE events SET sent = ?2 WHERE id = ?1";
 
 constexpr const char* kInsert = "INSERT INTO events(time, name, params, version, pack) VALUES(?1, ?2, ?3, ?4, ?5)";
-constexpr const char* kSelect = "SELECT time, name, params, version, pack FROM events ORDER BY id";
-constexpr const char* kSelectOld = "SELECT time, name, params, NULL, NULL FROM events ORDER BY id";
+constexpr const char* kSelect = "SELECT time, name, params, version, pack, id FROM events ORDER BY id";
+constexpr const char* kSelectOld = "SELECT time, name, params, NULL, NULL, id FROM events ORDER BY id";
 constexpr const char* kSelectInstall = "SELECT id FROM install ORDER BY rowid LIMIT 1";
 constexpr const char* kInsertInstall = "INSERT INTO install(id) VALUES(?1)";
+
+// An INSERT OR REPLACE gives a key kept again a new rowid: the latest kept is the last row.
+constexpr const char* kKeepIfLost =
+    "INSERT OR REPLACE INTO if_lost(key, name, params, version, pack, kept, elapsed) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+constexpr const char* kCancelIfLost = "DELETE FROM if_lost WHERE key = ?1";
+constexpr const char* kSelectLost = "SELECT name, params, version, pack, kept, elapsed FROM if_lost ORDER BY rowid DESC";
+constexpr const char* kLastTime = "SELECT time FROM events ORDER BY id DESC LIMIT 1";
 
 std::string randomInstallId() {
   std::random_device device;
@@ -89,13 +106,14 @@ LocalAnalytics::LocalAnalytics(const std::string& dbPath, core::Clock& clock,
       store_(std::make_unique<Store>(dbPath)) {
   if (auto stored = storedInstallId(store_->db)) {
     installId_ = *stored;
-    return;
+  } else {
+    installId_ = randomInstallId();
+    store_->followPath();
+    sql::Stmt st(store_->db, kInsertInstall);
+    if (!st.bind(1, std::string_view(installId_)).run())
+      core::logError("analytics: cannot store the install id (" + store_->db.lastError() + ")");
   }
-  installId_ = randomInstallId();
-  store_->followPath();
-  sql::Stmt st(store_->db, kInsertInstall);
-  if (!st.bind(1, std::string_view(installId_)).run())
-    core::logError("analytics: cannot store the install id (" + store_->db.lastError() + ")");
+  sendWhatWasLost();
 }
 
 LocalAnalytics::~LocalAnalytics() = default;
@@ -108,44 +126,125 @@ void LocalAnalytics::customEvent(const std::string& name, const std::map<std::st
   record(name, &params);
 }
 
-void LocalAnalytics::record(const std::string& name, const std::map<std::string, std::string>* params) {
-  std::string json;
-  if (params) json = nlohmann::json(*params).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  core::trace("event", params ? name + " " + json : name);
-
+std::string LocalAnalytics::now() const {
   const auto when = startTime_ + std::chrono::microseconds(clock_.now() - startMicros_);
+  return isoUtc(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when), true);
+}
+
+const EventContext& LocalAnalytics::context() {
   if (contextSource_) {
     context_ = contextSource_();
     contextSource_ = nullptr;
   }
+  return context_;
+}
+
+void LocalAnalytics::record(const std::string& name, const std::map<std::string, std::string>* params) {
+  std::string json;
+  if (params) json = nlohmann::json(*params).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (store(name, params ? &json : nullptr, now(), context()) && onRecorded_) onRecorded_();
+}
+
+bool LocalAnalytics::store(const std::string& name, const std::string* json, const std::string& time,
+                           const EventContext& context) {
+  core::trace("event", json ? name + " " + *json : name);
   store_->followPath();
   sql::Stmt& st = *store_->insert;
-  for (const auto& [index, value] : {std::pair{4, &context_.version}, std::pair{5, &context_.pack}}) {
+  for (const auto& [index, value] : {std::pair{4, &context.version}, std::pair{5, &context.pack}}) {
     if (value->empty()) {
       st.bindNull(index);
     } else {
       st.bind(index, std::string_view(*value));
     }
   }
-  st.bind(1, std::string_view(isoUtc(std::chrono::time_point_cast<std::chrono::system_clock::duration>(when), true)))
-      .bind(2, std::string_view(name));
-  if (params) {
-    st.bind(3, std::string_view(json));
+  st.bind(1, std::string_view(time)).bind(2, std::string_view(name));
+  if (json) {
+    st.bind(3, std::string_view(*json));
   } else {
     st.bindNull(3);
   }
   if (!st.run()) {
     core::logError("analytics: cannot store the event " + name + " (" + store_->db.lastError() + ")");
-    return;
+    return false;
   }
-  if (onRecorded_) onRecorded_();
+  return true;
+}
+
+void LocalAnalytics::sendIfLost(const std::string& key, const std::string& name, const core::EventParams& params,
+                                const std::string& elapsed) {
+  const std::string json = nlohmann::json(params).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const EventContext& kept = context();
+  store_->followPath();
+  sql::Stmt st(store_->db, kKeepIfLost);
+  st.bind(1, std::string_view(key)).bind(2, std::string_view(name)).bind(3, std::string_view(json)).bind(6, std::string_view(now()));
+  for (const auto& [index, value] : {std::pair{4, &kept.version}, std::pair{5, &kept.pack}, std::pair{7, &elapsed}}) {
+    if (value->empty()) {
+      st.bindNull(index);
+    } else {
+      st.bind(index, std::string_view(*value));
+    }
+  }
+  if (!st.run()) core::logError("analytics: cannot keep the event " + name + " (" + store_->db.lastError() + ")");
+}
+
+void LocalAnalytics::cancelIfLost(const std::string& key) {
+  store_->followPath();
+  sql::Stmt st(store_->db, kCancelIfLost);
+  if (!st.bind(1, std::string_view(key)).run())
+    core::logError("analytics: cannot let go of a kept event (" + store_->db.lastError() + ")");
+}
+
+// A run that was killed left its kept events behind: they are stored now, dated the last moment
+// that run was heard of (its last event or keep, whichever came later), in one transaction with
+// their removal so that a second kill meanwhile neither loses nor doubles them.
+void LocalAnalytics::sendWhatWasLost() {
+  struct Lost {
+    std::string name, params, version, pack, elapsed;
+    std::int64_t kept = 0;
+  };
+  std::vector<Lost> lost;
+  std::int64_t heard = 0;
+  {
+    sql::Stmt st(store_->db, kSelectLost);
+    while (st.next()) {
+      Lost l{st.text(0), st.isNull(1) ? "{}" : st.text(1), st.isNull(2) ? "" : st.text(2), st.isNull(3) ? "" : st.text(3),
+             st.isNull(5) ? "" : st.text(5)};
+      l.kept = parseIsoUtcMillis(st.text(4)).value_or(0);
+      heard = std::max(heard, l.kept);
+      lost.push_back(std::move(l));
+    }
+  }
+  if (lost.empty()) return;
+  {
+    sql::Stmt st(store_->db, kLastTime);
+    if (st.next()) heard = std::max(heard, parseIsoUtcMillis(st.text(0)).value_or(0));
+  }
+  const std::string time =
+      isoUtc(std::chrono::system_clock::time_point(std::chrono::milliseconds(heard)), true);
+  std::string error;
+  bool ok = store_->db.exec("BEGIN", error);
+  for (const Lost& l : lost) {
+    nlohmann::json params = nlohmann::json::parse(l.params, nullptr, false);
+    if (!params.is_object()) params = nlohmann::json::object();
+    if (!l.elapsed.empty()) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.2f", l.kept > 0 ? double(heard - l.kept) / 1000 : 0.0);
+      params[l.elapsed] = seconds;
+    }
+    const std::string json = params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    ok = ok && store(l.name, &json, time, EventContext{l.version, l.pack});
+  }
+  ok = ok && store_->db.exec("DELETE FROM if_lost", error);
+  store_->db.exec(ok ? "COMMIT" : "ROLLBACK", error);
+  if (!ok) core::logError("analytics: cannot store the events of the run before (" + store_->db.lastError() + ")");
 }
 
 std::vector<LocalAnalytics::Outgoing> LocalAnalytics::unsent(std::size_t max) const {
   std::vector<Outgoing> rows;
   sql::Stmt st(store_->db, kSelectUnsent);
   st.bind(1, static_cast<std::int64_t>(max));
-  while (st.next()) rows.push_back({st.integer(0), st.text(1), st.text(2), st.isNull(3) ? std::string() : st.text(3)});
+  auto orEmpty = [&](int column) { return st.isNull(column) ? std::string() : st.text(column); };
+  while (st.next()) rows.push_back({st.integer(0), st.text(1), st.text(2), orEmpty(3), orEmpty(4), orEmpty(5)});
   return rows;
 }
 
@@ -194,26 +293,23 @@ bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& er
     errors << "pitchquiz: " << dbPath << " is not an analytics database: " << db.lastError() << "\n";
     return false;
   }
+  std::string line;
   while (st.next()) {
-    auto orNull = [&](int column) { return st.isNull(column) ? nlohmann::ordered_json() : nlohmann::ordered_json(st.text(column)); };
-    nlohmann::ordered_json line;
-    line["schema"] = kExportSchema;
-    line["install"] = install ? nlohmann::ordered_json(*install) : nlohmann::ordered_json();
-    line["version"] = orNull(3);
-    line["pack"] = orNull(4);
-    line["time"] = st.text(0);
-    line["name"] = st.text(1);
-    // Text to text, as the game writes them (in key order): any other value of a damaged row is
-    // left out, since a deeply nested one would recurse as deep as it nests when copied or written.
-    nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    if (!st.isNull(2)) {
-      const auto stored = nlohmann::json::parse(st.text(2), nullptr, false);
-      if (stored.is_object())
-        for (const auto& [key, value] : stored.items())
-          if (value.is_string()) params[key] = value;
+    ExportRow row;
+    row.install = install ? &*install : nullptr;
+    row.seq = st.integer(5);
+    const std::string version = st.isNull(3) ? "" : st.text(3), pack = st.isNull(4) ? "" : st.text(4);
+    row.version = st.isNull(3) ? nullptr : &version;
+    row.pack = st.isNull(4) ? nullptr : &pack;
+    row.time = st.text(0);
+    row.name = st.text(1);
+    row.params = st.isNull(2) ? "" : st.text(2);
+    if (!exportLine(row, line)) {
+      errors << "pitchquiz: " << dbPath << ": event " << row.seq << " (" << row.name << ") left out: its time \""
+             << row.time.substr(0, 40) << "\" is not one the game writes\n";
+      continue;
     }
-    line["params"] = std::move(params);
-    out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    out << line << "\n";
   }
   if (!st.done()) {
     errors << "pitchquiz: cannot read " << dbPath << ": " << db.lastError() << "\n";

@@ -11,6 +11,10 @@
 //
 // A file removed with its folder while the game runs is made again at the next event, with the
 // install id and every event stored so far.
+//
+// An event kept with sendIfLost waits in the file's `if_lost` table (with the version and pack of
+// its moment) until it is cancelled; what a run left there (it was killed) is stored as events
+// when the next one opens the file, the latest kept first, before any event of its own.
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -32,8 +36,8 @@ struct EventContext {
   std::string pack;     // the content pack's id
 };
 
-// The version of the export's line format (EXPORT_SCHEMA in the README).
-inline constexpr int kExportSchema = 1;
+// The version of the export's line format (the README's "schema" field).
+inline constexpr int kExportSchema = 2;
 
 class LocalAnalytics final : public core::Analytics {
  public:
@@ -47,6 +51,9 @@ class LocalAnalytics final : public core::Analytics {
 
   void customEvent(const std::string& name) override;
   void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override;
+  void sendIfLost(const std::string& key, const std::string& name, const core::EventParams& params,
+                  const std::string& elapsed = {}) override;
+  void cancelIfLost(const std::string& key) override;
 
   // The version and pack every event from now on is stored with (none until this is called).
   void setContext(EventContext context) {
@@ -67,6 +74,7 @@ class LocalAnalytics final : public core::Analytics {
     std::int64_t row = 0;  // with the install id, the event's id on the server
     std::string time, name;
     std::string params;    // JSON, empty for none
+    std::string version, pack;  // empty for an event stored before they were kept
   };
   std::vector<Outgoing> unsent(std::size_t max) const;
   std::int64_t unsentCount() const;
@@ -81,6 +89,12 @@ class LocalAnalytics final : public core::Analytics {
 
  private:
   void record(const std::string& name, const std::map<std::string, std::string>* params);
+  // Stores one event as given; false (logged) when the file refused it.
+  bool store(const std::string& name, const std::string* json, const std::string& time, const EventContext& context);
+  const EventContext& context();
+  std::string now() const;
+  // The events a run before this one kept with sendIfLost and never cancelled.
+  void sendWhatWasLost();
 
   core::Clock& clock_;
   std::chrono::system_clock::time_point startTime_;
@@ -92,13 +106,17 @@ class LocalAnalytics final : public core::Analytics {
   std::function<void()> onRecorded_;
 };
 
-// Prints the events stored in `dbPath` as JSON lines, oldest first, one object a line:
-//   {"schema":1,"install":"…","version":"1.3","pack":"…","time":"2025-03-01T09:05:07.250Z",
-//    "name":"eventGameFinish","params":{"data":"rank: 37"}}
-// An event sent without parameters prints "params":{}; what the file does not know (the version
-// and pack of events stored before they were kept, the install id of a file no game of this
-// version has opened) prints null. False, with a line on `errors`, when the file cannot be read
-// as an analytics database. The file is only read.
+// Prints the events stored in `dbPath` as JSON lines, oldest first, one flat object a line
+// (schema 2, README "The export"):
+//   {"schema":2,"install":"…","seq":7,"version":"1.3","pack":"…","time":"2025-03-01 09:05:07",
+//    "ms":250,"name":"question_answered","player":17,"question":3,"correct":true,...}
+// Each parameter of event_columns.h is a field of its type; one the schema has no column for, or
+// whose text is not of its column's type, goes into `other` (a JSON object as text). What the
+// file does not know (the version and pack of events stored before they were kept, the install
+// id of a file no game of this version has opened) prints null; a parameter the event does not
+// have is left out. A row whose time is not the game's is left out and named on `errors`. False,
+// with a line on `errors`, when the file cannot be read as an analytics database. The file is
+// only read.
 bool exportEvents(const std::string& dbPath, std::ostream& out, std::ostream& errors = std::cerr);
 
 }  // namespace platform_local

@@ -204,6 +204,10 @@ bool OnlineServices::startNext(core::Micros now) {
     for (const auto& e : events) {
       json params = e.params.empty() ? json::object() : parsed(e.params);
       if (!params.is_object()) params = json::object();
+      // The server keeps an event's name, time and parameters: which version and pack sent it
+      // go with the parameters (the install is the account's).
+      if (!e.version.empty() && !params.contains("version")) params["version"] = e.version;
+      if (!e.pack.empty() && !params.contains("pack")) params["pack"] = e.pack;
       json one{{"id", analytics_.installId() + "-" + std::to_string(e.row)}, {"name", e.name}, {"time", e.time},
                {"params", params}};
       const std::size_t size = dump(one).size() + 1;

@@ -30,6 +30,17 @@ std::string answer(const std::string& install, int player, int question, bool co
          std::to_string(hints) + R"(","seconds":")" + seconds + R"(","shown_by":")" + shownBy + R"("}})" + "\n";
 }
 
+
+// An event as the export of schema 2 writes it, on day `day` of January 2026 (1 to 31; 32 is the
+// first of February), with `fields` ("\"player\":3,...") after its name.
+std::string event2(const std::string& install, int seq, int day, const std::string& name, const std::string& fields = "") {
+  char time[32];
+  std::snprintf(time, sizeof time, "2026-%02d-%02d 10:00:%02d", day > 31 ? 2 : 1, day > 31 ? day - 31 : day, seq % 60);
+  return R"({"schema":2,"install":")" + install + R"(","seq":)" + std::to_string(seq) +
+         R"(,"version":"1.3","pack":"00aa","time":")" + time + R"(","ms":0,"name":")" + name + "\"" +
+         (fields.empty() ? "" : "," + fields) + "}\n";
+}
+
 struct Report {
   bool ok = false;
   std::string page, errors;
@@ -65,23 +76,28 @@ TEST(EventReport, CountsThePlayersTheEndsTheHintsAndTheContinues) {
   const Report r = report({kB, kA}, {{"00aa", {{30, "Ana Orvalho"}}}});
   ASSERT_TRUE(r.ok) << r.errors;
   EXPECT_EQ(r.errors, "");
-  // Player 30 was asked four times and missed three: first, by name.
-  EXPECT_THAT(r.page, HasSubstr("Ana Orvalho #30</text>"));
+  // Player 40 was missed the one time it was asked, player 30 three times of four (by name): the
+  // hardest two, by share; 10 and 20, never missed, the easiest.
+  const auto hardest = r.page.find("<h3>Hardest"), easiest = r.page.find("<h3>Easiest");
+  ASSERT_NE(hardest, std::string::npos);
+  EXPECT_THAT(r.page, HasSubstr(">Ana Orvalho #30</span>"));
   EXPECT_THAT(r.page, HasSubstr("3 wrong of 4 (75.0%)"));
   EXPECT_THAT(r.page, HasSubstr("1 wrong of 1 (100.0%)"));  // player 40, unnamed
-  EXPECT_LT(r.page.find("#30</text>"), r.page.find("#40</text>"));
-  EXPECT_THAT(r.page, Not(HasSubstr("#10</text>"))) << "never missed: not among the hard ones";
+  EXPECT_LT(r.page.find(">#40</span>", hardest), r.page.find("#30</span>", hardest));
+  EXPECT_LT(r.page.find("#30</span>", hardest), easiest);
+  EXPECT_GT(r.page.find(">#10</span>", hardest), easiest) << "never missed: among the easy ones";
+  EXPECT_THAT(r.page, HasSubstr("1 right of 1 (100.0%)"));
   // Four wrong answers: one continued, one retried, two left (B at 1 and A at 4).
-  EXPECT_THAT(r.page, HasSubstr("continued (ad)</text>"));
-  EXPECT_THAT(r.page, HasSubstr(">1 (25.0%)</text>"));
-  EXPECT_THAT(r.page, HasSubstr(">2 (50.0%)</text>"));
+  EXPECT_THAT(r.page, HasSubstr("continued (ad)</span>"));
+  EXPECT_THAT(r.page, HasSubstr(">1 (25.0%)</span>"));
+  EXPECT_THAT(r.page, HasSubstr(">2 (50.0%)</span>"));
   EXPECT_THAT(r.page, HasSubstr("1: 1 runs ended, 0 resumed"));
   EXPECT_THAT(r.page, HasSubstr("3: 0 runs ended, 2 resumed"));
   EXPECT_THAT(r.page, HasSubstr("4: 1 runs ended, 0 resumed"));
   // Hints per answered question: four with none, two with one, one with two.
-  EXPECT_THAT(r.page, HasSubstr("4 questions (57.1%), 25.0% right"));
-  EXPECT_THAT(r.page, HasSubstr("2 questions (28.6%), 50.0% right"));
-  EXPECT_THAT(r.page, HasSubstr("1 questions (14.3%), 100.0% right"));
+  EXPECT_THAT(r.page, HasSubstr(">4 (57.1%), 25.0% right<"));
+  EXPECT_THAT(r.page, HasSubstr(">2 (28.6%), 50.0% right<"));
+  EXPECT_THAT(r.page, HasSubstr(">1 (14.3%), 100.0% right<"));
   // Times: a 25.5 s answer lands in the last bin, the rest at 2 s.
   EXPECT_THAT(r.page, HasSubstr("20+: 1 answers"));
   EXPECT_THAT(r.page, HasSubstr("2–3: 6 answers"));
@@ -96,15 +112,16 @@ TEST(EventReport, AnInstallExportedTwiceCountsOnce) {
   const std::string earlier = answer("A", 30, 1, false, 0, "start");
   const Report r = report({earlier, earlier + answer("A", 30, 1, true, 0, "retry")});
   ASSERT_TRUE(r.ok) << r.errors;
-  EXPECT_THAT(r.page, HasSubstr("2 events from 1 install (3 lines read, 1 repeated lines counted once)"));
+  EXPECT_THAT(r.page, HasSubstr("2 events from 1 install,"));
+  EXPECT_THAT(r.page, HasSubstr("(3 lines read, 1 repeated lines counted once)"));
   EXPECT_THAT(r.page, HasSubstr("1 wrong of 2 (50.0%)"));
-  EXPECT_THAT(r.page, HasSubstr("retried</text>"));
-  EXPECT_THAT(r.page, HasSubstr(">1 (100.0%)</text>")) << "the one game over was retried";
+  EXPECT_THAT(r.page, HasSubstr("retried</span>"));
+  EXPECT_THAT(r.page, HasSubstr(">1 (100.0%)</span>")) << "the one game over was retried";
 }
 
 TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   const std::string lines = std::string("not json at all\n") + "[1,2]\n" + "\n" +
-                            R"({"schema":2,"name":"question_answered","params":{}})" "\n" +
+                            R"({"schema":3,"name":"question_answered","params":{}})" "\n" +
                             R"({"schema":"1","name":"x"})" "\n" +
                             R"({"schema":1,"name":"question_answered","params":{"player":"-3","question":"1","correct":"true","hints":"0"}})" "\n" +
                             R"({"schema":1,"params":{}})" "\n" + answer("A", 1, 1, true, 0, "start");
@@ -112,7 +129,7 @@ TEST(EventReport, LinesThatAreNotEventsAreLeftOutAndNamed) {
   ASSERT_TRUE(r.ok);
   EXPECT_THAT(r.errors, HasSubstr("pitchquiz: file1:1: left out: not JSON\n"));
   EXPECT_THAT(r.errors, HasSubstr("file1:2: left out: not a JSON object\n"));
-  EXPECT_THAT(r.errors, HasSubstr("file1:4: left out: schema 2 is newer than this report reads (1)\n"));
+  EXPECT_THAT(r.errors, HasSubstr("file1:4: left out: schema 3 is newer than this report reads (2)\n"));
   EXPECT_THAT(r.errors, HasSubstr("file1:5: left out: \"schema\" is not a whole number\n"));
   EXPECT_THAT(r.errors, HasSubstr("file1:6: left out: a question_answered event without"));
   EXPECT_THAT(r.errors, HasSubstr("file1: 1 more lines left out\n")) << "five named, the rest counted";
@@ -168,6 +185,133 @@ TEST(EventReport, TheMedianTimeIsTheMiddleOfTheAnswers) {
   }
 }
 
+
+// The same events exported by this version (typed, flat) and by the one before (parameters as
+// text) make the same page: the report reads both alike.
+TEST(EventReport, SchemaTwoAndSchemaOneOfTheSameEventsMakeTheSamePage) {
+  const std::string v2 = event2("A", 1, 1, "session_start") + event2("A", 2, 1, "ad_shown", R"("format":"rewarded","purpose":"hint")") +
+                         event2("A", 3, 1, "question_answered",
+                                R"("player":30,"question":1,"correct":false,"hints":1,"seconds":2.5,"shown_by":"start")") +
+                         event2("A", 4, 2, "run_left", R"("player":30,"question":1,"hints":0,"shown_by":"retry","how":"home")") +
+                         event2("A", 5, 2, "session_end", R"("seconds":61.5,"how":"quit")");
+  const std::string head = R"({"schema":1,"install":"A","version":"1.3","pack":"00aa","time":)";
+  const std::string v1 =
+      head + R"("2026-01-01T10:00:01.000Z","name":"session_start","params":{}})" "\n" + head +
+      R"("2026-01-01T10:00:02.000Z","name":"ad_shown","params":{"format":"rewarded","purpose":"hint"}})" "\n" + head +
+      R"("2026-01-01T10:00:03.000Z","name":"question_answered","params":{"player":"30","question":"1","correct":"false",)"
+      R"("hints":"1","seconds":"2.50","shown_by":"start"}})" "\n" + head +
+      R"("2026-01-02T10:00:04.000Z","name":"run_left","params":{"player":"30","question":"1","hints":"0","shown_by":"retry","how":"home"}})" "\n" +
+      head + R"("2026-01-02T10:00:05.000Z","name":"session_end","params":{"seconds":"61.50","how":"quit"}})" "\n";
+  const Report a = report({v2}), b = report({v1});
+  ASSERT_TRUE(a.ok) << a.errors;
+  ASSERT_TRUE(b.ok) << b.errors;
+  EXPECT_EQ(a.errors, "");
+  EXPECT_EQ(a.page, b.page);
+  EXPECT_THAT(a.page, HasSubstr("went to the menu</span>"));
+  EXPECT_THAT(a.page, HasSubstr("the median lasted 1.0 min"));
+}
+
+// Retention by first day: a cohort's share back 1, 7 and 30 days later, measured only as far as
+// the data goes (the last day here is the 31st).
+TEST(EventReport, RetentionIsCountedByFirstDayAsFarAsTheDataGoes) {
+  const std::string lines = event2("A", 1, 1, "session_start") + event2("A", 2, 2, "session_start") +
+                            event2("A", 3, 8, "session_start") +                                      // D1, D7
+                            event2("B", 1, 1, "session_start") + event2("B", 2, 31, "session_start") +  // D30
+                            event2("C", 1, 2, "session_start") + event2("C", 2, 5, "session_start") +   // none
+                            event2("D", 1, 30, "session_start");                                      // D1 only measurable
+  const Report r = report({lines});
+  ASSERT_TRUE(r.ok) << r.errors;
+  const std::string na = "<td class=\"n na\">–</td>";
+  auto row = [&](const std::string& day) {
+    const auto at = r.page.find("<tr><td>" + day + "</td>");
+    return at == std::string::npos ? std::string() : r.page.substr(at, r.page.find("</tr>", at) - at);
+  };
+  auto plain = [](const std::string& row) { return std::regex_replace(row, std::regex(" style=\"[^\"]*\""), ""); };
+  const std::string cell = "<td class=\"n\">";
+  EXPECT_EQ(plain(row("2026-01-01")), "<tr><td>2026-01-01</td>" + cell + "2</td>" + cell + "50.0%</td>" + cell + "50.0%</td>" +
+                                          cell + "50.0%</td>");
+  // The 2nd plus 30 days is past the data; the 30th plus 7 too.
+  EXPECT_EQ(plain(row("2026-01-02")), "<tr><td>2026-01-02</td>" + cell + "1</td>" + cell + "0.0%</td>" + cell + "0.0%</td>" + na);
+  EXPECT_EQ(plain(row("2026-01-30")), "<tr><td>2026-01-30</td>" + cell + "1</td>" + cell + "0.0%</td>" + na + na);
+  // Over every cohort measured that far: D1 1 of 4, D7 1 of 3, D30 1 of 2.
+  EXPECT_THAT(r.page, HasSubstr("<b>25.0%</b><span>D1 retention"));
+  EXPECT_THAT(r.page, HasSubstr("<b>33.3%</b><span>D7 retention"));
+  EXPECT_THAT(r.page, HasSubstr("<b>50.0%</b><span>D30 retention"));
+}
+
+// How far players get (an install reaching a question once counts once), and advertisements and
+// hints per daily player (an install counted once each day it plays).
+TEST(EventReport, CountsHowFarPlayersGetAndWhatADailyPlayerSees) {
+  auto answer2 = [](const std::string& install, int seq, int day, int question, bool correct, int hints) {
+    return event2(install, seq, day, "question_answered",
+                  R"("player":)" + std::to_string(question) + R"(,"question":)" + std::to_string(question) +
+                      R"(,"correct":)" + (correct ? "true" : "false") + R"(,"hints":)" + std::to_string(hints) +
+                      R"(,"seconds":1.0,"shown_by":"next")");
+  };
+  const std::string lines =
+      answer2("A", 1, 1, 1, true, 2) + answer2("A", 2, 1, 2, true, 0) + answer2("A", 3, 1, 3, false, 0) +
+      answer2("A", 4, 2, 3, false, 1) +  // the 3rd again, the next day
+      answer2("B", 1, 1, 1, false, 0) + answer2("C", 1, 1, 1, true, 0) + answer2("C", 2, 1, 2, false, 0) +
+      event2("A", 5, 1, "ad_shown", R"("format":"rewarded","purpose":"hint")") +
+      event2("A", 6, 1, "ad_completed", R"("format":"rewarded","purpose":"hint")") +
+      event2("B", 2, 1, "ad_shown", R"("format":"interstitial","purpose":"game_over")") +
+      event2("A", 7, 2, "ad_shown", R"("format":"rewarded","purpose":"hint")") +
+      event2("A", 8, 2, "ad_closed_early", R"("format":"rewarded","purpose":"hint")") +
+      event2("B", 3, 1, "ad_requested", R"("format":"interstitial")");
+  const Report r = report({lines});
+  ASSERT_TRUE(r.ok) << r.errors;
+  // Three reached question 1, two the 2nd, one the 3rd.
+  EXPECT_THAT(r.page, HasSubstr("<tr><td>1</td><td class=\"n\">3</td><td class=\"n\">100.0%</td><td class=\"n\">66.7%</td></tr>"));
+  EXPECT_THAT(r.page, HasSubstr("<tr><td>2</td><td class=\"n\">2</td><td class=\"n\">66.7%</td><td class=\"n\">50.0%</td></tr>"));
+  EXPECT_THAT(r.page, HasSubstr("<tr><td>3</td><td class=\"n\">1</td><td class=\"n\">33.3%</td><td class=\"n\">0.0%</td></tr>"));
+  // Four daily players (A, B and C on the 1st, A on the 2nd): three ads shown, three hints used.
+  EXPECT_THAT(r.page, HasSubstr("<b>0.75</b><span>ads shown per daily player"));
+  EXPECT_THAT(r.page, HasSubstr("<b>0.75</b><span>hints used per daily player"));
+  EXPECT_THAT(r.page, HasSubstr("<td class=\"l\">rewarded, hint</td><td class=\"n\">2</td><td class=\"n\">0.50</td>"
+                                "<td class=\"n\">1</td><td class=\"n more\">50.0%</td><td class=\"n\">1</td></tr>"));
+  EXPECT_THAT(r.page, HasSubstr("Requested of the network: 1 interstitial."));
+  EXPECT_THAT(r.page, HasSubstr("<tr><td>2026-01-01</td><td class=\"n\">3</td>"));
+}
+
+// Exports of schema 2 are told apart by install and event number: an earlier export given beside
+// a later one of the same install adds nothing, in whichever order they come.
+TEST(EventReport, ARepeatedExportOfSchemaTwoCountsOnceInEitherOrder) {
+  std::string earlier, later;
+  for (int seq = 1; seq <= 4; ++seq) {
+    const std::string line = event2("A", seq, 1, "question_answered",
+                                    R"("player":7,"question":)" + std::to_string(seq) + R"(,"correct":true,"hints":0,"seconds":1.0,"shown_by":"next")");
+    if (seq <= 2) earlier += line;
+    later += line;
+  }
+  later += event2("B", 1, 1, "session_start");
+  for (const auto& files : {std::vector<std::string>{earlier, later}, std::vector<std::string>{later, earlier},
+                            std::vector<std::string>{later + earlier}}) {
+    const Report r = report(files);
+    ASSERT_TRUE(r.ok) << r.errors;
+    EXPECT_THAT(r.page, HasSubstr("5 events from 2 installs"));
+    EXPECT_THAT(r.page, HasSubstr("(7 lines read, 2 repeated lines counted once)"));
+    EXPECT_THAT(r.page, HasSubstr("<td>question_answered</td><td class=\"n\">4</td>"));
+  }
+}
+
+// The page fits any width: a viewport for phones, and charts that scale to their box (a viewBox,
+// no width of their own); every bar list is HTML.
+TEST(EventReport, ThePageScalesToAnyWidth) {
+  const Report r = report({kA + kB});
+  ASSERT_TRUE(r.ok) << r.errors;
+  EXPECT_THAT(r.page, HasSubstr("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
+  std::size_t charts = 0;
+  for (auto at = r.page.find("<svg"); at != std::string::npos; at = r.page.find("<svg", at + 1), ++charts) {
+    const std::string tag = r.page.substr(at, r.page.find('>', at) - at);
+    EXPECT_THAT(tag, HasSubstr(" viewBox=\"0 0 ")) << tag;
+    EXPECT_THAT(tag, Not(HasSubstr(" width="))) << tag;
+    EXPECT_THAT(tag, Not(HasSubstr(" height="))) << tag;
+  }
+  EXPECT_EQ(charts % 2, 0u) << "each chart twice: for a phone and a wider screen";
+  EXPECT_GE(charts, 4u);
+  EXPECT_THAT(r.page, HasSubstr("@media (max-width:719px)"));
+}
+
 // Numbers no game sends (a question 999,999,999, an answer after 1e300 s) make charts of their
 // usual size: one such line made ten million bins, gigabytes of memory and of page, and the
 // time's bin was a cast no integer holds.
@@ -220,9 +364,9 @@ TEST(EventReport, APlayersNameFromThePackIsTextOnThePage) {
   std::ofstream(io / "events.jsonl") << lines;
   const RunResult page = runGame("--report " + (io / "events.jsonl") + " --content " + pack.str());
   ASSERT_EQ(page.exitCode, 0) << page.err;
-  EXPECT_THAT(page.out, HasSubstr(">&lt;script&gt;alert(1)&lt;/script&gt; #1</text>"));
-  EXPECT_THAT(page.out, HasSubstr(">Tom &amp; Jerry #2</text>"));
-  EXPECT_THAT(page.out, HasSubstr(">O&#39;Neil &quot;Jr&quot; #3</text>"));
+  EXPECT_THAT(page.out, HasSubstr(">&lt;script&gt;alert(1)&lt;/script&gt; #1</span>"));
+  EXPECT_THAT(page.out, HasSubstr(">Tom &amp; Jerry #2</span>"));
+  EXPECT_THAT(page.out, HasSubstr(">O&#39;Neil &quot;Jr&quot; #3</span>"));
   EXPECT_THAT(page.out, Not(HasSubstr("<script")));
   EXPECT_THAT(page.out, Not(HasSubstr("Tom & Jerry")));
 }
@@ -298,9 +442,11 @@ TEST(EventReport, TwoInstallsPlayExportAndReportTogether) {
   std::ofstream(io / "all.jsonl") << both;
   const RunResult page = runGame("--report " + (io / "all.jsonl"));
   ASSERT_EQ(page.exitCode, 0) << page.err;
-  EXPECT_THAT(page.out, HasSubstr("4 events from 2 installs"));
+  EXPECT_THAT(page.out, HasSubstr(" from 2 installs,"));
+  EXPECT_THAT(page.out, HasSubstr("<td>question_answered</td><td class=\"n\">4</td>"));
+  EXPECT_THAT(page.out, HasSubstr("<td>session_start</td><td class=\"n\">2</td>"));
   // The same seed asks the same two players in both installs: the second was missed twice.
-  const std::regex missed(R"(>[^<#]+ #\d+</text><rect[^>]*/><text[^>]*>2 wrong of 2 \(100\.0%\))");
+  const std::regex missed(R"(>[^<#]+ #\d+</span><span class="track"><span [^>]*></span></span><span class="note">2 wrong of 2 \(100\.0%\))");
   EXPECT_TRUE(std::regex_search(page.out, missed)) << page.out;
   const RunResult missing = runGame("--report " + (io / "absent.jsonl"));
   EXPECT_EQ(missing.exitCode, 1);

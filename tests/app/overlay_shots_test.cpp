@@ -71,8 +71,9 @@ class OverlayShots : public ::testing::Test {
       clock_, queue_, platform_local::LocalAdNetwork::Settings{.minLoadDelay = std::chrono::milliseconds(0),
                                                         .maxLoadDelay = std::chrono::milliseconds(1)}};
   platform_local::LocalGameServices services_{tmp_ / "services.db", queue_, false};
+  testing_support::FakeAnalytics analytics_;  // the ad facade tells of each advertisement
   core::Platform platform_{.store = &store_, .random = &random_, .clock = &clock_, .resources = &resources_,
-                           .mainQueue = &queue_, .ads = &network_, .gameServices = &services_};
+                           .mainQueue = &queue_, .ads = &network_, .gameServices = &services_, .analytics = &analytics_};
   testing_support::PlatformScope scope_{platform_};
   std::vector<SDL_Surface*> surfaces_;
 };

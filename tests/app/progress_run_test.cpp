@@ -63,7 +63,9 @@ TEST(HeadlessRun, ARightAnswerAfterAContinueOrARetryIsKeptForTheNextLaunch) {
                                         "tap ButtonNext\nadvance 1.1\nanswer wrong\nadvance 3\n") +
                                 c.back + "advance 1.2\nanswer right\nadvance 1.5\nstore GAMECHECKPOINT\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto events = run.of("event");
+    std::vector<std::string> events;  // the answers', among the session's and the advertisements'
+    for (const std::string& e : run.of("event"))
+      if (e.rfind("question_answered ", 0) == 0) events.push_back(e);
     ASSERT_EQ(events.size(), 3u);
     ASSERT_NE(events[2].find(R"("correct":"true")"), std::string::npos) << events[2];
     ASSERT_NE(events[2].find(std::string(R"("shown_by":")") + c.name + "\""), std::string::npos) << events[2];

@@ -219,7 +219,7 @@ TEST(StoreFaults, AFolderRemovedWhileTheGameRunsIsMadeAgainWithEverythingWritten
     for (const std::string& line : linesOf(runGame("--export-events --data-dir " + data).out)) {
       const auto event = nlohmann::json::parse(line);
       EXPECT_EQ(event["install"], install);
-      if (event["name"] == "question_answered") answered.push_back(event["params"]["question"]);
+      if (event["name"] == "question_answered") answered.push_back(event["question"].dump());
     }
     EXPECT_THAT(answered, ElementsAre("1", "2"));
   }

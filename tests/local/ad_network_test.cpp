@@ -472,7 +472,8 @@ TEST_F(AdNetworkTest, TheFacadeDrivenHeadlessReadsAsATrace) {
   namespace units = build_settings::ad_units;
   LocalAdNetwork net(clock_, queue_, deterministic());
   testing_support::ScriptedRandom random;
-  testing_support::PlatformScope scope(core::Platform{.random = &random, .ads = &net});
+  testing_support::FakeAnalytics analytics;  // the facade tells of each advertisement
+  testing_support::PlatformScope scope(core::Platform{.random = &random, .ads = &net, .analytics = &analytics});
   adManager::resetForTests();
   // The game scene's first frame, then a hint's advertisement.
   adManager::RequestBanner(core::ads::Position::bottom);

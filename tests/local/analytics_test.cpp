@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -51,7 +52,8 @@ TEST_F(AnalyticsTest, EventsAreTracedStoredAndExportedInOrder) {
   const std::string db = dir_.file("analytics.db");
   clock_.set(40'000'000);  // the clock need not start at zero
   auto a = open(db);
-  const std::string head = R"({"schema":1,"install":")" + a->installId() + R"(","version":"1.3","pack":"00ff",)";
+  const std::string head = R"({"schema":2,"install":")" + a->installId() + R"(","seq":)";
+  const std::string context = R"(,"version":"1.3","pack":"00ff",)";
   a->customEvent("eventRateShow");
   clock_.advance(1'250'000);
   a->customEvent("eventGameFinish", {{"data", "rank: 37"}});
@@ -62,10 +64,65 @@ TEST_F(AnalyticsTest, EventsAreTracedStoredAndExportedInOrder) {
               ElementsAre("eventRateShow", R"(eventGameFinish {"data":"rank: 37"})",
                           R"(eventOpenGame {"data":"version: ","other":"q\"uote"})", "eventEmpty {}"));
   EXPECT_THAT(exported(db),
-              ElementsAre(head + R"("time":"2025-03-01T09:00:00.000Z","name":"eventRateShow","params":{}})",
-                          head + R"("time":"2025-03-01T09:00:01.250Z","name":"eventGameFinish","params":{"data":"rank: 37"}})",
-                          head + R"("time":"2025-03-01T10:00:01.250Z","name":"eventOpenGame","params":{"data":"version: ","other":"q\"uote"}})",
-                          head + R"("time":"2025-03-01T10:00:01.250Z","name":"eventEmpty","params":{}})"));
+              ElementsAre(head + "1" + context + R"("time":"2025-03-01 09:00:00","ms":0,"name":"eventRateShow"})",
+                          head + "2" + context + R"("time":"2025-03-01 09:00:01","ms":250,"name":"eventGameFinish","data":"rank: 37"})",
+                          head + "3" + context +
+                              R"("time":"2025-03-01 10:00:01","ms":250,"name":"eventOpenGame","data":"version: ","other":"{\"other\":\"q\\\"uote\"}"})",
+                          head + "4" + context + R"("time":"2025-03-01 10:00:01","ms":250,"name":"eventEmpty"})"));
+}
+
+// Each parameter the schema knows is a field of its type, in the schema's order; text that is not
+// of its type, and a parameter it does not know, go into `other` as text, so nothing is lost.
+TEST_F(AnalyticsTest, ParametersExportAsTypedColumns) {
+  const std::string db = dir_.file("analytics.db");
+  auto a = open(db);
+  a->customEvent("question_answered", {{"shown_by", "next"}, {"seconds", "2.50"}, {"player", "17"}, {"question", "3"},
+                                       {"correct", "true"}, {"hints", "0"}, {"player_ref", "P-017"}});
+  a->customEvent("x", {{"player", "-4"}, {"correct", "false"}, {"seconds", "0"}});
+  a->customEvent("x", {{"player", "17a"}, {"question", "99999999999999999999"}, {"correct", "yes"}, {"seconds", "inf"},
+                       {"hints", "0x10"}, {"mood", "calm"}});
+  const auto lines = exported(db);
+  ASSERT_EQ(lines.size(), 3u);
+  auto after = [](const std::string& line) { return line.substr(line.find("\"name\":")); };
+  EXPECT_EQ(after(lines[0]), R"("name":"question_answered","player":17,"player_ref":"P-017","question":3,"correct":true,)"
+                             R"("hints":0,"seconds":2.5,"shown_by":"next"})");
+  EXPECT_EQ(after(lines[1]), R"("name":"x","player":-4,"correct":false,"seconds":0.0})");
+  EXPECT_EQ(after(lines[2]), R"("name":"x","other":"{\"correct\":\"yes\",\"hints\":\"0x10\",\"mood\":\"calm\",\"player\":\"17a\",)"
+                             R"(\"question\":\"99999999999999999999\",\"seconds\":\"inf\"}"})");
+}
+
+// An event kept for a run that may not tell of its end: cancelled, it is never sent; left (the
+// process killed), the next open sends it before anything of its own, with the version and pack
+// of its moment, dated the last moment the killed run was heard of, the latest kept first.
+TEST_F(AnalyticsTest, WhatAKilledRunKeptIsSentAtTheNextOpen) {
+  const std::string db = dir_.file("analytics.db");
+  {
+    auto a = open(db, {"1.2", "aaaa"});
+    a->sendIfLost("session", "session_end", {{"how", "killed"}}, "seconds");
+    clock_.advance(5'000'000);
+    a->customEvent("question_answered", {{"question", "1"}});
+    a->sendIfLost("question", "run_left", {{"question", "1"}, {"how", "killed"}});
+    a->sendIfLost("question", "run_left", {{"question", "2"}, {"how", "killed"}});  // replaces the first
+    a->sendIfLost("other", "never", {});
+    a->cancelIfLost("other");
+    clock_.advance(2'500'000);
+    a->customEvent("ad_shown", {});  // the last the killed run was heard of: 7.5 s in
+  }  // killed: nothing is said as the sink goes
+  trace_.clear();
+  clock_.advance(60'000'000);
+  auto b = open(db, {"1.3", "bbbb"});
+  EXPECT_THAT(trace_.of("event"), ElementsAre(R"(run_left {"how":"killed","question":"2"})",
+                                              R"(session_end {"how":"killed","seconds":"7.50"})"));
+  const auto lines = exported(db);
+  ASSERT_EQ(lines.size(), 4u);
+  for (const std::string& line : {lines[2], lines[3]}) {
+    EXPECT_THAT(line, HasSubstr(R"("version":"1.2","pack":"aaaa","time":"2025-03-01 09:00:07","ms":500,)"));
+  }
+  // Sent once: another open finds nothing left.
+  trace_.clear();
+  open(db);
+  EXPECT_TRUE(trace_.of("event").empty());
+  EXPECT_EQ(exported(db).size(), 4u);
 }
 
 // The context can be given as a source, asked once, when the first event comes (working out the
@@ -115,10 +172,11 @@ TEST_F(AnalyticsTest, AHostileRowExportsItsTextParametersOnly) {
   open(db);
   const std::size_t deep = 1'000'000;
   const std::vector<std::pair<std::string, std::string>> rows{
-      {R"({"a":)" + std::string(deep, '[') + std::string(deep, ']') + R"(,"b":"ok","c":5})", R"({"b":"ok"})"},
-      {R"({"z":"last","a":{"x":"y"}})", R"({"z":"last"})"},
-      {"[1,2]", "{}"},
-      {"not json", "{}"},
+      {R"({"a":)" + std::string(deep, '[') + std::string(deep, ']') + R"(,"b":"ok","c":5,"player":"3"})",
+       R"("player":3,"other":"{\"b\":\"ok\"}"})"},
+      {R"({"z":"last","a":{"x":"y"}})", R"("other":"{\"z\":\"last\"}"})"},
+      {"[1,2]", R"("name":"x"})"},
+      {"not json", R"("name":"x"})"},
   };
   {
     std::string error;
@@ -132,7 +190,19 @@ TEST_F(AnalyticsTest, AHostileRowExportsItsTextParametersOnly) {
   const auto lines = exported(db);
   ASSERT_EQ(lines.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    EXPECT_THAT(lines[i], ::testing::EndsWith(R"("params":)" + rows[i].second + "}")) << i;
+    EXPECT_THAT(lines[i], ::testing::EndsWith(rows[i].second)) << i;
+
+  // A time the game never writes would fail a warehouse's load: that row is left out, by name.
+  {
+    std::string error;
+    auto raw = platform_local::sql::Db::open(db, false, error);
+    ASSERT_TRUE(raw.exec("INSERT INTO events(time, name) VALUES('yesterday', 'odd')", error)) << error;
+  }
+  std::ostringstream out, err;
+  EXPECT_TRUE(platform_local::exportEvents(db, out, err));
+  EXPECT_EQ(err.str(), "pitchquiz: " + db + ": event 5 (odd) left out: its time \"yesterday\" is not one the game writes\n");
+  const std::string written = out.str();
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4);
 }
 
 // A file of the game before version, pack and install ids were kept: it still exports, read
@@ -148,15 +218,15 @@ TEST_F(AnalyticsTest, AnOlderFileExportsAndIsCarriedForward) {
                          error))
         << error;
   }
-  EXPECT_THAT(exported(db), ElementsAre(R"({"schema":1,"install":null,"version":null,"pack":null,)"
-                                        R"("time":"2024-11-02T10:00:00.000Z","name":"eventRateYes","params":{}})"));
+  EXPECT_THAT(exported(db), ElementsAre(R"({"schema":2,"install":null,"seq":1,"version":null,"pack":null,)"
+                                        R"("time":"2024-11-02 10:00:00","ms":0,"name":"eventRateYes"})"));
   auto a = open(db, {"1.3", "12ab"});
   a->customEvent("eventRateNo");
   EXPECT_TRUE(trace_.logs().empty());
-  const std::string install = R"({"schema":1,"install":")" + a->installId() + R"(",)";
+  const std::string install = R"({"schema":2,"install":")" + a->installId() + R"(",)";
   EXPECT_THAT(exported(db),
-              ElementsAre(install + R"("version":null,"pack":null,"time":"2024-11-02T10:00:00.000Z","name":"eventRateYes","params":{}})",
-                          install + R"("version":"1.3","pack":"12ab","time":"2025-03-01T09:00:00.000Z","name":"eventRateNo","params":{}})"));
+              ElementsAre(install + R"("seq":1,"version":null,"pack":null,"time":"2024-11-02 10:00:00","ms":0,"name":"eventRateYes"})",
+                          install + R"("seq":2,"version":"1.3","pack":"12ab","time":"2025-03-01 09:00:00","ms":0,"name":"eventRateNo"})"));
   // Both wait for a services server, the old one too; once marked they wait no more.
   const auto waiting = a->unsent(10);
   ASSERT_EQ(waiting.size(), 2u);

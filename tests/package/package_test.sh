@@ -129,7 +129,7 @@ grep -q "GAMECHECKPOINT=1" <<<"$trace" || fail "the right answer was not saved: 
 grep -q ' event question_answered .*"correct":"false"' <<<"$trace" || fail "no answered-question event: $trace"
 [ "$(head -c 4 game-over.png | od -An -c | tr -d ' ')" = "211PNG" ] || fail "no shot of the game screen"
 events=$("$root/usr/games/pitchquiz" --export-events --data-dir "$root/data")
-grep -q '^{"schema":1,"install":"[0-9a-f-]\{36\}","version":"[0-9.]*","pack":"[0-9a-f]\{16\}"' <<<"$events" ||
+grep -q '^{"schema":2,"install":"[0-9a-f-]\{36\}","seq":[0-9]*,"version":"[0-9.]*","pack":"[0-9a-f]\{16\}"' <<<"$events" ||
   fail "the export lacks the install, version or pack: $events"
 echo "played from $root: $(grep -c ' event ' <<<"$trace") events, checkpoint saved, shot taken"
 

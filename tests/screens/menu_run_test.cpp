@@ -61,7 +61,10 @@ TEST(MenuRun, NoBringsThePromptBackAtTheNextMenuEntry) {
   RunResult r = runGame(args, "advance 2.2\ntap ButtonRateNo\ntap ButtonStart\nadvance 0.5\n"
                               "tap ButtonHome\nadvance 0.1\ndump\nstore GAMEOPENCOUNT\nstore RATEUS\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.of("event"), std::vector<std::string>{"eventRateNo"});
+  std::vector<std::string> rate;  // the prompt's own events, among the session's and the advertisements'
+  for (const std::string& e : r.of("event"))
+    if (e.rfind("eventRate", 0) == 0) rate.push_back(e);
+  EXPECT_EQ(rate, std::vector<std::string>{"eventRateNo"});
   EXPECT_TRUE(seen(r, "PanelRate").shown);
   EXPECT_EQ(r.value("GAMEOPENCOUNT"), "4");
   EXPECT_EQ(r.value("RATEUS"), "");  // absent: nothing stored

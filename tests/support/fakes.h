@@ -181,6 +181,13 @@ class FakeAnalytics final : public core::Analytics {
   void customEvent(const std::string& name, const std::map<std::string, std::string>& params) override {
     sent.push_back({name, params});
   }
+  // What would be sent if the run ended now, by key.
+  std::map<std::string, Sent> ifLost;
+  void sendIfLost(const std::string& key, const std::string& name, const core::EventParams& params,
+                  const std::string&) override {
+    ifLost[key] = {name, params};
+  }
+  void cancelIfLost(const std::string& key) override { ifLost.erase(key); }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
     for (const Sent& s : sent) out.push_back(s.name);

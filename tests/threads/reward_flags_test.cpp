@@ -244,11 +244,12 @@ class RewardFlagsAcrossThreads : public ::testing::Test {
   testing_support::ScriptedRandom random_;
   core::ManualClock clock_;
   core::MainQueue queue_;
+  testing_support::FakeAnalytics analytics_;  // the facade tells of each advertisement
 };
 
 TEST_F(RewardFlagsAcrossThreads, EveryEarnedRewardPaysOnceWhateverTheOrderOfItsEvents) {
   ThreadedSdk sdk(queue_);
-  testing_support::PlatformScope scope(core::Platform{.random = &random_, .clock = &clock_, .mainQueue = &queue_, .ads = &sdk});
+  testing_support::PlatformScope scope(core::Platform{.random = &random_, .clock = &clock_, .mainQueue = &queue_, .ads = &sdk, .analytics = &analytics_});
   constexpr int kCycles = 300;
   Payouts paid(queue_, clock_);
   int expectedHints = 0, expectedContinues = 0;
@@ -287,7 +288,7 @@ TEST_F(RewardFlagsAcrossThreads, TheLocalNetworksWorkerEventsPayOncePerCycle) {
   platform_local::LocalAdNetwork::Settings settings;
   settings.minLoadDelay = settings.maxLoadDelay = std::chrono::milliseconds(0);
   platform_local::LocalAdNetwork net(clock_, queue_, settings);
-  testing_support::PlatformScope scope(core::Platform{.random = &random_, .clock = &clock_, .mainQueue = &queue_, .ads = &net});
+  testing_support::PlatformScope scope(core::Platform{.random = &random_, .clock = &clock_, .mainQueue = &queue_, .ads = &net, .analytics = &analytics_});
   MainThreadTrace trace;
   const core::Rect close = platform_local::LocalAdNetwork::kCloseButton;
 
