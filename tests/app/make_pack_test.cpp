@@ -418,14 +418,14 @@ TEST_F(MakePack, ALeftOutRowRenumbersNothingAndStoredProgressPlaysOn) {
   std::vector<nlohmann::json> answers;
   for (std::string line; std::getline(lines, line);)
     if (auto e = nlohmann::json::parse(line, nullptr, false); e.is_object() && e["name"] == "question_answered")
-      answers.push_back(e["params"]);
+      answers.push_back(e);  // the export's lines are flat: each parameter a typed field
   ASSERT_EQ(answers.size(), 4u) << exported.out;
   for (std::size_t i = 0; i < 4; ++i) {
-    const int player = std::stoi(answers[i]["player"].get<std::string>());
+    const int player = answers[i]["player"].get<int>();
     const int from = player == 5 ? 1001 : player == 600 ? 1002 : player;
     if (i < 2) EXPECT_FALSE(answers[i].contains("player_ref")) << "the game's own pack has none: " << answers[i];
     else EXPECT_EQ(answers[i]["player_ref"], "R-" + std::to_string(from)) << answers[i];
-    EXPECT_EQ(answers[i]["question"], std::to_string(i + 1)) << "the stored order went on";
+    EXPECT_EQ(answers[i]["question"], static_cast<int>(i + 1)) << "the stored order went on";
   }
 }
 
