@@ -42,6 +42,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # wrk: requests/s, p99 and the answers that were not 2xx, per run.
 wrk_run() {
   local name=$1 script=$2
+  rm -f "$out"/wrk-"$name"-*.txt  # an earlier call's runs would join the median
   for r in $(seq "$runs"); do
     taskset -c "$client" wrk -t4 -c64 -d"${secs}s" --latency -s "bench/services/$script" "http://127.0.0.1:$port" >"$out/wrk-$name-$r.txt"
   done
@@ -53,6 +54,7 @@ wrk_run() {
 }
 pg_run() {
   local name=$1 script=$2
+  rm -f "$out"/pgbench-"$name"-*.txt
   for r in $(seq "$runs"); do
     taskset -c "$client" pgbench -n -M prepared -c 32 -j 3 -T "$secs" -f "bench/services/$script" "$url" >"$out/pgbench-$name-$r.txt" 2>&1
   done

@@ -1,0 +1,46 @@
+// The HTTP requests and answers the routes see, apart from the library that reads and writes
+// them (server/http_server.cpp), so that the routes are plain code over plain types.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pqs {
+
+struct Request {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // the target up to '?', as sent
+  std::vector<std::pair<std::string, std::string>> params;   // the query, decoded
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
+  std::string body;
+  std::string remoteAddr;
+
+  // Header names compare without case; the first of a name counts.
+  bool hasHeader(const std::string& name) const;
+  std::string header(const std::string& name) const;
+  bool hasParam(const std::string& name) const;
+  std::string param(const std::string& name) const;
+};
+
+struct Response {
+  int status = 200;
+  std::string body;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  void setHeader(const std::string& name, const std::string& value) { headers.emplace_back(name, value); }
+  void setContent(std::string text, std::string type) {
+    body = std::move(text);
+    contentType = std::move(type);
+  }
+};
+
+// Answers one request; called on the connection's own thread, so it may wait for the database.
+using Handler = std::function<void(const Request&, Response&)>;
+
+// Splits "a=1&b=x%20y" into its decoded pairs ('+' is a space); a pair that does not decode is
+// kept as sent.
+std::vector<std::pair<std::string, std::string>> parseQuery(const std::string& query);
+
+}  // namespace pqs
