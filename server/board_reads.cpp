@@ -1,55 +1,56 @@
-// The queue of reads and who runs them: no thread of its own; the request threads themselves
-// take turns at running a batch, each leaving with its own answer.
 #include "server/board_reads.h"
 
 #include <algorithm>
 
 namespace pqs {
 
-BoardReads::BoardReads(Pool& pool, int connections, int maxBatch)
-    : pool_(pool), connections_(std::max(1, connections)), maxBatch_(static_cast<std::size_t>(std::max(1, maxBatch))) {}
-
-std::optional<Board> BoardReads::read(BoardQuery query) {
-  Pending me(std::move(query));
-  std::unique_lock lock(m_);
-  queue_.push_back(&me);
-  while (!me.done) {
-    if (running_ < connections_ && !queue_.empty()) {
-      // A connection is free: this thread runs the oldest reads waiting (its own among them,
-      // or in a later turn).
-      ++running_;
-      std::vector<Pending*> batch;
-      while (!queue_.empty() && batch.size() < maxBatch_) {
-        batch.push_back(queue_.front());
-        queue_.pop_front();
-      }
-      lock.unlock();
-      run(batch);
-      lock.lock();
-      --running_;
-      for (Pending* p : batch) {
-        p->done = true;
-        if (p != &me) p->wake.notify_one();  // under the lock: a waiter leaves only after it
-      }
-      if (!queue_.empty()) queue_.front()->wake.notify_one();  // the next batch's runner
-      continue;
-    }
-    me.wake.wait(lock);
-  }
-  if (me.error) std::rethrow_exception(me.error);
-  return std::move(me.result);
+BoardReads::BoardReads(Pool& pool, int threads, int maxBatch)
+    : pool_(pool), maxBatch_(static_cast<std::size_t>(std::max(1, maxBatch))) {
+  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
 }
 
-void BoardReads::run(const std::vector<Pending*>& batch) {
-  try {
-    std::vector<BoardQuery> queries;
-    queries.reserve(batch.size());
-    for (const Pending* p : batch) queries.push_back(p->query);
-    auto c = pool_.take();
-    auto answers = readBoards(*c, queries);
-    for (std::size_t i = 0; i < batch.size(); ++i) batch[i]->result = std::move(answers[i]);
-  } catch (...) {
-    for (Pending* p : batch) p->error = std::current_exception();
+BoardReads::~BoardReads() {
+  {
+    std::lock_guard lock(m_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void BoardReads::read(BoardQuery query, Done done) {
+  {
+    std::lock_guard lock(m_);
+    queue_.push_back({std::move(query), std::move(done)});
+  }
+  wake_.notify_one();
+}
+
+void BoardReads::work() {
+  for (;;) {
+    std::vector<Pending> batch;
+    {
+      std::unique_lock lock(m_);
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing waits
+      while (!queue_.empty() && batch.size() < maxBatch_) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    std::vector<std::optional<Board>> answers;
+    std::exception_ptr error;
+    try {
+      std::vector<BoardQuery> queries;
+      queries.reserve(batch.size());
+      for (const Pending& p : batch) queries.push_back(p.query);
+      auto c = pool_.take();
+      answers = readBoards(*c, queries);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i)
+      batch[i].done(error ? std::nullopt : std::move(answers[i]), error);
   }
 }
 

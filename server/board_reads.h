@@ -1,15 +1,16 @@
-// Leaderboard reads, combined: a read that finds a reading connection free runs at once; reads
-// that come while every reading connection is busy wait in a queue, and the next connection that
-// frees up answers all of them in one statement (one round trip, one plan, each leaderboard's top
-// read once). Under load that trades a little waiting for many fewer round trips to PostgreSQL;
-// with one read at a time it is the single statement it was. Nothing is kept between batches, so
-// the server stays stateless and every answer is as fresh as the statement that made it.
+// Leaderboard reads, combined: reads wait in one queue, and each of a few reading threads takes
+// all that wait (up to a batch) and answers them in one statement: one round trip, one plan, each
+// leaderboard's top read once. A read that comes while a reading thread is free goes at once, as
+// the single statement it would be; under load the batches grow by themselves. Nothing is kept
+// between batches, so the server stays stateless and each answer is as fresh as its statement.
 #pragma once
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "server/db.h"
@@ -19,31 +20,34 @@ namespace pqs {
 
 class BoardReads {
  public:
-  // At most `connections` batches at once (each holds one of `pool`'s connections), each of at
-  // most `maxBatch` reads.
-  BoardReads(Pool& pool, int connections, int maxBatch);
+  // The board as readBoards answers it (nothing: the token's hash is unknown), or what the
+  // database threw for the batch (DatabaseDown, DatabaseError).
+  using Done = std::function<void(std::optional<Board>, std::exception_ptr)>;
 
-  // The board as readBoards answers it; nothing when the token's hash is unknown. Throws what
-  // the database threw (DatabaseDown, DatabaseError) for the batch it was in.
-  std::optional<Board> read(BoardQuery query);
+  // `threads` reading threads, each holding one of `pool`'s connections while it runs a batch
+  // of at most `maxBatch` reads.
+  BoardReads(Pool& pool, int threads, int maxBatch);
+  ~BoardReads();  // answers what waits, then the threads end
+  BoardReads(const BoardReads&) = delete;
+  BoardReads& operator=(const BoardReads&) = delete;
+
+  // `done` is called once, on a reading thread.
+  void read(BoardQuery query, Done done);
 
  private:
   struct Pending {
-    explicit Pending(BoardQuery q) : query(std::move(q)) {}
     BoardQuery query;
-    std::optional<Board> result;
-    std::exception_ptr error;
-    bool done = false;
-    std::condition_variable wake;
+    Done done;
   };
-  void run(const std::vector<Pending*>& batch);
+  void work();
 
   Pool& pool_;
-  const int connections_;
   const std::size_t maxBatch_;
   std::mutex m_;
-  std::deque<Pending*> queue_;
-  int running_ = 0;
+  std::condition_variable wake_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace pqs

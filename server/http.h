@@ -36,8 +36,12 @@ struct Response {
   }
 };
 
-// Answers one request; called on the connection's own thread, so it may wait for the database.
+// Fills the answer to one request, there and then.
 using Handler = std::function<void(const Request&, Response&)>;
+// Takes the answer to a request, once, from any thread.
+using Respond = std::function<void(Response)>;
+// Answers one request, now or later, through `respond`.
+using AsyncHandler = std::function<void(Request, Respond respond)>;
 
 // Splits "a=1&b=x%20y" into its decoded pairs ('+' is a space); a pair that does not decode is
 // kept as sent.

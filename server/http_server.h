@@ -1,9 +1,10 @@
-// HTTP/1.1 for the routes: Boost.Beast's parser and writer over plain sockets, one connection at
-// a time on each of a fixed number of threads (a connection keeps its thread while it is kept
-// alive; later ones wait for a free thread). Blocking code is the point: a route waits for the
-// database on its own thread, and a thread costs nothing while it waits.
+// HTTP/1.1 for the routes, event-driven: Boost.Beast's parser and writer on Asio, every
+// connection on one thread that only reads, parses and writes (so a request costs no thread of
+// its own and no thread wakes for it alone). The routes answer later, from any thread, through
+// the Respond they are given: the waiting on the database happens elsewhere (service.cpp).
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,13 +15,13 @@ namespace pqs {
 class HttpServer {
  public:
   struct Settings {
-    int threads = 32;
     std::size_t maxBody = 256 * 1024;  // a longer body is answered 413 unread
     int readTimeoutSeconds = 10;       // a connection silent that long is closed
   };
-  // `handle` answers every request read whole; `refused` fills the answer the server makes itself
-  // to a request it could not read (its status set: 400, 413), with what was read of it.
-  HttpServer(Settings settings, Handler handle, Handler refused);
+  // `handle` gets every request read whole and answers it once, from any thread, through its
+  // Respond; `refused` fills (on the connection's thread) the answer to a request that could not
+  // be read (its status set: 400, 413), with what was read of it.
+  HttpServer(Settings settings, AsyncHandler handle, Handler refused);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

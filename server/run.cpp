@@ -102,7 +102,7 @@ int run(int argc, char** argv) {
 
   RateLimiter limiter;
   Routes routes = makeRoutes(*config, *pool, limiter);
-  HttpServer server({.threads = config->threads, .maxBody = kMaxEventsBody, .readTimeoutSeconds = 10},
+  HttpServer server({.maxBody = kMaxEventsBody, .readTimeoutSeconds = 10},
                     std::move(routes.handle), std::move(routes.refused));
   std::string bindError;
   const int port = server.bind(config->host, config->port, bindError);

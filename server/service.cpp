@@ -1,8 +1,9 @@
 // Each route: limits, the token (when it needs one), the checked body, the store, the answer.
 #include "server/service.h"
 
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -62,28 +63,47 @@ std::string addressOf(const Request& req, const Config& config) {
 }
 
 struct Context {
+  Context(const Config& c, Pool& p, RateLimiter& l, int readThreads, int readBatch)
+      : config(c), pool(p), limiter(l), workers(static_cast<std::size_t>(c.threads)), boards(p, readThreads, readBatch) {}
   const Config& config;
   Pool& pool;
   RateLimiter& limiter;
-  BoardReads boards;
+  boost::asio::thread_pool workers;  // the routes that wait on the database, one request a thread
+  BoardReads boards;                 // leaderboard reads, in batches on threads of their own
 };
 
-// Runs a route: the address's limit, then `body`; maps database faults to 503 and 500.
+// The answer to a fault of the database (503) or of anything else (500).
+void fault(std::exception_ptr e, Response& res) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const DatabaseDown& d) {
+    if (logs(LogLevel::info)) logLine("database unreachable: " + std::string(d.what()));
+    refuse(res, 503, "unavailable", "the database does not answer; try again later");
+  } catch (const std::exception& x) {
+    logLine("fault: " + std::string(x.what()));
+    refuse(res, 500, "internal", "the server failed; try again later");
+  }
+}
+
+// The address's limit: false with the refusal written (429).
+bool addressAllowed(Context& cx, const Request& req, Response& res) {
+  if (int wait = cx.limiter.check("a:" + addressOf(req, cx.config), cx.config.ratePerAddress)) {
+    res.setHeader("Retry-After", std::to_string(wait));
+    refuse(res, 429, "rate_limited", "too many requests from this address; try again later");
+    return false;
+  }
+  return true;
+}
+
+// Runs a route: the address's limit, then `body`; maps faults to 503 and 500.
 template <typename F>
 Handler route(Context& cx, F body) {
   return [&cx, body](const Request& req, Response& res) {
-    if (int wait = cx.limiter.check("a:" + addressOf(req, cx.config), cx.config.ratePerAddress)) {
-      res.setHeader("Retry-After", std::to_string(wait));
-      return refuse(res, 429, "rate_limited", "too many requests from this address; try again later");
-    }
+    if (!addressAllowed(cx, req, res)) return;
     try {
       body(req, res);
-    } catch (const DatabaseDown& e) {
-      if (logs(LogLevel::info)) logLine("database unreachable: " + std::string(e.what()));
-      refuse(res, 503, "unavailable", "the database does not answer; try again later");
-    } catch (const std::exception& e) {
-      logLine("fault: " + std::string(e.what()));
-      refuse(res, 500, "internal", "the server failed; try again later");
+    } catch (...) {
+      fault(std::current_exception(), res);
     }
   };
 }
@@ -125,14 +145,49 @@ json number(double v) {
   return v;
 }
 
+// A leaderboard read's checks: the read to make, or nothing with the refusal written.
+std::optional<BoardQuery> boardQuery(Context& cx, const Request& req, Response& res) {
+  if (!addressAllowed(cx, req, res)) return std::nullopt;
+  const std::string board = req.path.substr(std::strlen(kBoards));
+  if (!validId(board)) {
+    refuse(res, 400, "malformed", "a leaderboard id is 1-64 characters of A-Z a-z 0-9 . _ -");
+    return std::nullopt;
+  }
+  const auto around = parseAround(req.hasParam("around") ? req.param("around") : "");
+  if (!around) {
+    refuse(res, 400, "malformed", "around must be a whole number from 0 to 10");
+    return std::nullopt;
+  }
+  std::optional<std::string> hash;
+  if (req.hasHeader("Authorization")) {  // without a token: the top alone
+    hash = tokenOf(cx, req, res);
+    if (!hash) return std::nullopt;
+  }
+  return BoardQuery{board, hash, *around};
+}
+
+void boardAnswer(const std::optional<Board>& read, std::exception_ptr error, Response& res) {
+  if (error) return fault(error, res);
+  if (!read) return unknownToken(res);
+  const Board& b = *read;
+  json top = json::array(), near = json::array();
+  for (const auto& e : b.top) top.push_back(entry(e));
+  for (const auto& e : b.around) near.push_back(entry(e));
+  answer(res, 200, {{"top", top}, {"me", b.me ? entry(*b.me) : json(nullptr)}, {"around", near}, {"players", b.players}});
+}
+
+bool isBoardPath(const std::string& p) {
+  const std::size_t n = std::strlen(kBoards);
+  return p.rfind(kBoards, 0) == 0 && p.size() > n && p.find('/', n) == std::string::npos;
+}
+
 }  // namespace
 
 Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter) {
   static Context* cx = nullptr;
   delete cx;
-  const char* rc = std::getenv("PQS_READ_CONNS");
-  const char* rb = std::getenv("PQS_READ_BATCH");
-  cx = new Context{config, pool, limiter, BoardReads(pool, rc ? std::atoi(rc) : std::max(1, config.poolSize / 2), rb ? std::atoi(rb) : 64)};
+  // Half the connections read leaderboards, up to 64 reads a statement (measured: bench/README.md).
+  cx = new Context(config, pool, limiter, std::max(1, config.poolSize / 2), 64);
 
   const Handler health = route(*cx, [](const Request&, Response& res) {
     auto c = cx->pool.take();
@@ -174,25 +229,6 @@ Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter) {
     answer(res, 200, {{"percent", number(*percent)}});
   });
 
-  const Handler board = route(*cx, [](const Request& req, Response& res) {
-    const std::string board = req.path.substr(std::strlen(kBoards));
-    if (!validId(board)) return refuse(res, 400, "malformed", "a leaderboard id is 1-64 characters of A-Z a-z 0-9 . _ -");
-    const auto around = parseAround(req.hasParam("around") ? req.param("around") : "");
-    if (!around) return refuse(res, 400, "malformed", "around must be a whole number from 0 to 10");
-    std::optional<std::string> hash;
-    if (req.hasHeader("Authorization")) {  // without a token: the top alone
-      hash = tokenOf(*cx, req, res);
-      if (!hash) return;
-    }
-    const auto read = cx->boards.read({board, hash, *around});
-    if (!read) return unknownToken(res);
-    const Board& b = *read;
-    json top = json::array(), near = json::array();
-    for (const auto& e : b.top) top.push_back(entry(e));
-    for (const auto& e : b.around) near.push_back(entry(e));
-    answer(res, 200, {{"top", top}, {"me", b.me ? entry(*b.me) : json(nullptr)}, {"around", near}, {"players", b.players}});
-  });
-
   const Handler events = route(*cx, [](const Request& req, Response& res) {
     auto checked = checkEvents(req.body);
     if (refused(checked, res)) return;
@@ -206,22 +242,17 @@ Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter) {
     answer(res, 200, {{"accepted", added}, {"duplicates", static_cast<long long>(batch.events.size()) - added}});
   });
 
-  // By method and path; a path of no route is 404, a preflight of any path under /v1/ 204.
-  auto dispatch = [=](const Request& req, Response& res) {
+  // The blocking route of a method and path; none for the leaderboard's (answered apart) and a
+  // path of no route.
+  auto pick = [=](const Request& req) -> Handler {
     const std::string& p = req.path;
     const bool get = req.method == "GET", post = req.method == "POST";
-    if (get && p == "/v1/health") return health(req, res);
-    if (post && p == "/v1/players") return players(req, res);
-    if (post && p == "/v1/scores") return scores(req, res);
-    if (post && p == "/v1/achievements") return achievements(req, res);
-    if (post && p == "/v1/events") return events(req, res);
-    if (get && p.rfind(kBoards, 0) == 0 && p.size() > std::strlen(kBoards) && p.find('/', std::strlen(kBoards)) == std::string::npos)
-      return board(req, res);
-    if (req.method == "OPTIONS" && p.rfind("/v1/", 0) == 0) {
-      res.status = 204;
-      return;
-    }
-    res.status = 404;
+    if (get && p == "/v1/health") return health;
+    if (post && p == "/v1/players") return players;
+    if (post && p == "/v1/scores") return scores;
+    if (post && p == "/v1/achievements") return achievements;
+    if (post && p == "/v1/events") return events;
+    return nullptr;
   };
 
   // CORS for the allowed origins, on every answer (preflights too); the rest get none.
@@ -257,12 +288,38 @@ Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter) {
   };
 
   Routes routes;
-  routes.handle = [=](const Request& req, Response& res) {
+  routes.handle = [=](Request request, Respond respond) {
     const auto start = Clock::now();
-    dispatch(req, res);
-    errorBody(res);
-    cors(req, res);
-    log(req, res, start);
+    auto req = std::make_shared<const Request>(std::move(request));
+    auto finish = [=, respond = std::move(respond)](Response res) {
+      errorBody(res);
+      cors(*req, res);
+      log(*req, res, start);
+      respond(std::move(res));
+    };
+    if (req->method == "GET" && isBoardPath(req->path)) {
+      Response res;
+      auto query = boardQuery(*cx, *req, res);
+      if (!query) return finish(std::move(res));
+      cx->boards.read(std::move(*query), [finish](std::optional<Board> read, std::exception_ptr error) {
+        Response res;
+        boardAnswer(read, error, res);
+        finish(std::move(res));
+      });
+      return;
+    }
+    if (Handler h = pick(*req)) {
+      boost::asio::post(cx->workers, [h, req, finish] {
+        Response res;
+        h(*req, res);
+        finish(std::move(res));
+      });
+      return;
+    }
+    // A preflight of any path under /v1/ is 204; a path of no route 404.
+    Response res;
+    res.status = req->method == "OPTIONS" && req->path.rfind("/v1/", 0) == 0 ? 204 : 404;
+    finish(std::move(res));
   };
   routes.refused = [=](const Request& req, Response& res) {
     errorBody(res);

@@ -8,8 +8,8 @@
 namespace pqs {
 
 struct Routes {
-  Handler handle;   // a request read whole: routed, answered, logged
-  Handler refused;  // one the HTTP side could not read (its status set): the error's body, logged
+  AsyncHandler handle;  // a request read whole: routed, answered (maybe later), logged
+  Handler refused;      // one the HTTP side could not read (its status set): the error's body, logged
 };
 // The routes over `pool`; the config, pool and limiter outlive them.
 Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter);

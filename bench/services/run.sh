@@ -4,7 +4,8 @@
 # for leaderboard reads, score reports and event batches of 100; then pgbench doing the same
 # reads and writes on the same cores, the floor. Each figure is the median of RUNS runs.
 #   bench/services/run.sh [SECONDS]      default 10 s a run, RUNS=3, BUILD=build, POOL=8 (the
-#                                        server's connections), ONLY="leaderboard scores events"
+#                                        server's connections), ONLY="leaderboard scores events",
+#                                        SERVER=another build's binary to measure in its place
 # Then bench/services/kill_run.sh for two copies behind haproxy with one killed under load.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -32,7 +33,7 @@ url=$(PGOPTIONS_EXTRA="-c shared_buffers=1GB -c max_connections=300 -c max_wal_s
 port=18480
 PITCHQUIZ_SERVICES_DATABASE_URL="$url" PITCHQUIZ_SERVICES_LISTEN=127.0.0.1:$port PITCHQUIZ_SERVICES_THREADS=64 \
   PITCHQUIZ_SERVICES_POOL_SIZE=${POOL:-8} PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
-  PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS=0 taskset -c "$cores" "$build/server/pitchquiz-services" --quiet 2>"$out/server.log" &
+  PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS=0 taskset -c "$cores" "${SERVER:-$build/server/pitchquiz-services}" --quiet 2>"$out/server.log" &
 server_pid=$!
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/v1/health" >/dev/null && break; sleep 0.1; done
 psql -X -q "$url" -f bench/services/seed.sql
