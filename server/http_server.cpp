@@ -7,6 +7,10 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <list>
 #include <optional>
@@ -35,7 +39,7 @@ struct HttpServer::Impl {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   std::list<Session*> sessions;
-  bool stopping = false;
+  std::atomic<bool> stopping{false};  // set on the io thread; read by the threads that answer
 
   void accept();
 };
@@ -119,10 +123,46 @@ class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
     // The io_context stays running (listen() does not return) until the answer is written.
     auto guard = std::make_shared<asio::executor_work_guard<asio::io_context::executor_type>>(server_.io.get_executor());
     server_.handle(std::move(request_), [self = shared_from_this(), keep, head, guard](Response res) {
-      asio::post(self->server_.io, [self, res = std::move(res), keep, head, guard]() mutable {
-        self->write(std::move(res), keep && !self->server_.stopping, head, false);
-      });
+      self->answer(std::move(res), keep, head, guard);
     });
+  }
+
+  // On the thread that made the answer: it is written there and then when the socket takes it
+  // whole (as it does but for a client that stopped reading), so the answer waits for no other
+  // thread; the connection's next read, or the rest of the answer, goes on on the io thread.
+  // Nothing else touches the socket while a request is being answered.
+  void answer(Response res, bool keep, bool head, std::shared_ptr<asio::executor_work_guard<asio::io_context::executor_type>> guard) {
+    keep = keep && !stopping();
+    const std::string text = serialize(res, keep, head);
+    const ssize_t n = ::send(stream_.socket().native_handle(), text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const bool broken = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+    const std::size_t sent = n > 0 ? static_cast<std::size_t>(n) : 0;
+    asio::post(server_.io, [self = shared_from_this(), rest = broken ? std::string() : text.substr(sent), keep, broken, guard] {
+      if (broken) return self->close();
+      if (rest.empty()) return keep ? self->readHeader() : self->close();
+      self->writeRest(std::make_shared<std::string>(rest), keep);
+    });
+  }
+
+  void writeRest(std::shared_ptr<std::string> rest, bool keep) {
+    stream_.expires_after(std::chrono::seconds(server_.settings.readTimeoutSeconds));
+    asio::async_write(stream_, asio::buffer(*rest), [self = shared_from_this(), rest, keep](error_code ec, std::size_t) {
+      if (ec || !keep) return self->close();
+      self->readHeader();
+    });
+  }
+
+  bool stopping() const { return server_.stopping.load(); }
+
+  static std::string serialize(const Response& res, bool keep, bool head) {
+    std::string out = "HTTP/1.1 " + std::to_string(res.status) + " " +
+                      std::string(http::obsolete_reason(static_cast<http::status>(res.status))) + "\r\n";
+    for (const auto& [k, v] : res.headers) out += k + ": " + v + "\r\n";
+    if (!res.contentType.empty()) out += "Content-Type: " + res.contentType + "\r\n";
+    if (!keep) out += "Connection: close\r\n";
+    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n\r\n";
+    if (!head) out += res.body;
+    return out;
   }
 
   // An answer the server makes itself to what it could not read; then the connection closes.
