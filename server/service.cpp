@@ -138,7 +138,6 @@ bool refused(const Checked<T>& checked, Response& res) {
 
 std::string publicId(long long id) { return "p-" + std::to_string(id); }
 
-json entry(const RankedEntry& e) { return {{"rank", e.rank}, {"player", publicId(e.player)}, {"score", e.score}}; }
 
 json number(double v) {
   if (v == static_cast<double>(static_cast<long long>(v))) return static_cast<long long>(v);
@@ -166,14 +165,44 @@ std::optional<BoardQuery> boardQuery(Context& cx, const Request& req, Response& 
   return BoardQuery{board, hash, *around};
 }
 
+// Written out by hand, in the order the JSON library would give (keys sorted): the answer most
+// asked for, and building it as a document cost more than the rest of the route.
+void appendEntry(std::string& out, const RankedEntry& e) {
+  out += "{\"player\":\"p-";
+  out += std::to_string(e.player);
+  out += "\",\"rank\":";
+  out += std::to_string(e.rank);
+  out += ",\"score\":";
+  out += std::to_string(e.score);
+  out += '}';
+}
+void appendEntries(std::string& out, const std::vector<RankedEntry>& list) {
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ',';
+    appendEntry(out, list[i]);
+  }
+  out += ']';
+}
+
 void boardAnswer(const std::optional<Board>& read, std::exception_ptr error, Response& res) {
   if (error) return fault(error, res);
   if (!read) return unknownToken(res);
   const Board& b = *read;
-  json top = json::array(), near = json::array();
-  for (const auto& e : b.top) top.push_back(entry(e));
-  for (const auto& e : b.around) near.push_back(entry(e));
-  answer(res, 200, {{"top", top}, {"me", b.me ? entry(*b.me) : json(nullptr)}, {"around", near}, {"players", b.players}});
+  std::string out;
+  out.reserve(64 + 48 * (b.top.size() + b.around.size() + 1));
+  out += "{\"around\":";
+  appendEntries(out, b.around);
+  out += ",\"me\":";
+  if (b.me) appendEntry(out, *b.me);
+  else out += "null";
+  out += ",\"players\":";
+  out += std::to_string(b.players);
+  out += ",\"top\":";
+  appendEntries(out, b.top);
+  out += '}';
+  res.status = 200;
+  res.setContent(std::move(out), "application/json");
 }
 
 bool isBoardPath(const std::string& p) {
