@@ -4,6 +4,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -38,6 +39,7 @@ struct HttpServer::Impl {
   Handler refused;
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
+  asio::steady_timer acceptPause{io};
   std::list<Session*> sessions;
   std::atomic<bool> stopping{false};  // set on the io thread; read by the threads that answer
 
@@ -231,8 +233,14 @@ class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
 void HttpServer::Impl::accept() {
   acceptor.async_accept([this](error_code ec, tcp::socket socket) {
     if (stopping || !acceptor.is_open()) return;
-    if (!ec) std::make_shared<Session>(*this, std::move(socket))->readHeader();
-    accept();  // an error (a connection gone before it was taken, no file left) ends only that one
+    if (!ec) {
+      std::make_shared<Session>(*this, std::move(socket))->readHeader();
+      return accept();
+    }
+    // No file left (too many connections) or a connection gone before it was taken: the next
+    // one is taken a moment later, not in a loop that would spin while the files are all used.
+    acceptPause.expires_after(std::chrono::milliseconds(50));
+    acceptPause.async_wait([this](error_code) { accept(); });
   });
 }
 
@@ -278,6 +286,7 @@ void HttpServer::stop() {
     s->stopping = true;
     error_code ec;
     s->acceptor.close(ec);
+    s->acceptPause.cancel();
     for (auto* session : s->sessions) session->closeIfIdle();
   });
 }

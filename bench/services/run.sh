@@ -2,7 +2,8 @@
 # The services' figures of bench/README.md: a PostgreSQL cluster of its own in /tmp and the
 # server on 127.0.0.1, both on 4 cores (CORES), driven by wrk from other cores (CLIENT_CORES)
 # for leaderboard reads, score reports and event batches of 100; then pgbench doing the same
-# reads and writes on the same cores, the floor. Each figure is the median of RUNS runs.
+# reads and writes on the same cores, the floor (the reads both one a statement and in the
+# server's batches of 16). Each figure is the median of RUNS runs.
 #   bench/services/run.sh [SECONDS]      default 10 s a run, RUNS=3, BUILD=build, POOL=8 (the
 #                                        server's connections), ONLY="leaderboard scores events",
 #                                        SERVER=another build's binary to measure in its place
@@ -68,6 +69,8 @@ pg_run() {
 {
   for kind in ${ONLY:-leaderboard scores events}; do wrk_run "$kind" "$kind.lua"; done
   for kind in ${ONLY:-leaderboard scores events}; do pg_run "$kind" "pg_$kind.sql"; done
+  # The server's own batched form of the reads, 16 a statement (reads/s = tps x 16).
+  case " ${ONLY:-leaderboard} " in *" leaderboard "*) pg_run leaderboard_batch pg_leaderboard_batch.sql ;; esac
   echo "events kept: $(psql -X -At "$url" -c 'SELECT count(*) FROM events')"
   echo "race bests raised: $(psql -X -At "$url" -c "SELECT sum(best) FROM scores WHERE leaderboard = 'race'")"
 } | tee "$out/summary.txt"
