@@ -1,5 +1,6 @@
-// One io_context run by listen()'s thread alone: every connection's state is touched on that
-// thread only, so nothing here locks. An answer made elsewhere comes back through a post.
+// One io_context run by listen()'s thread alone: a connection is read and parsed there. While
+// its request is being answered nothing else touches it; the thread with the answer writes it
+// (answer()) and hands the connection back to the io thread through a post.
 #include "server/http_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <list>
+#include <mutex>
 #include <optional>
 
 namespace pqs {
@@ -40,6 +42,9 @@ struct HttpServer::Impl {
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptPause{io};
+  // Every connection, for a stop to close the idle ones. A connection's last owner may be the
+  // thread that answered it, so the list has a lock.
+  std::mutex sessionsMutex;
   std::list<Session*> sessions;
   std::atomic<bool> stopping{false};  // set on the io thread; read by the threads that answer
 
@@ -53,10 +58,14 @@ class HttpServer::Impl::Session : public std::enable_shared_from_this<Session> {
     stream_.socket().set_option(tcp::no_delay(true), ec);
     const auto peer = stream_.socket().remote_endpoint(ec);
     if (!ec) peer_ = peer.address().to_string();
+    std::lock_guard lock(server_.sessionsMutex);
     server_.sessions.push_front(this);
     self_ = server_.sessions.begin();
   }
-  ~Session() { server_.sessions.erase(self_); }
+  ~Session() {
+    std::lock_guard lock(server_.sessionsMutex);
+    server_.sessions.erase(self_);
+  }
 
   void readHeader() {
     if (server_.stopping) return close();
@@ -287,6 +296,7 @@ void HttpServer::stop() {
     error_code ec;
     s->acceptor.close(ec);
     s->acceptPause.cancel();
+    std::lock_guard lock(s->sessionsMutex);
     for (auto* session : s->sessions) session->closeIfIdle();
   });
 }
