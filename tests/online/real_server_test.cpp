@@ -168,9 +168,11 @@ TEST(RealServer, ResultsAndEventsReachItOnceThroughAStopAndTheBoardShowsTheRank)
   EXPECT_EQ(accepted, 3);
 }
 
-// The headless game against the server as it runs for players (2 s between two bests): the
-// game plays faster than the clock, and `online settle` then runs it in real time, so every best
-// reaches the server one question at a time and none is refused as too soon.
+// The headless game against the server as it runs for players (2 s between two bests). Its
+// bests are made first with no server (they wait on the device, as from a game played offline),
+// then `online settle` runs the game in real time: every best reaches the server one question
+// at a time and none is refused as too soon. (Played with the server from the start, a game on
+// the manual clock can outrun the 2 s and have a best refused once, to be sent again later.)
 TEST(RealServer, AHeadlessGameSettlesItsBestsOnTheServerInRealTime) {
   if (!fs::exists(serverBinary())) GTEST_SKIP() << "no services server built at " << serverBinary();
   server_tests::PgCluster cluster;
@@ -184,8 +186,10 @@ TEST(RealServer, AHeadlessGameSettlesItsBestsOnTheServerInRealTime) {
     std::string rights;
     for (int i = 0; i < 3; ++i) rights += "answer right\nadvance 1.5\ntap ButtonNext\nadvance 1.1\n";
     return rights;
-  }() + "answer wrong\nadvance 3\nonline settle 30\n";
-  const app_test::RunResult r = app_test::runGame("--headless --data-dir " + data.str() + services, play);
+  }() + "answer wrong\nadvance 3\n";
+  const app_test::RunResult played = app_test::runGame("--headless --data-dir " + data.str(), play);
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  const app_test::RunResult r = app_test::runGame("--headless --data-dir " + data.str() + services, "online settle 30\n");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> scores;
   for (const std::string& line : r.of("online"))
