@@ -3,10 +3,13 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
+#include <thread>
 
 #include "app/headless_portraits.h"
 #include "app/script_line.h"
@@ -16,6 +19,9 @@
 #include "core/trace.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
+#ifdef PITCHQUIZ_HAS_ONLINE
+#include "platform/online/online_services.h"
+#endif
 #include "platform/sdl/input.h"
 #include "platform/sdl/locale.h"
 #include "platform/sdl/renderer.h"
@@ -79,6 +85,7 @@ class Driver {
     if (cmd == "lang") return lang(rest);
     if (cmd == "key") return key(rest);
     if (cmd == "portraits") return portraits(rest);
+    if (cmd == "online") return online(rest);
     throw ScriptError("unknown command '" + cmd + "'");
   }
 
@@ -201,6 +208,44 @@ class Driver {
     }
     if (arg == "withhold") held_->portraits->withhold();
     else held_->portraits->release();
+  }
+
+  // The game in real time, a frame each 1/60 s of the wall's clock (the server spaces scores in
+  // real time, and an exchange's answer comes in real time):
+  // `online settle [SECONDS]` until its services client has nothing out and nothing waiting, at
+  // most SECONDS (60); `online wait SECONDS` for that long, whatever the client does.
+  void online(const std::string& arg) {
+    std::istringstream in(arg);
+    std::string what;
+    double seconds = 60;
+    in >> what;
+    const bool settle = what == "settle";
+    if ((!settle && what != "wait") || (!settle && (in >> std::ws).eof()) || (!(in >> std::ws).eof() && !(in >> seconds)) ||
+        !(in >> std::ws).eof() || seconds <= 0 || seconds > 3600)
+      throw ScriptError("online needs 'settle [SECONDS]' or 'wait SECONDS' (at most 3600), got '" + arg + "'");
+#ifndef PITCHQUIZ_HAS_ONLINE
+    throw ScriptError("online " + what + ": this build has no online services");
+#else
+    platform_online::OnlineServices* client = game_.onlineServices();
+    if (!client) throw ScriptError("online " + what + ": this game has no services server (--services URL)");
+    using WallClock = std::chrono::steady_clock;
+    const auto start = WallClock::now();
+    const auto end = start + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(seconds));
+    const long long firstFrame = frame_;
+    while (!settle || (!client->settled() && !client->stopped())) {
+      if (WallClock::now() >= end) {
+        if (!settle) return;
+        std::ostringstream s;
+        s << "online settle: still sending after " << seconds << " s";
+        throw ScriptError(s.str());
+      }
+      ++frame_;
+      clock_.set(core::frameTime(frame_));
+      game_.frame();
+      std::this_thread::sleep_until(start + std::chrono::microseconds((frame_ - firstFrame) * 1'000'000 / 60));
+    }
+    core::trace("online", client->stopped() ? "settle: the client has stopped" : "settled");
+#endif
   }
 
   Game& game_;

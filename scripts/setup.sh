@@ -26,7 +26,7 @@ if (($# == 0)); then
   # The Debian package: built, checked and its files validated; xprop reads the window's icon.
   packages+=(lintian desktop-file-utils appstream x11-utils)
   # The online services' server (server/) and its tests against a real PostgreSQL cluster.
-  packages+=(libcpp-httplib-dev libpq-dev libssl-dev postgresql-15)
+  packages+=(libboost-dev libpq-dev libssl-dev postgresql-15 libcpp-httplib-dev)  # httplib: the tests' client
 fi
 
 missing=()

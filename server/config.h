@@ -11,7 +11,7 @@ struct Config {
   int port = 8080;
   std::string databaseUrl;  // required: nothing built in
   std::vector<std::string> origins;
-  int threads = 32;               // HTTP worker threads
+  int threads = 32;               // threads for the calls that wait on the database
   int poolSize = 16;              // database connections of this copy
   int ratePerToken = 600;         // requests a minute per token, over all copies
   int ratePerAddress = 1200;      // requests a minute per address, over all copies

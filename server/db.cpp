@@ -60,6 +60,24 @@ Result Connection::exec(const std::string& name, const std::vector<std::optional
 
 Result Connection::sql(const std::string& text) { return check(PQexec(c_, text.c_str())); }
 
+std::string textArray(const std::vector<std::optional<std::string>>& items) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    if (!items[i]) {
+      out += "NULL";
+      continue;
+    }
+    out += '"';
+    for (char ch : *items[i]) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
 Pool::Pool(std::string url, int size, void (*setUp)(Connection&)) : url_(std::move(url)), setUp_(setUp) {
   for (int i = 0; i < size; ++i) {
     auto c = std::make_unique<Connection>(url_);

@@ -60,6 +60,10 @@ class Connection {
   bool broken_ = false;
 };
 
+// A PostgreSQL array literal of texts, each quoted (a missing one is NULL): many values in one
+// bound parameter, read back with unnest().
+std::string textArray(const std::vector<std::optional<std::string>>& items);
+
 class Pool {
  public:
   // Opens `size` connections, each prepared by `setUp`; throws DatabaseDown when none opens.

@@ -10,21 +10,6 @@ long long nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// A PostgreSQL array literal of texts, each quoted.
-std::string textArray(const std::vector<std::string>& items) {
-  std::string out = "{";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i) out += ',';
-    out += '"';
-    for (char ch : items[i]) {
-      if (ch == '"' || ch == '\\') out += '\\';
-      out += ch;
-    }
-    out += '"';
-  }
-  return out + "}";
-}
-
 }  // namespace
 
 int RateLimiter::check(const std::string& key, int limit) {
@@ -42,7 +27,8 @@ int RateLimiter::check(const std::string& key, int limit) {
 }
 
 void RateLimiter::flush(Connection& c) {
-  std::vector<std::string> keys, hits;
+  std::vector<std::optional<std::string>> keys;
+  std::vector<std::string> hits;
   long long window;
   {
     std::lock_guard lock(m_);
@@ -60,7 +46,7 @@ void RateLimiter::flush(Connection& c) {
                                    return s;
                                  }() + "}"});
   std::unordered_map<std::string, long long> sent;
-  for (std::size_t i = 0; i < keys.size(); ++i) sent[keys[i]] = std::stoll(hits[i]);
+  for (std::size_t i = 0; i < keys.size(); ++i) sent[*keys[i]] = std::stoll(hits[i]);
   {
     std::lock_guard lock(m_);
     if (window == window_)

@@ -2,7 +2,6 @@
 // stop on a signal (the listener closes, requests in flight finish, the counts are flushed).
 #include "server/run.h"
 
-#include <httplib.h>
 #include <signal.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "server/config.h"
+#include "server/http_server.h"
 #include "server/log.h"
 #include "server/schema.h"
 #include "server/service.h"
@@ -101,19 +101,13 @@ int run(int argc, char** argv) {
   }
 
   RateLimiter limiter;
-  httplib::Server server;
-  const int threads = config->threads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  server.set_keep_alive_max_count(10000);
-  server.set_tcp_nodelay(true);
-  server.set_read_timeout(10, 0);
-  addRoutes(server, *config, *pool, limiter);
-
-  int port = config->port;
-  if (port == 0) port = server.bind_to_any_port(config->host);
-  else if (!server.bind_to_port(config->host, port)) port = -1;
+  Routes routes = makeRoutes(*config, *pool, limiter);
+  HttpServer server({.maxBody = kMaxEventsBody, .readTimeoutSeconds = 10},
+                    std::move(routes.handle), std::move(routes.refused));
+  std::string bindError;
+  const int port = server.bind(config->host, config->port, bindError);
   if (port <= 0) {
-    logLine("cannot listen on " + config->host + ":" + std::to_string(config->port) + ": " + std::strerror(errno));
+    logLine("cannot listen on " + config->host + ":" + std::to_string(config->port) + ": " + bindError);
     return 1;
   }
   logLine("listening on " + config->host + ":" + std::to_string(port));
@@ -150,7 +144,7 @@ int run(int argc, char** argv) {
     }
   });
 
-  const bool listened = server.listen_after_bind();
+  server.listen();
   {
     std::lock_guard lock(flushMutex);
     stopping = true;
@@ -160,7 +154,6 @@ int run(int argc, char** argv) {
   // The signal thread waits for a signal it may never get now: send it one.
   pthread_kill(signals.native_handle(), SIGTERM);
   signals.join();
-  if (!listened && server.is_running()) return 1;
   logLine("stopped");
   return 0;
 }

@@ -99,32 +99,41 @@ added AS (INSERT INTO events (player, id, name, time, params)
           SELECT who.id, e->>0, e->>1, (e->>2)::timestamptz, e->3 FROM who, jsonb_array_elements($2::jsonb) AS e
           ON CONFLICT DO NOTHING RETURNING 1)
 SELECT (SELECT id FROM who), (SELECT count(*) FROM added))SQL");
-  // The leaderboard: the top, the count, and (with a token) the player's entry, its rank and N
-  // on each side. The neighbours are index ranges from the player's key (LATERAL: the key is a
-  // constant to each scan). The entries ahead are the snapshot's count above the player's best
-  // plus the ties ahead, counted now; a leaderboard with no snapshot yet is counted whole.
-  // $1 hash or NULL, $2 board, $3 N. Rows: kind, player, score, rank.
-  c.prepare("board", R"SQL(
-WITH who AS (SELECT id FROM players WHERE token_hash = decode($1, 'hex')),
-me AS (SELECT s.best, s.reached, s.player FROM scores s, who WHERE s.player = who.id AND s.leaderboard = $2),
-ahead AS (SELECT CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = $2) THEN
-    coalesce((SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = $2 AND r.best > me.best ORDER BY r.best LIMIT 1), 0)
-    + (SELECT count(*) FROM scores s WHERE s.leaderboard = $2 AND -s.best = -me.best
+  // Leaderboard reads, any number at once: for each its board, its token's hash or NULL, and N
+  // (arrays, $1 $2 $3, the read numbered by its place). Each board's top and count once; for
+  // each read with a known player its entry, its rank and N on each side. The neighbours are
+  // index ranges from the player's key (LATERAL: the key is a constant to each scan). The
+  // entries ahead are the snapshot's count above the player's best plus the ties ahead, counted
+  // now; a leaderboard with no snapshot yet is counted whole. Every lookup is a LATERAL or a
+  // subquery on a key, so the plan is index lookups whatever the number of reads.
+  // Rows: read (0 for a board's own), board, kind, player, score, rank.
+  c.prepare("boards", R"SQL(
+WITH q AS (SELECT r.i::int AS i, r.b, r.h, r.n::int AS n
+           FROM unnest($1::text[], $2::text[], $3::int[]) WITH ORDINALITY AS r(b, h, n, i)),
+who AS (SELECT q.i, q.b, q.n, p.id FROM q CROSS JOIN LATERAL (
+          SELECT id FROM players WHERE token_hash = decode(q.h, 'hex')) p),
+me AS (SELECT who.i, who.b, who.n, s.best, s.reached, s.player FROM who CROSS JOIN LATERAL (
+         SELECT best, reached, player FROM scores WHERE player = who.id AND leaderboard = who.b) s),
+ahead AS (SELECT me.*, CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = me.b) THEN
+    coalesce((SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = me.b AND r.best > me.best ORDER BY r.best LIMIT 1), 0)
+    + (SELECT count(*) FROM scores s WHERE s.leaderboard = me.b AND -s.best = -me.best
        AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player))
   ELSE (SELECT count(*) FROM scores s
-        WHERE s.leaderboard = $2 AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)) END AS n FROM me)
-SELECT 'w', id, 0, 0 FROM who
-UNION ALL (SELECT 't', player, best, 0 FROM scores WHERE leaderboard = $2 ORDER BY -best, reached, player LIMIT 10)
-UNION ALL SELECT 'n', 0, 0, players FROM leaderboards WHERE id = $2
-UNION ALL SELECT 'm', me.player, me.best, ahead.n + 1 FROM me, ahead
-UNION ALL SELECT 'b', b.player, b.best, ahead.n + 1 - b.k FROM me, ahead, LATERAL (
-    SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best DESC, s.reached DESC, s.player DESC) AS k FROM scores s
-    WHERE s.leaderboard = $2 AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)
-    ORDER BY -s.best DESC, s.reached DESC, s.player DESC LIMIT $3) b
-UNION ALL SELECT 'a', a.player, a.best, ahead.n + 1 + a.k FROM me, ahead, LATERAL (
-    SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best, s.reached, s.player) AS k FROM scores s
-    WHERE s.leaderboard = $2 AND (-s.best, s.reached, s.player) > (-me.best, me.reached, me.player)
-    ORDER BY -s.best, s.reached, s.player LIMIT $3) a
+        WHERE s.leaderboard = me.b AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)) END AS k FROM me),
+boards AS (SELECT DISTINCT b FROM q)
+SELECT i, '', 'w', id, 0, 0 FROM who
+UNION ALL SELECT 0, boards.b, 't', t.player, t.best, 0 FROM boards CROSS JOIN LATERAL (
+    SELECT player, best FROM scores WHERE leaderboard = boards.b ORDER BY -best, reached, player LIMIT 10) t
+UNION ALL SELECT 0, boards.b, 'n', 0, 0, coalesce((SELECT players FROM leaderboards WHERE id = boards.b), 0) FROM boards
+UNION ALL SELECT i, '', 'm', player, best, k + 1 FROM ahead
+UNION ALL SELECT ahead.i, '', 'b', x.player, x.best, ahead.k + 1 - x.r FROM ahead CROSS JOIN LATERAL (
+    SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best DESC, s.reached DESC, s.player DESC) AS r FROM scores s
+    WHERE s.leaderboard = ahead.b AND (-s.best, s.reached, s.player) < (-ahead.best, ahead.reached, ahead.player)
+    ORDER BY -s.best DESC, s.reached DESC, s.player DESC LIMIT ahead.n) x
+UNION ALL SELECT ahead.i, '', 'a', x.player, x.best, ahead.k + 1 + x.r FROM ahead CROSS JOIN LATERAL (
+    SELECT s.player, s.best, row_number() OVER (ORDER BY -s.best, s.reached, s.player) AS r FROM scores s
+    WHERE s.leaderboard = ahead.b AND (-s.best, s.reached, s.player) > (-ahead.best, ahead.reached, ahead.player)
+    ORDER BY -s.best, s.reached, s.player LIMIT ahead.n) x
 )SQL");
   // One refresh a period over every copy: the row's update is the turn.
   c.prepare("rank_turn", "UPDATE rank_refresh SET at = now() WHERE at < now() - make_interval(secs => $1::double precision / 1000) RETURNING 1");

@@ -1,11 +1,13 @@
 // Each route: limits, the token (when it needs one), the checked body, the store, the answer.
 #include "server/service.h"
 
-#include <httplib.h>
-
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "server/board_reads.h"
 #include "server/log.h"
 #include "server/request_checks.h"
 #include "server/store.h"
@@ -17,14 +19,14 @@ namespace {
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-thread_local Clock::time_point requestStart;
+constexpr const char* kBoards = "/v1/leaderboards/";
 
-void answer(httplib::Response& res, int status, const json& body) {
+void answer(Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  res.setContent(body.dump(), "application/json");
 }
 
-void refuse(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+void refuse(Response& res, int status, const std::string& code, const std::string& message) {
   answer(res, status, {{"error", code}, {"message", message}});
 }
 
@@ -44,51 +46,71 @@ const char* codeOf(int status) {
   }
 }
 
-std::string bearer(const httplib::Request& req) {
-  const std::string h = req.get_header_value("Authorization");
+std::string bearer(const Request& req) {
+  const std::string h = req.header("Authorization");
   return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
 }
 
-std::string addressOf(const httplib::Request& req, const Config& config) {
-  if (config.trustForwardedFor && req.has_header("X-Forwarded-For")) {
-    const std::string f = req.get_header_value("X-Forwarded-For");
+std::string addressOf(const Request& req, const Config& config) {
+  if (config.trustForwardedFor && req.hasHeader("X-Forwarded-For")) {
+    const std::string f = req.header("X-Forwarded-For");
     const auto comma = f.rfind(',');
     std::string last = comma == std::string::npos ? f : f.substr(comma + 1);
     last.erase(0, last.find_first_not_of(' '));
     if (!last.empty() && last.size() <= 64) return last;
   }
-  return req.remote_addr;
+  return req.remoteAddr;
 }
 
 struct Context {
+  Context(const Config& c, Pool& p, RateLimiter& l, int readThreads, int readBatch)
+      : config(c), pool(p), limiter(l), workers(static_cast<std::size_t>(c.threads)), boards(p, readThreads, readBatch) {}
   const Config& config;
   Pool& pool;
   RateLimiter& limiter;
+  boost::asio::thread_pool workers;  // the routes that wait on the database, one request a thread
+  BoardReads boards;                 // leaderboard reads, in batches on threads of their own
 };
 
-// Runs a route: the address's limit, then `body`; maps database faults to 503 and 500.
+// The answer to a fault of the database (503) or of anything else (500).
+void fault(std::exception_ptr e, Response& res) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const DatabaseDown& d) {
+    if (logs(LogLevel::info)) logLine("database unreachable: " + std::string(d.what()));
+    refuse(res, 503, "unavailable", "the database does not answer; try again later");
+  } catch (const std::exception& x) {
+    logLine("fault: " + std::string(x.what()));
+    refuse(res, 500, "internal", "the server failed; try again later");
+  }
+}
+
+// The address's limit: false with the refusal written (429).
+bool addressAllowed(Context& cx, const Request& req, Response& res) {
+  if (int wait = cx.limiter.check("a:" + addressOf(req, cx.config), cx.config.ratePerAddress)) {
+    res.setHeader("Retry-After", std::to_string(wait));
+    refuse(res, 429, "rate_limited", "too many requests from this address; try again later");
+    return false;
+  }
+  return true;
+}
+
+// Runs a route: the address's limit, then `body`; maps faults to 503 and 500.
 template <typename F>
-httplib::Server::Handler route(Context& cx, F body) {
-  return [&cx, body](const httplib::Request& req, httplib::Response& res) {
-    if (int wait = cx.limiter.check("a:" + addressOf(req, cx.config), cx.config.ratePerAddress)) {
-      res.set_header("Retry-After", std::to_string(wait));
-      return refuse(res, 429, "rate_limited", "too many requests from this address; try again later");
-    }
+Handler route(Context& cx, F body) {
+  return [&cx, body](const Request& req, Response& res) {
+    if (!addressAllowed(cx, req, res)) return;
     try {
       body(req, res);
-    } catch (const DatabaseDown& e) {
-      if (logs(LogLevel::info)) logLine("database unreachable: " + std::string(e.what()));
-      refuse(res, 503, "unavailable", "the database does not answer; try again later");
-    } catch (const std::exception& e) {
-      logLine("fault: " + std::string(e.what()));
-      refuse(res, 500, "internal", "the server failed; try again later");
+    } catch (...) {
+      fault(std::current_exception(), res);
     }
   };
 }
 
 // The hash of the request's token, or nothing with the refusal written (401, 429). Whether a
 // player has it is found by the call's own statement.
-std::optional<std::string> tokenOf(Context& cx, const httplib::Request& req, httplib::Response& res) {
+std::optional<std::string> tokenOf(Context& cx, const Request& req, Response& res) {
   const std::string token = bearer(req);
   if (!tokenWellFormed(token)) {
     refuse(res, 401, "unauthorized", "no token: send Authorization: Bearer <token>");
@@ -96,17 +118,17 @@ std::optional<std::string> tokenOf(Context& cx, const httplib::Request& req, htt
   }
   std::string hash = tokenHash(token);
   if (int wait = cx.limiter.check("t:" + hash.substr(0, 32), cx.config.ratePerToken)) {
-    res.set_header("Retry-After", std::to_string(wait));
+    res.setHeader("Retry-After", std::to_string(wait));
     refuse(res, 429, "rate_limited", "too many requests for this player; try again later");
     return std::nullopt;
   }
   return hash;
 }
 
-void unknownToken(httplib::Response& res) { refuse(res, 401, "unauthorized", "unknown token"); }
+void unknownToken(Response& res) { refuse(res, 401, "unauthorized", "unknown token"); }
 
 template <typename T>
-bool refused(const Checked<T>& checked, httplib::Response& res) {
+bool refused(const Checked<T>& checked, Response& res) {
   if (auto* r = std::get_if<Refusal>(&checked)) {
     refuse(res, r->status, r->status == 413 ? "too_large" : "malformed", r->message);
     return true;
@@ -116,42 +138,102 @@ bool refused(const Checked<T>& checked, httplib::Response& res) {
 
 std::string publicId(long long id) { return "p-" + std::to_string(id); }
 
-json entry(const RankedEntry& e) { return {{"rank", e.rank}, {"player", publicId(e.player)}, {"score", e.score}}; }
 
 json number(double v) {
   if (v == static_cast<double>(static_cast<long long>(v))) return static_cast<long long>(v);
   return v;
 }
 
+// A leaderboard read's checks: the read to make, or nothing with the refusal written.
+std::optional<BoardQuery> boardQuery(Context& cx, const Request& req, Response& res) {
+  if (!addressAllowed(cx, req, res)) return std::nullopt;
+  const std::string board = req.path.substr(std::strlen(kBoards));
+  if (!validId(board)) {
+    refuse(res, 400, "malformed", "a leaderboard id is 1-64 characters of A-Z a-z 0-9 . _ -");
+    return std::nullopt;
+  }
+  const auto around = parseAround(req.hasParam("around") ? req.param("around") : "");
+  if (!around) {
+    refuse(res, 400, "malformed", "around must be a whole number from 0 to 10");
+    return std::nullopt;
+  }
+  std::optional<std::string> hash;
+  if (req.hasHeader("Authorization")) {  // without a token: the top alone
+    hash = tokenOf(cx, req, res);
+    if (!hash) return std::nullopt;
+  }
+  return BoardQuery{board, hash, *around};
+}
+
+// Written out by hand, in the order the JSON library would give (keys sorted): the answer most
+// asked for, and building it as a document cost more than the rest of the route.
+void appendEntry(std::string& out, const RankedEntry& e) {
+  out += "{\"player\":\"p-";
+  out += std::to_string(e.player);
+  out += "\",\"rank\":";
+  out += std::to_string(e.rank);
+  out += ",\"score\":";
+  out += std::to_string(e.score);
+  out += '}';
+}
+void appendEntries(std::string& out, const std::vector<RankedEntry>& list) {
+  out += '[';
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out += ',';
+    appendEntry(out, list[i]);
+  }
+  out += ']';
+}
+
+void boardAnswer(const std::optional<Board>& read, std::exception_ptr error, Response& res) {
+  if (error) return fault(error, res);
+  if (!read) return unknownToken(res);
+  const Board& b = *read;
+  std::string out;
+  out.reserve(64 + 48 * (b.top.size() + b.around.size() + 1));
+  out += "{\"around\":";
+  appendEntries(out, b.around);
+  out += ",\"me\":";
+  if (b.me) appendEntry(out, *b.me);
+  else out += "null";
+  out += ",\"players\":";
+  out += std::to_string(b.players);
+  out += ",\"top\":";
+  appendEntries(out, b.top);
+  out += '}';
+  res.status = 200;
+  res.setContent(std::move(out), "application/json");
+}
+
+bool isBoardPath(const std::string& p) {
+  const std::size_t n = std::strlen(kBoards);
+  return p.rfind(kBoards, 0) == 0 && p.size() > n && p.find('/', n) == std::string::npos;
+}
+
 }  // namespace
 
-void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLimiter& limiter) {
+Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter) {
   static Context* cx = nullptr;
   delete cx;
-  cx = new Context{config, pool, limiter};
+  // Half the connections read leaderboards, up to 64 reads a statement (measured: bench/README.md).
+  cx = new Context(config, pool, limiter, std::max(1, config.poolSize / 2), 64);
 
-  server.set_payload_max_length(kMaxEventsBody);
-  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = Clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  server.Get("/v1/health", route(*cx, [](const httplib::Request&, httplib::Response& res) {
+  const Handler health = route(*cx, [](const Request&, Response& res) {
     auto c = cx->pool.take();
     c->exec("health", {});
     answer(res, 200, {{"ok", true}});
-  }));
+  });
 
-  server.Post("/v1/players", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
+  const Handler players = route(*cx, [](const Request& req, Response& res) {
     auto checked = checkNewPlayer(req.body);
     if (refused(checked, res)) return;
     const std::string token = newToken();
     auto c = cx->pool.take();
     const long long id = createPlayer(*c, tokenHash(token), std::get<NewPlayer>(checked).install);
     answer(res, 201, {{"player", publicId(id)}, {"token", token}});
-  }));
+  });
 
-  server.Post("/v1/scores", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
+  const Handler scores = route(*cx, [](const Request& req, Response& res) {
     auto checked = checkScore(req.body);
     if (refused(checked, res)) return;
     const auto hash = tokenOf(*cx, req, res);
@@ -163,9 +245,9 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
     if (out.impossible)
       return refuse(res, 422, "impossible_score", "a new best is one more than the last, at most one every few seconds");
     answer(res, 200, {{"best", out.best}, {"accepted", out.accepted}});
-  }));
+  });
 
-  server.Post("/v1/achievements", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
+  const Handler achievements = route(*cx, [](const Request& req, Response& res) {
     auto checked = checkAchievement(req.body);
     if (refused(checked, res)) return;
     const auto hash = tokenOf(*cx, req, res);
@@ -174,29 +256,9 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
     const auto percent = reportAchievement(*c, *hash, std::get<AchievementReport>(checked));
     if (!percent) return unknownToken(res);
     answer(res, 200, {{"percent", number(*percent)}});
-  }));
+  });
 
-  server.Get(R"(/v1/leaderboards/([^/]+))", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
-    const std::string board = req.matches[1];
-    if (!validId(board)) return refuse(res, 400, "malformed", "a leaderboard id is 1-64 characters of A-Z a-z 0-9 . _ -");
-    const auto around = parseAround(req.has_param("around") ? req.get_param_value("around") : "");
-    if (!around) return refuse(res, 400, "malformed", "around must be a whole number from 0 to 10");
-    std::optional<std::string> hash;
-    if (req.has_header("Authorization")) {  // without a token: the top alone
-      hash = tokenOf(*cx, req, res);
-      if (!hash) return;
-    }
-    auto c = cx->pool.take();
-    const auto read = readBoard(*c, board, hash, *around);
-    if (!read) return unknownToken(res);
-    const Board& b = *read;
-    json top = json::array(), near = json::array();
-    for (const auto& e : b.top) top.push_back(entry(e));
-    for (const auto& e : b.around) near.push_back(entry(e));
-    answer(res, 200, {{"top", top}, {"me", b.me ? entry(*b.me) : json(nullptr)}, {"around", near}, {"players", b.players}});
-  }));
-
-  server.Post("/v1/events", route(*cx, [](const httplib::Request& req, httplib::Response& res) {
+  const Handler events = route(*cx, [](const Request& req, Response& res) {
     auto checked = checkEvents(req.body);
     if (refused(checked, res)) return;
     const auto hash = tokenOf(*cx, req, res);
@@ -207,42 +269,93 @@ void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLi
     if (!result) return unknownToken(res);
     const long long added = *result;
     answer(res, 200, {{"accepted", added}, {"duplicates", static_cast<long long>(batch.events.size()) - added}});
-  }));
+  });
 
-  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+  // The blocking route of a method and path; none for the leaderboard's (answered apart) and a
+  // path of no route.
+  auto pick = [=](const Request& req) -> Handler {
+    const std::string& p = req.path;
+    const bool get = req.method == "GET", post = req.method == "POST";
+    if (get && p == "/v1/health") return health;
+    if (post && p == "/v1/players") return players;
+    if (post && p == "/v1/scores") return scores;
+    if (post && p == "/v1/achievements") return achievements;
+    if (post && p == "/v1/events") return events;
+    return nullptr;
+  };
 
   // CORS for the allowed origins, on every answer (preflights too); the rest get none.
-  server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    const std::string origin = req.get_header_value("Origin");
+  auto cors = [](const Request& req, Response& res) {
+    const std::string origin = req.header("Origin");
     if (origin.empty()) return;
     for (const auto& o : cx->config.origins) {
       if (o != origin) continue;
-      res.set_header("Access-Control-Allow-Origin", origin);
-      res.set_header("Vary", "Origin");
+      res.setHeader("Access-Control-Allow-Origin", origin);
+      res.setHeader("Vary", "Origin");
       if (req.method == "OPTIONS") {
-        res.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
-        res.set_header("Access-Control-Max-Age", "600");
+        res.setHeader("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+        res.setHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.setHeader("Access-Control-Max-Age", "600");
       }
     }
-  });
+  };
 
-  // Answers httplib makes itself (no route, too large, unreadable) in the API's error form.
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) refuse(res, res.status, codeOf(res.status), res.status == 404 ? "no such path in API v1" : res.status == 413 ? "the body is too large" : "the request was refused");
-  });
+  // An answer with no body of its own (no route, too large, unreadable) in the API's error form.
+  auto errorBody = [](Response& res) {
+    if (res.status >= 400 && res.body.empty())
+      refuse(res, res.status, codeOf(res.status), res.status == 404 ? "no such path in API v1" : res.status == 413 ? "the body is too large" : "the request was refused");
+  };
 
   // One line a request: method, path without its query, status, milliseconds. Never a header
   // or the body (the token is in one, the player's data in the other).
-  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+  auto log = [](const Request& req, const Response& res, Clock::time_point start) {
     if (!logs(LogLevel::info)) return;
-    const double ms = requestStart == Clock::time_point{} ? 0.0
-                          : std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
-    requestStart = {};
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     char line[160];
     std::snprintf(line, sizeof line, " %d %.1f ms", res.status, ms);
-    logLine(req.method + " " + req.path.substr(0, 200) + line);
-  });
+    logLine((req.method.empty() ? std::string("?") : req.method.substr(0, 16)) + " " + req.path.substr(0, 200) + line);
+  };
+
+  Routes routes;
+  routes.handle = [=](Request request, Respond respond) {
+    const auto start = Clock::now();
+    auto req = std::make_shared<const Request>(std::move(request));
+    auto finish = [=, respond = std::move(respond)](Response res) {
+      errorBody(res);
+      cors(*req, res);
+      log(*req, res, start);
+      respond(std::move(res));
+    };
+    if (req->method == "GET" && isBoardPath(req->path)) {
+      Response res;
+      auto query = boardQuery(*cx, *req, res);
+      if (!query) return finish(std::move(res));
+      cx->boards.read(std::move(*query), [finish](std::optional<Board> read, std::exception_ptr error) {
+        Response res;
+        boardAnswer(read, error, res);
+        finish(std::move(res));
+      });
+      return;
+    }
+    if (Handler h = pick(*req)) {
+      boost::asio::post(cx->workers, [h, req, finish] {
+        Response res;
+        h(*req, res);
+        finish(std::move(res));
+      });
+      return;
+    }
+    // A preflight of any path under /v1/ is 204; a path of no route 404.
+    Response res;
+    res.status = req->method == "OPTIONS" && req->path.rfind("/v1/", 0) == 0 ? 204 : 404;
+    finish(std::move(res));
+  };
+  routes.refused = [=](const Request& req, Response& res) {
+    errorBody(res);
+    cors(req, res);
+    log(req, res, Clock::now());
+  };
+  return routes;
 }
 
 }  // namespace pqs

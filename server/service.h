@@ -1,18 +1,17 @@
-// The HTTP side of API v1: routes, the token, limits, CORS and the request log, on cpp-httplib.
+// The HTTP side of API v1: routes, the token, limits, CORS and the request log.
 #pragma once
-#include <memory>
-
 #include "server/config.h"
 #include "server/db.h"
+#include "server/http.h"
 #include "server/rate_limiter.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace pqs {
 
-// Sets up `server`'s routes over `pool`; the pool and limiter outlive the server.
-void addRoutes(httplib::Server& server, const Config& config, Pool& pool, RateLimiter& limiter);
+struct Routes {
+  AsyncHandler handle;  // a request read whole: routed, answered (maybe later), logged
+  Handler refused;      // one the HTTP side could not read (its status set): the error's body, logged
+};
+// The routes over `pool`; the config, pool and limiter outlive them.
+Routes makeRoutes(const Config& config, Pool& pool, RateLimiter& limiter);
 
 }  // namespace pqs

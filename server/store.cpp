@@ -1,9 +1,10 @@
 // The SQL of each call (statements prepared in schema.cpp), bound parameters only.
+#include "server/store.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include "server/store.h"
-
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace pqs {
@@ -35,31 +36,62 @@ std::optional<double> reportAchievement(Connection& c, const std::string& tokenH
   return std::strtod(row.text(0, 1).c_str(), nullptr);
 }
 
-std::optional<Board> readBoard(Connection& c, const std::string& board, const std::optional<std::string>& tokenHash, int around) {
-  Result rows = c.exec("board", {tokenHash, board, std::to_string(around)});
-  Board b;
-  bool known = false;
+std::vector<std::optional<Board>> readBoards(Connection& c, const std::vector<BoardQuery>& queries) {
+  std::vector<std::optional<std::string>> boards, hashes, arounds;
+  for (const BoardQuery& q : queries) {
+    boards.push_back(q.board);
+    hashes.push_back(q.tokenHash);
+    arounds.push_back(std::to_string(q.around));
+  }
+  Result rows = c.exec("boards", {textArray(boards), textArray(hashes), textArray(arounds)});
+  // Rows: read (1-based; 0 for a board's own rows), board, kind, player, score, rank.
+  std::map<std::string, std::vector<RankedEntry>> tops;
+  std::map<std::string, long long> counts;
+  std::vector<Board> out(queries.size());
+  std::vector<bool> known(queries.size(), false);
   for (int i = 0; i < rows.rows(); ++i) {
-    const char kind = rows.text(i, 0)[0];
-    const RankedEntry e{rows.integer(i, 3), rows.integer(i, 1), static_cast<long>(rows.integer(i, 2))};
+    const long long read = rows.integer(i, 0);
+    const char kind = rows.text(i, 2)[0];
+    const RankedEntry e{rows.integer(i, 5), rows.integer(i, 3), static_cast<long>(rows.integer(i, 4))};
+    if (read == 0) {
+      const std::string board = rows.text(i, 1);
+      if (kind == 't') {
+        auto& top = tops[board];
+        top.push_back({static_cast<long long>(top.size()) + 1, e.player, e.score});
+      } else {
+        counts[board] = e.rank;
+      }
+      continue;
+    }
+    if (read < 1 || read > static_cast<long long>(queries.size())) throw DatabaseError("a leaderboard row of no read");
+    Board& b = out[static_cast<std::size_t>(read - 1)];
     switch (kind) {
-      case 'w': known = true; break;
-      case 't': b.top.push_back({static_cast<long long>(b.top.size()) + 1, e.player, e.score}); break;
-      case 'n': b.players = e.rank; break;
+      case 'w': known[static_cast<std::size_t>(read - 1)] = true; break;
       case 'm': b.me = e; b.around.push_back(e); break;
       default: b.around.push_back(e);
     }
   }
-  if (tokenHash && !known) return std::nullopt;
-  std::sort(b.around.begin(), b.around.end(), [](const RankedEntry& x, const RankedEntry& y) { return x.rank < y.rank; });
-  // In the top the rank is exact now; the snapshot may be a second behind.
-  for (const RankedEntry& t : b.top)
-    if (b.me && t.player == b.me->player && t.rank != b.me->rank) {
-      const long long shift = t.rank - b.me->rank;
-      b.me->rank += shift;
-      for (RankedEntry& e : b.around) e.rank += shift;
+  std::vector<std::optional<Board>> answers;
+  answers.reserve(queries.size());
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    if (queries[q].tokenHash && !known[q]) {
+      answers.emplace_back();
+      continue;
     }
-  return b;
+    Board& b = out[q];
+    b.top = tops[queries[q].board];
+    b.players = counts[queries[q].board];
+    std::sort(b.around.begin(), b.around.end(), [](const RankedEntry& x, const RankedEntry& y) { return x.rank < y.rank; });
+    // In the top the rank is exact now; the snapshot may be a second behind.
+    for (const RankedEntry& t : b.top)
+      if (b.me && t.player == b.me->player && t.rank != b.me->rank) {
+        const long long shift = t.rank - b.me->rank;
+        b.me->rank += shift;
+        for (RankedEntry& e : b.around) e.rank += shift;
+      }
+    answers.emplace_back(std::move(b));
+  }
+  return answers;
 }
 
 std::optional<long long> addEvents(Connection& c, const std::string& tokenHash, const EventBatch& batch) {

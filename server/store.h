@@ -31,8 +31,15 @@ struct Board {
 long long createPlayer(Connection& c, const std::string& tokenHash, const std::string& install);
 std::optional<ScoreOutcome> reportScore(Connection& c, const std::string& tokenHash, const ScoreReport& r, int minIntervalMs);
 std::optional<double> reportAchievement(Connection& c, const std::string& tokenHash, const AchievementReport& r);
-// Without a token hash: the top and the count alone.
-std::optional<Board> readBoard(Connection& c, const std::string& board, const std::optional<std::string>& tokenHash, int around);
+// Leaderboard reads, any number in one statement: each names its board, its token's hash (none:
+// the top and the count alone) and how many neighbours on each side. Answers in the same order;
+// nothing where the hash is unknown.
+struct BoardQuery {
+  std::string board;
+  std::optional<std::string> tokenHash;
+  int around = 2;
+};
+std::vector<std::optional<Board>> readBoards(Connection& c, const std::vector<BoardQuery>& queries);
 // The events that were new (the rest were already kept).
 std::optional<long long> addEvents(Connection& c, const std::string& tokenHash, const EventBatch& batch);
 // Makes the ranks' snapshot and the player counts again, unless another copy did within the

@@ -22,6 +22,7 @@
 #include "platform/local/local_game_services.h"
 #include "platform/online/http_transport.h"
 #include "platform/online/online_services.h"
+#include "tests/app/headless_run.h"
 #include "tests/server/pg_cluster.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
@@ -51,7 +52,8 @@ int freePort() {
 // The server as a process of its own on a port chosen here, so it comes back on the same one.
 class ServerRun {
  public:
-  ServerRun(const std::string& databaseUrl, int port) {
+  // `minScoreIntervalMs`: 0 for a client on a manual clock, which is not the server's.
+  ServerRun(const std::string& databaseUrl, int port, int minScoreIntervalMs = 0) {
     log_ = fs::temp_directory_path() / ("pq-client-server-" + std::to_string(port) + ".log");
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -59,7 +61,7 @@ class ServerRun {
       ::dup2(::fileno(f), 2);
       ::setenv("PITCHQUIZ_SERVICES_DATABASE_URL", databaseUrl.c_str(), 1);
       ::setenv("PITCHQUIZ_SERVICES_LISTEN", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-      ::setenv("PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS", "0", 1);  // the test's clock is not the server's
+      ::setenv("PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS", std::to_string(minScoreIntervalMs).c_str(), 1);
       const std::string binary = serverBinary();
       ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -80,6 +82,12 @@ class ServerRun {
     fs::remove(log_);
   }
   bool listening() const { return listening_; }
+  std::string log() const {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
 
  private:
   pid_t pid_ = -1;
@@ -158,6 +166,61 @@ TEST(RealServer, ResultsAndEventsReachItOnceThroughAStopAndTheBoardShowsTheRank)
       accepted += std::atoi(line.c_str() + line.find("accepted ") + 9);
     }
   EXPECT_EQ(accepted, 3);
+}
+
+// The headless game against the server as it runs for players (2 s between two bests). Its
+// bests are made first with no server (they wait on the device, as from a game played offline),
+// then `online settle` runs the game in real time: every best reaches the server one question
+// at a time and none is refused as too soon. (Played with the server from the start, a game on
+// the manual clock can outrun the 2 s and have a best refused once, to be sent again later.)
+TEST(RealServer, AHeadlessGameSettlesItsBestsOnTheServerInRealTime) {
+  if (!fs::exists(serverBinary())) GTEST_SKIP() << "no services server built at " << serverBinary();
+  server_tests::PgCluster cluster;
+  if (!cluster.started()) GTEST_SKIP() << cluster.why();
+  const int port = freePort();
+  ServerRun server(cluster.url(), port, 2000);
+  ASSERT_TRUE(server.listening()) << "the server did not start";
+  const std::string services = " --services http://127.0.0.1:" + std::to_string(port);
+  app_test::TempDir data;
+  const std::string play = "advance 2.2\ntap ButtonStart\nadvance 1.2\n" + [] {
+    std::string rights;
+    for (int i = 0; i < 3; ++i) rights += "answer right\nadvance 1.5\ntap ButtonNext\nadvance 1.1\n";
+    return rights;
+  }() + "answer wrong\nadvance 3\n";
+  const app_test::RunResult played = app_test::runGame("--headless --data-dir " + data.str(), play);
+  ASSERT_EQ(played.exitCode, 0) << played.err;
+  const app_test::RunResult r = app_test::runGame("--headless --data-dir " + data.str() + services, "online settle 30\n");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> scores;
+  for (const std::string& line : r.of("online"))
+    if (line.rfind("score ", 0) == 0) scores.push_back(line.substr(line.find(' ', 6) + 1));
+  EXPECT_EQ(scores, (std::vector<std::string>{"1 best 1", "2 best 2", "3 best 3"}));
+  EXPECT_EQ(r.of("online").back(), "settled");
+  EXPECT_EQ(server.log().find(" 422 "), std::string::npos) << server.log();
+  EXPECT_EQ(cluster.psql("SELECT best FROM scores"), "3\n");
+
+  // `online wait` runs the clock for as long, whatever the client does; the display, opened,
+  // has the world's answer by then.
+  const app_test::RunResult board = app_test::runGame("--headless --data-dir " + data.str() + services,
+                                                      "advance 2.2\ntap ButtonLeaderboard\nonline wait 1.5\nstore after\n");
+  ASSERT_EQ(board.exitCode, 0) << board.err;
+  EXPECT_NE(board.find("online", "board 1/1"), -1) << board.out;
+  ASSERT_EQ(board.trace.back().kind, "value");
+  EXPECT_NEAR(std::stod(board.trace.back().time), 2.2 + 1.5, 0.05);
+
+  // Each wrong use named.
+  struct Bad {
+    std::string args, script, message;
+  };
+  for (const Bad& b : {Bad{"", "online settle\n", "this game has no services server (--services URL)"},
+                       Bad{services, "online nap\n", "online needs 'settle [SECONDS]' or 'wait SECONDS'"},
+                       Bad{services, "online wait\n", "online needs"},
+                       Bad{services, "online settle 0\n", "online needs"},
+                       Bad{services, "online settle 5 s\n", "online needs"}}) {
+    const app_test::RunResult bad = app_test::runGame("--headless --data-dir " + data.str() + b.args, b.script);
+    EXPECT_EQ(bad.exitCode, 1) << b.script;
+    EXPECT_NE(bad.err.find(b.message), std::string::npos) << b.script << bad.err;
+  }
 }
 
 }  // namespace
