@@ -1,6 +1,7 @@
 // The client against the real services server (pitchquiz-services, built beside the game when
 // its libraries are found) on 127.0.0.1, kept in a PostgreSQL 15 cluster this test makes in a
 // temporary folder and stops. Skipped, with the reason, where either cannot be had.
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -205,8 +206,11 @@ TEST(RealServer, AHeadlessGameSettlesItsBestsOnTheServerInRealTime) {
                                                       "advance 2.2\ntap ButtonLeaderboard\nonline wait 1.5\nstore after\n");
   ASSERT_EQ(board.exitCode, 0) << board.err;
   EXPECT_NE(board.find("online", "board 1/1"), -1) << board.out;
-  ASSERT_EQ(board.trace.back().kind, "value");
-  EXPECT_NEAR(std::stod(board.trace.back().time), 2.2 + 1.5, 0.05);
+  // (The line `store after` wrote: the session's end may be traced after it.)
+  const auto stored = std::find_if(board.trace.rbegin(), board.trace.rend(),
+                                   [](const app_test::TraceLine& l) { return l.kind == "value"; });
+  ASSERT_NE(stored, board.trace.rend()) << board.out;
+  EXPECT_NEAR(std::stod(stored->time), 2.2 + 1.5, 0.05);
 
   // Each wrong use named.
   struct Bad {
