@@ -16,9 +16,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/contact_sheet.h"
 #include "app/content_check.h"
 #include "app/decode_budget.h"
 #include "core/content_file.h"
+#include "platform/images/face_finder.h"
 #include "platform/images/portrait_maker.h"
 #include "progress/roster_import.h"
 #include "progress/roster_pack.h"
@@ -125,13 +127,14 @@ void removeStalePortraits(const fs::path& players, int last) {
 struct Job {
   std::size_t entry;  // index into the import's entries
   fs::path photo;
+  platform_images::CropRequest crop;
   platform_images::Portrait result;
 };
 
 }  // namespace
 
 int makePack(const std::string& rosterPath, const std::string& photosPath, const std::string& outPath,
-             const std::string& sceneDir, bool asJson) {
+             const std::string& sceneDir, bool asJson, const std::string& cropName) {
   const auto started = std::chrono::steady_clock::now();
   const core::ContentFile rosterFile = core::readContentFile(rosterPath, kMaxRosterInput);
   if (!rosterFile.ok()) {
@@ -177,6 +180,11 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   }
   PhotoBox box = photoBox(sceneDir);
   if (box.width <= 0 || box.height <= 0) box = {468, 585};
+  platform_images::CropRule rule = platform_images::parseCropRule(cropName).value_or(platform_images::CropRule::face);
+  if (rule == platform_images::CropRule::face && !platform_images::useFaceModel(platform_images::faceModel(), &why)) {
+    std::cerr << kSay << "--crop face: " << why << "; photos are cropped by --crop top instead\n";
+    rule = platform_images::CropRule::top;
+  }
 
   std::cerr << kSay << rosterPath << ": " << roster.entries.size() + roster.leftOut.size() << " entries ("
             << (roster.separator == '\t' ? "tab" : roster.separator == ';' ? "semicolon" : "comma") << "-separated, "
@@ -201,7 +209,11 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       std::cerr << kSay << "id " << e.id << " has " << it->second.size() << " photos (" << names << "): "
                 << it->second.front() << " is used\n";
     }
-    jobs.push_back({i, fs::path(photosPath) / it->second.front(), {}});
+    platform_images::CropRequest crop{rule, std::nullopt, 160};
+    if (std::string bad; !e.focus.empty() && !(crop.focus = platform_images::parseFocus(e.focus, &bad)))
+      std::cerr << kSay << rosterPath << " line " << e.line << " \"" << e.name << "\": " << bad << "; cropped by --crop "
+                << platform_images::cropRuleName(rule) << " instead\n";
+    jobs.push_back({i, fs::path(photosPath) / it->second.front(), crop, {}});
   }
 
   // One photo per core, each made under a temporary name until the pack's numbering is known.
@@ -234,7 +246,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       fs::remove(made, gone);
       {
         const DecodeBudget::Held held(budget, platform_images::decodeCost(header, box.width, box.height));
-        jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height);
+        jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height, jobs[j].crop);
       }
       bar.step();
     }
@@ -249,6 +261,8 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   // The pack: the entries whose photo became a portrait, numbered 1..N in roster order.
   std::string tsv;
   int id = 0;
+  std::vector<SheetEntry> sheet;
+  std::size_t warned = 0;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const progress::ImportedEntry& e = roster.entries[jobs[j].entry];
     const fs::path made = players / (".new-" + std::to_string(j) + ".png");
@@ -262,6 +276,12 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       return 2;
     }
     tsv += std::to_string(id) + "\t" + e.name + "\n";
+    const platform_images::Portrait& portrait = jobs[j].result;
+    SheetEntry s{id, e.line, e.name, portrait.plan.how, portrait.preview,
+                 platform_images::cropWarnings(portrait.plan, portrait.shownWidth, portrait.shownHeight, box.width, box.height)};
+    for (const std::string& w : s.warnings) std::cerr << kSay << rosterPath << " line " << e.line << " \"" << e.name << "\": " << w << "\n";
+    warned += !s.warnings.empty();
+    sheet.push_back(std::move(s));
   }
   // What an earlier pack left beyond this one's last id, gaps or not, would only mislead; nothing
   // but the pack's own files goes (players/<n>.png in plain digits, the builder's temporaries).
@@ -291,6 +311,13 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   std::cerr << kSay << "wrote " << out.string() << ": " << id << " players from "
             << roster.entries.size() + roster.leftOut.size() << " roster entries (" << leftOut.size()
             << " left out), " << jobs.size() << " photos on " << threads << " threads in " << took << "\n";
+
+  const std::string sheetPath = contactSheetPath(out.string());
+  if (!writeContactSheet(sheetPath, contactSheetHtml(out.filename().string() + ": contact sheet", box.width, box.height, sheet), &why))
+    std::cerr << kSay << why << "\n";
+  else
+    std::cerr << kSay << "wrote " << sheetPath << ": every portrait as the game frames it (" << warned
+              << " with a warning)\n";
 
   // What the game will say of it.
   const progress::PackCheck check = checkPackFully(out.string(), sceneDir);

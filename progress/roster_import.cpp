@@ -126,7 +126,7 @@ RosterImport importRoster(std::string_view text) {
   std::vector<Record> records = parseRecords(text, out.separator);
   if (records.empty()) return out;
 
-  int idColumn = -1, nameColumn = -1;
+  int idColumn = -1, nameColumn = -1, focusColumn = -1;
   const Record& first = records.front();
   const bool namesColumn = std::any_of(first.fields.begin(), first.fields.end(),
                                        [](const std::string& f) { return isIdWord(f) || isNameWord(f); });
@@ -136,6 +136,7 @@ RosterImport importRoster(std::string_view text) {
     for (std::size_t c = 0; c < first.fields.size(); ++c) {
       if (idColumn < 0 && isIdWord(first.fields[c])) idColumn = static_cast<int>(c);
       if (nameColumn < 0 && isNameWord(first.fields[c])) nameColumn = static_cast<int>(c);
+      if (focusColumn < 0 && lower(trimmed(first.fields[c])) == "focus") focusColumn = static_cast<int>(c);
     }
     if (idColumn < 0 && nameColumn != 0 && first.fields.size() > 1 && nextHasNumber) idColumn = 0;
     records.erase(records.begin());
@@ -173,6 +174,7 @@ RosterImport importRoster(std::string_view text) {
       leave("has no name");
       continue;
     }
+    if (focusColumn >= 0 && static_cast<std::size_t>(focusColumn) < r.fields.size()) e.focus = r.fields[focusColumn];
     const auto chars = decodeUtf8(e.name);
     if (!chars) {
       leave("the name is not valid UTF-8");

@@ -16,6 +16,7 @@
 // - With an id column, an entry's id is the number written there, and the entries are taken in
 //   id order; without one, the entries are numbered 1, 2, 3... in line order. That id names the
 //   entry's photo (17.jpg). The pack numbers its entries 1..N again in that order.
+// - A column called focus holds where the photo's subject is ("0.5,0.2"), kept as written.
 // An entry that cannot be used (no name, a name that is not UTF-8 or holds a control character,
 // an id that is not a number or is used twice) is left out, with its line and why.
 #include <string>
@@ -28,6 +29,7 @@ struct ImportedEntry {
   int line = 0;  // where the entry starts in the file, from 1
   int id = 0;    // the id that names its photo
   std::string name;
+  std::string focus;  // the focus column's cell as written, if the header names one (the pack builder reads it)
 };
 
 struct LeftOut {
