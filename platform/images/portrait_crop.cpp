@@ -126,7 +126,7 @@ std::vector<std::string> cropWarnings(const CropPlan& plan, int photoWidth, int 
     out.emplace_back(line);
   }
   if (plan.scale > kUpscaleWarning) {
-    std::snprintf(line, sizeof line, "blown up %.1f times (%dx%d to %dx%d): a larger photo would be sharper",
+    std::snprintf(line, sizeof line, "blown up %.3g times (%dx%d to %dx%d): a larger photo would be sharper",
                   plan.scale, photoWidth, photoHeight, boxWidth, boxHeight);
     out.emplace_back(line);
   }

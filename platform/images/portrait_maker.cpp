@@ -254,10 +254,15 @@ VipsImage* cropAsPlanned(VipsSource* source, const Portrait& header, const CropP
   return cut;
 }
 
-// A small JPEG of the portrait, on the game's green where it is transparent.
-std::string previewOf(VipsImage* portrait, int previewWidth) {
-  Ref<VipsImage> img(portrait);
-  g_object_ref(portrait);
+// A small JPEG of the portrait (from its PNG: the pipeline that made it reads its photo once), on
+// the game's green where it is transparent.
+std::string previewOf(const void* png, std::size_t pngSize, int previewWidth) {
+  VipsImage* raw = nullptr;
+  if (vips_thumbnail_buffer(const_cast<void*>(png), pngSize, &raw, previewWidth, nullptr) != 0) {
+    vipsError();
+    return {};
+  }
+  Ref<VipsImage> img(raw);
   if (vips_image_hasalpha(img.get())) {
     VipsImage* flat = nullptr;
     VipsArrayDouble* green = vips_array_double_newv(3, 11.0, 61.0, 30.0);
@@ -266,9 +271,6 @@ std::string previewOf(VipsImage* portrait, int previewWidth) {
     if (failed != 0) return {};
     img.reset(flat);
   }
-  VipsImage* small = nullptr;
-  if (vips_resize(img.get(), &small, double(previewWidth) / vips_image_get_width(img.get()), nullptr) != 0) return {};
-  img.reset(small);
   void* jpeg = nullptr;
   std::size_t size = 0;
   if (vips_jpegsave_buffer(img.get(), &jpeg, &size, "Q", 80, "strip", TRUE, nullptr) != 0) {
@@ -329,7 +331,7 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
                           TRUE, nullptr) != 0)
     return fail("does not decode (" + out.format + "): " + vipsError());
   std::unique_ptr<void, decltype(&g_free)> owned(png, g_free);
-  if (request.previewWidth > 0) out.preview = previewOf(thumb.get(), request.previewWidth);
+  if (request.previewWidth > 0) out.preview = previewOf(png, size, request.previewWidth);
 
   const std::string partial = outFile + ".part";
   std::FILE* f = std::fopen(partial.c_str(), "wb");
