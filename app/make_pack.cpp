@@ -328,8 +328,11 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
                        {"entries", roster.entries.size() + roster.leftOut.size()},
                        {"players", id},
                        {"leftOut", nlohmann::json::array()},
+                       {"cropWarnings", nlohmann::json::array()},
                        {"check", reportJson(check)}};
     for (const progress::LeftOut& l : leftOut) doc["leftOut"].push_back({{"line", l.line}, {"why", l.why}});
+    for (const SheetEntry& e : sheet)
+      for (const std::string& w : e.warnings) doc["cropWarnings"].push_back({{"line", e.line}, {"name", e.name}, {"why", w}});
     // Paths and names may be any bytes: what is no UTF-8 is written as U+FFFD, not refused.
     std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {

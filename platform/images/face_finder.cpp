@@ -26,7 +26,7 @@ std::string& model() {
   static std::string path = kDefaultFaceModel;
   return path;
 }
-std::string& profileModel() {
+[[maybe_unused]] std::string& profileModel() {
   static std::string path = kDefaultProfileModel;
   return path;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/images/face_finder.h"
 #include "platform/images/portrait_crop.h"
@@ -198,7 +199,7 @@ TEST(PortraitCrop, APackOfARealPhotoKeepsItsFaceAndShowsItOnTheContactSheet) {
   for (const std::string rule : {"face", "centre"}) {
     const fs::path out = work / ("pack-" + rule);
     const RunResult r = runGame("--make-pack " + (work / "roster.csv") + " " + photos.string() + " " + out.string() +
-                                " --crop " + rule, "", "timeout -k 5 120");
+                                " --crop " + rule + (rule == "face" ? " --format json" : ""), "", "timeout -k 5 120");
     ASSERT_THAT(r.err, HasSubstr("wrote " + out.string() + ": 2 players")) << r.err;
     // Blown up 2.91 times: said on the entry's line, with its name.
     EXPECT_THAT(r.err, HasSubstr("roster.csv line 2 \"Eileen Collins\": blown up 2.91 times (161x358 to 468x585)"));
@@ -208,6 +209,11 @@ TEST(PortraitCrop, APackOfARealPhotoKeepsItsFaceAndShowsItOnTheContactSheet) {
     EXPECT_EQ(faceWhole(face, {0, double(kept), 161, cropHeight}), rule == "face")
         << rule << ": cut from row " << kept << " (today's centre crop cuts through her forehead)";
     if (rule == "face") {
+      const nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
+      ASSERT_TRUE(doc.is_object()) << r.out;
+      ASSERT_EQ(doc["cropWarnings"].size(), 4u) << r.out;  // a cut and a blow-up each
+      EXPECT_EQ(doc["cropWarnings"][1], (nlohmann::json{{"line", 2}, {"name", "Eileen Collins"},
+                                                          {"why", "blown up 2.91 times (161x358 to 468x585): a larger photo would be sharper"}}));
       // The contact sheet beside the pack: each portrait in the page, its line, name, rule and warnings.
       const std::string sheet = readFile((work / "pack-face-contact-sheet.html"));
       EXPECT_THAT(sheet, HasSubstr("<b>Eileen Collins</b><div class=\"n\">id 1 · line 2 · face</div>"));
