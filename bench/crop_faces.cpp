@@ -5,14 +5,17 @@
 //                                         the fixture into OUT (<id>.jpg), with OUT/faces.tsv (each
 //                                         form's face box) and OUT/roster.csv
 //   crop_faces count OUT [MODEL...]       crops every form of OUT by today's rule (centre), by
-//                                         top, and by face with each detector MODEL (a cascade's
-//                                         XML file); prints, for each, the faces kept whole of
-//                                         those that fit in the frame, and the median time a photo
+//                                         top, attention, and by face with each detector MODEL (a
+//                                         cascade's XML file, or FRONTAL+PROFILE); prints, for each,
+//                                         the faces kept whole of those that fit in the frame (where
+//                                         the portrait was cut found from its pixels), and the
+//                                         median time a photo takes
 //
 // FIXTURE lines: "name file x y w h" (the face box, looked at by hand, in the photo's pixels).
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -148,6 +151,48 @@ int forms(const std::string& fixture, const fs::path& photos, const fs::path& ou
   return 0;
 }
 
+std::vector<std::uint8_t> grey(const Image& img) {
+  VipsImage *g = nullptr, *b = nullptr, *u = nullptr;
+  if (vips_colourspace(img.p, &g, VIPS_INTERPRETATION_B_W, nullptr) || vips_extract_band(g, &b, 0, nullptr) ||
+      vips_cast_uchar(b, &u, nullptr))
+    die("grey");
+  std::size_t size = 0;
+  auto* px = static_cast<std::uint8_t*>(vips_image_write_to_memory(u, &size));
+  std::vector<std::uint8_t> out(px, px + size);
+  g_free(px);
+  g_object_unref(u);
+  g_object_unref(b);
+  g_object_unref(g);
+  return out;
+}
+
+// The crop of the photo the portrait shows: the photo scaled as the portrait is (the crop's size
+// is known: the largest of the box's shape), and the offset along its long side that matches
+// the portrait best.
+Box cutFrom(const std::string& portraitFile, const std::string& photoFile, Box crop) {
+  const Image portrait = load(portraitFile), photo = load(photoFile);
+  const double s = kBoxWidth / crop.w;
+  const Image scaled = scale(photo, s);
+  const std::vector<std::uint8_t> a = grey(scaled), b = grey(portrait);
+  const int W = scaled.w(), H = scaled.h(), pw = portrait.w(), ph = portrait.h();
+  const bool alongY = H - ph > W - pw;
+  const int steps = std::max(0, alongY ? H - ph : W - pw);
+  int best = 0;
+  double bestDiff = 1e300;
+  for (int o = 0; o <= steps; ++o) {
+    double diff = 0;
+    for (int y = 0; y < ph; y += 3)
+      for (int x = 0; x < pw; x += 3) {
+        const int sx = std::min(W - 1, x + (alongY ? 0 : o)), sy = std::min(H - 1, y + (alongY ? o : 0));
+        diff += std::abs(int(a[std::size_t(sy) * W + sx]) - int(b[std::size_t(y) * pw + x]));
+      }
+    if (diff < bestDiff) bestDiff = diff, best = o;
+  }
+  (alongY ? crop.y : crop.x) = best / s;
+  (alongY ? crop.x : crop.y) = 0;
+  return crop;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -173,7 +218,8 @@ int count(const fs::path& dir, const std::vector<std::string>& models) {
     std::string model;
   };
   std::vector<Way> ways{{"centre (today's rule)", platform_images::CropRule::centre, ""},
-                        {"top", platform_images::CropRule::top, ""}};
+                        {"top", platform_images::CropRule::top, ""},
+                        {"attention (libvips')", platform_images::CropRule::attention, ""}};
   // MODEL or MODEL+PROFILE: a frontal detector, and one of faces in profile tried where it finds none.
   for (const std::string& m : models) {
     const std::size_t plus = m.find('+');
@@ -201,7 +247,9 @@ int count(const fs::path& dir, const std::vector<std::string>& models) {
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (round > 0) continue;
         if (!p.ok) die(photo + ": " + p.why);
-        const Box& c = p.plan.crop;
+        // Where the portrait was cut, from its pixels: what the pack shows, whatever the plan says
+        // (and where libvips' attention cut, which no plan knows).
+        const Box c = cutFrom(tmp.string(), photo, p.plan.crop);
         const double room = 1 - 2 * platform_images::kFrameInset;
         if (f.face.w > c.w * room || f.face.h > c.h * room) continue;  // no crop of this shape could keep it
         ++fit;
