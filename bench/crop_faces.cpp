@@ -4,6 +4,7 @@
 //   crop_faces forms FIXTURE PHOTOS OUT   makes the tall, wide and small forms of each photo of
 //                                         the fixture into OUT (<id>.jpg), with OUT/faces.tsv (each
 //                                         form's face box) and OUT/roster.csv
+//   crop_faces join A B OUT               pictures A and B side by side in OUT
 //   crop_faces count OUT [MODEL...]       crops every form of OUT by today's rule (centre), by
 //                                         top, attention, and by face with each detector MODEL (a
 //                                         cascade's XML file, or FRONTAL+PROFILE); prints, for each,
@@ -273,7 +274,15 @@ int main(int argc, char** argv) {
   if (VIPS_INIT(argv[0])) die("cannot start libvips");
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "forms" && argc == 5) return forms(argv[2], argv[3], argv[4]);
+  if (mode == "join" && argc == 5) {  // two pictures side by side, for a look at both rules at once
+    VipsImage* joined = nullptr;
+    const Image a = load(argv[2]), b = load(argv[3]);
+    if (vips_join(a.p, b.p, &joined, VIPS_DIRECTION_HORIZONTAL, "shim", 24, "expand", TRUE, nullptr)) die("join");
+    const Image j(joined);
+    if (vips_image_write_to_file(j.p, argv[4], nullptr)) die(argv[4]);
+    return 0;
+  }
   if (mode == "count" && argc >= 3) return count(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-  std::fprintf(stderr, "usage: crop_faces forms FIXTURE PHOTOS OUT | crop_faces count OUT [MODEL...]\n");
+  std::fprintf(stderr, "usage: crop_faces forms FIXTURE PHOTOS OUT | crop_faces count OUT [MODEL...] | crop_faces join A B OUT\n");
   return 64;
 }

@@ -9,7 +9,8 @@
 #    without a profile one behind it): the faces kept whole of those that fit in the frame, and the
 #    median time a photo takes on one thread.
 # 3. pitchquiz --make-pack of the forms with --crop centre, top, attention and face: the contact
-#    sheets, and PNGs of them (Chromium, 1280 and 390 CSS px wide) in $OUT (default build/crop-faces).
+#    sheets, and PNGs of them (Chromium, 1280 and 390 CSS px wide; centre-and-face.png holds
+#    today's rule and the new one side by side) in $OUT (default build/crop-faces).
 # 4. --make-pack of bench/make_pack.sh's 1000 mixed photos with --crop centre and face, in turns:
 #    the median of RUNS runs each (default 3).
 set -euo pipefail
@@ -55,6 +56,7 @@ for rule in centre top attention face; do
   shot "$out/$rule-contact-sheet.html" "$out/$rule-1280.png" 1280 2050
 done
 shot "$out/face-contact-sheet.html" "$out/face-390.png" 390 1400
+"$build/bench/crop_faces" join "$out/centre-1280.png" "$out/face-1280.png" "$out/centre-and-face.png"
 echo "contact sheets and their pictures: $out"
 
 # The cost at a publisher's scale: bench/make_pack.sh's mixed set.
