@@ -145,11 +145,6 @@ std::uint64_t decodeCost(const Portrait& header, int width, int height) {
 
 namespace {
 
-// The picture faces are looked for in: its shorter side at most 640 pixels (a face of a twentieth
-// of it is still some 30 pixels, which the detectors find), its longer at most 1600 (a strip of a
-// wide photo keeps its faces' size); a 6000-pixel JPEG is shrunk by 8 while it loads.
-constexpr int kLookShort = 640, kLookLong = 1600;
-
 // The image made 8-bit sRGB (grey, CMYK, 16-bit photos), or null with why.
 VipsImage* asSrgb(VipsImage* in, std::string* why) {
   Ref<VipsImage> img(in);
@@ -174,21 +169,11 @@ VipsImage* asSrgb(VipsImage* in, std::string* why) {
   return img.release();
 }
 
-// The faces of the photo, in its pixels the right way up, from a small grey copy of it. A photo
-// that does not decode has none here: making its portrait then says why.
-std::vector<Box> facesOf(VipsSource* source, const Portrait& header, const char* failOn) {
-  VipsImage* raw = nullptr;
-  const double shrink = std::min({1.0, double(kLookShort) / std::min(header.shownWidth, header.shownHeight),
-                                  double(kLookLong) / std::max(header.shownWidth, header.shownHeight)});
-  const int lookWidth = std::max(1, static_cast<int>(std::lround(header.shownWidth * shrink)));
-  if (vips_thumbnail_source(source, &raw, lookWidth, "height", VIPS_MAX_COORD, "size", VIPS_SIZE_DOWN,
-                            "option_string", failOn, nullptr) != 0) {
-    vipsError();
-    return {};
-  }
-  Ref<VipsImage> small(raw);
+// The faces in the photo scaled to the portrait's scale (its shorter side 468 or 585 pixels: a
+// face of a twentieth of it is still over 20 pixels, which the detectors find), in its pixels.
+std::vector<Box> facesIn(VipsImage* scaled) {
   std::string why;
-  Ref<VipsImage> srgb(asSrgb(small.get(), &why));
+  Ref<VipsImage> srgb(asSrgb(scaled, &why));
   if (!srgb) return {};
   if (vips_image_hasalpha(srgb.get())) {
     VipsImage* flat = nullptr;
@@ -215,17 +200,17 @@ std::vector<Box> facesOf(VipsSource* source, const Portrait& header, const char*
   }
   std::unique_ptr<void, decltype(&g_free)> owned(pixels, g_free);
   const int w = vips_image_get_width(g.get()), h = vips_image_get_height(g.get());
-  std::vector<Box> faces = findFaces(static_cast<const std::uint8_t*>(pixels), w, h, w);
-  const double sx = double(header.shownWidth) / w, sy = double(header.shownHeight) / h;
-  for (Box& f : faces) f = {f.x * sx, f.y * sy, f.w * sx, f.h * sy};
-  return faces;
+  return findFaces(static_cast<const std::uint8_t*>(pixels), w, h, w);
 }
 
-// The photo scaled as the plan says and its crop cut out, exactly width x height; null with why.
-VipsImage* cropAsPlanned(VipsSource* source, const Portrait& header, const CropPlan& plan, int width, int height,
-                         const char* failOn, std::string* why) {
+// The photo scaled whole to the portrait's scale (the crop's size is known before where it goes),
+// decoded once into memory, where faces are looked for and the crop is then cut; null with why.
+constexpr std::uint64_t kMaxHeldPixels = 16'000'000;
+
+VipsImage* scaledWhole(VipsSource* source, const Portrait& header, const CropPlan& sizes, int width, int height,
+                       const char* failOn, bool* held, std::string* why) {
   VipsImage* raw = nullptr;
-  const int scaledWidth = std::max(width, static_cast<int>(std::ceil(header.shownWidth * plan.scale)));
+  const int scaledWidth = std::max(width, static_cast<int>(std::ceil(header.shownWidth * sizes.scale)));
   if (vips_thumbnail_source(source, &raw, scaledWidth, "height", VIPS_MAX_COORD, "size", VIPS_SIZE_BOTH,
                             "option_string", failOn, nullptr) != 0) {
     *why = "does not decode (" + header.format + "): " + vipsError();
@@ -240,14 +225,26 @@ VipsImage* cropAsPlanned(VipsSource* source, const Portrait& header, const CropP
       return nullptr;
     }
     img.reset(grown);
-    w = vips_image_get_width(img.get());
-    h = vips_image_get_height(img.get());
   }
+  // A panorama of more than 16 megapixels at that scale (a photo 28 times wider than tall) is not
+  // held, and not looked at for faces: it is cut as it decodes.
+  *held = std::uint64_t(vips_image_get_width(img.get())) * vips_image_get_height(img.get()) <= kMaxHeldPixels;
+  if (!*held) return img.release();
+  // Decoding happens here: a photo cut short fails now.
+  VipsImage* inMemory = vips_image_copy_memory(img.get());
+  if (!inMemory) *why = "does not decode (" + header.format + "): " + vipsError();
+  return inMemory;
+}
+
+// The plan's crop of the scaled photo, exactly width x height; null with why.
+VipsImage* cutAsPlanned(VipsImage* scaled, const Portrait& header, const CropPlan& plan, int width, int height,
+                        std::string* why) {
+  const int w = vips_image_get_width(scaled), h = vips_image_get_height(scaled);
   const double sx = double(w) / header.shownWidth, sy = double(h) / header.shownHeight;
   const int left = std::clamp(static_cast<int>(std::lround(plan.crop.x * sx)), 0, std::max(0, w - width));
   const int top = std::clamp(static_cast<int>(std::lround(plan.crop.y * sy)), 0, std::max(0, h - height));
   VipsImage* cut = nullptr;
-  if (vips_extract_area(img.get(), &cut, left, top, std::min(width, w), std::min(height, h), nullptr) != 0) {
+  if (vips_extract_area(scaled, &cut, left, top, std::min(width, w), std::min(height, h), nullptr) != 0) {
     *why = "cannot be cropped: " + vipsError();
     return nullptr;
   }
@@ -300,10 +297,9 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
   // rare other one), so a JPEG fails on any. libpng's warnings are mostly of metadata (an sRGB
   // profile it knows to be wrong), and a PNG cut short is an error already: a PNG fails on errors.
   const char* failOn = out.format == "JPEG" ? "fail_on=warning" : "fail_on=error";
-  if (request.rule == CropRule::face && !request.focus) out.faces = facesOf(source.get(), out, failOn);
-  out.plan = planCrop(out.shownWidth, out.shownHeight, width, height, request.rule, out.faces, request.focus);
   Ref<VipsImage> thumb;
-  if (out.plan.how == "centre" || out.plan.how == "attention") {
+  if (!request.focus && (request.rule == CropRule::centre || request.rule == CropRule::attention)) {
+    out.plan = planCrop(out.shownWidth, out.shownHeight, width, height, request.rule, {}, std::nullopt);
     VipsImage* raw = nullptr;
     if (vips_thumbnail_source(source.get(), &raw, width, "height", height, "crop",
                               out.plan.how == "centre" ? VIPS_INTERESTING_CENTRE : VIPS_INTERESTING_ATTENTION, "size",
@@ -312,7 +308,18 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
     thumb.reset(raw);
   } else {
     std::string why;
-    thumb.reset(cropAsPlanned(source.get(), out, out.plan, width, height, failOn, &why));
+    const CropPlan sizes = planCrop(out.shownWidth, out.shownHeight, width, height, CropRule::centre, {}, std::nullopt);
+    bool held = false;
+    Ref<VipsImage> scaled(scaledWhole(source.get(), out, sizes, width, height, failOn, &held, &why));
+    if (!scaled) return fail(why);
+    if (held && request.rule == CropRule::face && !request.focus) {
+      out.faces = facesIn(scaled.get());
+      const double sx = double(out.shownWidth) / vips_image_get_width(scaled.get()),
+                   sy = double(out.shownHeight) / vips_image_get_height(scaled.get());
+      for (Box& f : out.faces) f = {f.x * sx, f.y * sy, f.w * sx, f.h * sy};
+    }
+    out.plan = planCrop(out.shownWidth, out.shownHeight, width, height, request.rule, out.faces, request.focus);
+    thumb.reset(cutAsPlanned(scaled.get(), out, out.plan, width, height, &why));
     if (!thumb) return fail(why);
   }
   // Grey, CMYK or 16-bit photos become 8-bit sRGB, as every portrait of a pack is.
