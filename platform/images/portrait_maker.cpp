@@ -169,11 +169,27 @@ VipsImage* asSrgb(VipsImage* in, std::string* why) {
   return img.release();
 }
 
-// The faces in the photo scaled to the portrait's scale (its shorter side 468 or 585 pixels: a
-// face of a twentieth of it is still over 20 pixels, which the detectors find), in its pixels.
-std::vector<Box> facesIn(VipsImage* scaled) {
+// The faces in the photo scaled to the portrait's scale, in its pixels. They are looked for at
+// the photo's own size where it was blown up (a detector finds faces in the blur of a blown-up
+// photo that are none), and with its shorter side at most 640 pixels and its longer at most 1600
+// (a face of a twentieth of it is still some 30 pixels, which the detectors find).
+constexpr int kLookShort = 640, kLookLong = 1600;
+
+std::vector<Box> facesIn(VipsImage* scaled, double scale) {
+  const int sw = vips_image_get_width(scaled), sh = vips_image_get_height(scaled);
+  const double shrink = std::min({1.0, 1.0 / scale, double(kLookShort) / std::min(sw, sh), double(kLookLong) / std::max(sw, sh)});
+  Ref<VipsImage> look(scaled);
+  g_object_ref(scaled);
+  if (shrink < 1) {
+    VipsImage* smaller = nullptr;
+    if (vips_resize(scaled, &smaller, shrink, nullptr) != 0) {
+      vipsError();
+      return {};
+    }
+    look.reset(smaller);
+  }
   std::string why;
-  Ref<VipsImage> srgb(asSrgb(scaled, &why));
+  Ref<VipsImage> srgb(asSrgb(look.get(), &why));
   if (!srgb) return {};
   if (vips_image_hasalpha(srgb.get())) {
     VipsImage* flat = nullptr;
@@ -200,7 +216,10 @@ std::vector<Box> facesIn(VipsImage* scaled) {
   }
   std::unique_ptr<void, decltype(&g_free)> owned(pixels, g_free);
   const int w = vips_image_get_width(g.get()), h = vips_image_get_height(g.get());
-  return findFaces(static_cast<const std::uint8_t*>(pixels), w, h, w);
+  std::vector<Box> faces = findFaces(static_cast<const std::uint8_t*>(pixels), w, h, w);
+  const double sx = double(sw) / w, sy = double(sh) / h;
+  for (Box& f : faces) f = {f.x * sx, f.y * sy, f.w * sx, f.h * sy};
+  return faces;
 }
 
 // The photo scaled whole to the portrait's scale (the crop's size is known before where it goes),
@@ -313,7 +332,7 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
     Ref<VipsImage> scaled(scaledWhole(source.get(), out, sizes, width, height, failOn, &held, &why));
     if (!scaled) return fail(why);
     if (held && request.rule == CropRule::face && !request.focus) {
-      out.faces = facesIn(scaled.get());
+      out.faces = facesIn(scaled.get(), sizes.scale);
       const double sx = double(out.shownWidth) / vips_image_get_width(scaled.get()),
                    sy = double(out.shownHeight) / vips_image_get_height(scaled.get());
       for (Box& f : out.faces) f = {f.x * sx, f.y * sy, f.w * sx, f.h * sy};
