@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
+#include <vips/vector.h>  // not in vips.h: vips_vector_set_enabled
 
 #include <algorithm>
 #include <cerrno>
@@ -55,6 +56,10 @@ bool startImages(std::string* why) {
                       nullptr);
     // The caller runs one photo per core: libvips' own threads would only compete with them.
     vips_concurrency_set(1);
+    // Without liborc's generated code: liborc 0.4.33 crashed in its code allocator when fifteen
+    // photos' resamplers were compiled at once (a segfault in one run of 1000 photos); its plain
+    // C loops cost a tenth more processor time and no wall time on 15 cores.
+    vips_vector_set_enabled(FALSE);
     // Every photo is read once: nothing is worth caching.
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
