@@ -17,10 +17,12 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/contact_sheet.h"
 #include "app/content_check.h"
 #include "app/decode_budget.h"
 #include "app/make_pack_encoding.h"
 #include "core/content_file.h"
+#include "platform/images/face_finder.h"
 #include "platform/images/photo_formats.h"
 #include "platform/images/portrait_maker.h"
 #include "progress/pack_rules_shared.h"
@@ -153,13 +155,14 @@ void removeStalePortraits(const fs::path& players, const std::set<long>& ids) {
 struct Job {
   std::size_t entry;  // index into the import's entries
   fs::path photo;
+  platform_images::CropRequest crop;
   platform_images::Portrait result;
 };
 
 }  // namespace
 
 int makePack(const std::string& rosterPath, const std::string& photosPath, const std::string& outPath,
-             const std::string& sceneDir, bool asJson) {
+             const std::string& sceneDir, bool asJson, const std::string& cropName) {
   const auto started = std::chrono::steady_clock::now();
   const core::ContentFile rosterFile = core::readContentFile(rosterPath, kMaxRosterInput);
   if (!rosterFile.ok()) {
@@ -211,6 +214,11 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   }
   PhotoBox box = photoBox(sceneDir);
   if (box.width <= 0 || box.height <= 0) box = {468, 585};
+  platform_images::CropRule rule = platform_images::parseCropRule(cropName).value_or(platform_images::CropRule::face);
+  if (rule == platform_images::CropRule::face && !platform_images::useFaceModel(platform_images::faceModel(), &why)) {
+    std::cerr << kSay << "--crop face: " << why << "; photos are cropped by --crop top instead\n";
+    rule = platform_images::CropRule::top;
+  }
 
   std::cerr << kSay << rosterPath << ": " << roster.entries.size() + roster.leftOut.size() << " entries ("
             << (roster.separator == '\t' ? "tab" : roster.separator == ';' ? "semicolon" : "comma") << "-separated, "
@@ -257,7 +265,11 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       std::cerr << kSay << rosterPath << " line " << e.line << " " << who(e.name, e.ref) << ": id " << e.id << " has "
                 << files.photos.size() << " photos (" << names << "): " << files.photos.front() << " is used\n";
     }
-    jobs.push_back({i, fs::path(photosPath) / files.photos.front(), {}});
+    platform_images::CropRequest crop{rule, std::nullopt, 160};
+    if (std::string bad; !e.focus.empty() && !(crop.focus = platform_images::parseFocus(e.focus, &bad)))
+      std::cerr << kSay << rosterPath << " line " << e.line << " " << who(e.name, e.ref) << ": " << bad << "; cropped by --crop "
+                << platform_images::cropRuleName(rule) << " instead\n";
+    jobs.push_back({i, fs::path(photosPath) / files.photos.front(), crop, {}});
   }
 
   // One photo per core, each made under a temporary name until the pack's numbering is known.
@@ -290,7 +302,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       fs::remove(made, gone);
       {
         const DecodeBudget::Held held(budget, platform_images::decodeCost(header, box.width, box.height));
-        jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height);
+        jobs[j].result = platform_images::makePortrait(jobs[j].photo.string(), made.string(), box.width, box.height, jobs[j].crop);
       }
       bar.step();
     }
@@ -306,6 +318,8 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
   // moves no other into another band or another place of a stored question order. An entry whose
   // id lies beyond the 1000 the game asks is a spare: it takes an id left free below, in order.
   std::map<int, std::size_t> made;  // the roster's id -> its job
+  std::vector<SheetEntry> sheet;  // the contact sheet's portraits, in the pack's order
+  std::size_t warned = 0;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     const progress::ImportedEntry& e = roster.entries[jobs[j].entry];
     if (jobs[j].result.ok) {
@@ -366,6 +380,12 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
     }
     tsv += std::to_string(id) + "\t" + e.name + (e.ref.empty() ? "" : "\t" + e.ref) + "\n";
     ids.insert(id);
+    const platform_images::Portrait& portrait = jobs[j].result;
+    SheetEntry s{id, e.line, e.name, portrait.plan.how, portrait.preview,
+                 platform_images::cropWarnings(portrait.plan, portrait.shownWidth, portrait.shownHeight, box.width, box.height)};
+    for (const std::string& w : s.warnings) std::cerr << kSay << rosterPath << " line " << e.line << " " << who(e.name, e.ref) << ": " << w << "\n";
+    warned += !s.warnings.empty();
+    sheet.push_back(std::move(s));
   }
   const int inPack = static_cast<int>(pack.size());
   // What an earlier pack left under an id this one has not would only mislead; nothing but the
@@ -441,6 +461,13 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
             << roster.entries.size() + roster.leftOut.size() << " roster entries (" << leftOut.size()
             << " left out), " << jobs.size() << " photos on " << threads << " threads in " << took << "\n";
 
+  const std::string sheetPath = contactSheetPath(out.string());
+  if (!writeContactSheet(sheetPath, contactSheetHtml(out.filename().string() + ": contact sheet", box.width, box.height, sheet), &why))
+    std::cerr << kSay << why << "\n";
+  else
+    std::cerr << kSay << "wrote " << sheetPath << ": every portrait as the game frames it (" << warned
+              << " with a warning)\n";
+
   // What the game will say of it.
   const progress::PackCheck check = checkPackFully(out.string(), sceneDir);
   // The check speaks of the pack's lines; a name it finds fault with is said again as the
@@ -476,6 +503,7 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
                        {"leftOut", nlohmann::json::array()},
                        {"moved", moved},
                        {"missingIds", missing},
+                       {"cropWarnings", nlohmann::json::array()},
                        {"check", reportJson(check)}};
     for (const progress::LeftOut& l : leftOut) {
       nlohmann::json one{{"line", l.line}, {"why", l.why}};
@@ -484,6 +512,8 @@ int makePack(const std::string& rosterPath, const std::string& photosPath, const
       if (!l.ref.empty()) one["ref"] = l.ref;
       doc["leftOut"].push_back(std::move(one));
     }
+    for (const SheetEntry& e : sheet)
+      for (const std::string& w : e.warnings) doc["cropWarnings"].push_back({{"line", e.line}, {"name", e.name}, {"why", w}});
     // Paths and names may be any bytes: what is no UTF-8 is written as U+FFFD, not refused.
     std::cout << doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   } else {

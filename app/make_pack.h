@@ -12,8 +12,11 @@ namespace app {
 // Writes OUT/roster.tsv and OUT/players/<id>.png (and OUT/left-out.tsv when ids are missing), on all cores with a progress bar on standard
 // error; then one line per roster entry it could not use and a summary, and checks the pack it
 // made as --check-content does (asJson: all of it as one JSON document on standard output).
+// Each portrait is cropped by the rule `crop` names (platform/images/portrait_crop.h) or the
+// entry's focus; a crop that leaves much out or blows a photo up is said on the entry's line,
+// and a contact sheet of them all is written beside OUT (app/contact_sheet.h).
 // 0 when that pack can be played, 2 when it cannot (or nothing could be made).
 int makePack(const std::string& roster, const std::string& photos, const std::string& out,
-             const std::string& sceneDir, bool asJson = false);
+             const std::string& sceneDir, bool asJson = false, const std::string& crop = "face");
 
 }  // namespace app

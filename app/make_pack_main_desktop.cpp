@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   try {
     return app::makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir,
-                         options.format == "json");
+                         options.format == "json", options.crop);
   } catch (const std::exception& e) {
     std::cerr << "pitchquiz: " << e.what() << "\n";
     return 1;

@@ -70,6 +70,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
                  "Make a content pack in OUT from a roster (CSV or TSV) and a folder of photos in any format libvips reads")
       ->expected(3)
       ->option_text("ROSTER PHOTOS OUT");
+  cli.add_option("--crop", out.crop, "How --make-pack crops a photo: around its face (else as top), its top, its centre, or libvips' choice")
+      ->check(CLI::IsMember({"face", "top", "centre", "center", "attention"}).description(""))
+      ->type_name("face|top|centre|attention");
   cli.add_flag("--export-events", out.exportEvents, "Print the stored analytics events as JSON lines");
   cli.add_option("--seed", seed, "Seed every random source, so a run repeats exactly (0 to 2^64 - 1)")->type_name("N");
   cli.add_option("--lang", out.lang, "The language of the texts instead of the system's")
@@ -143,6 +146,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& out) {
   // A format asked for where nothing reports in one would be ignored, the game started instead.
   if (cli.count("--format") && !cli.count("--check-content") && !cli.count("--make-pack"))
     return usageError("--format works only with --check-content or --make-pack");
+  if (cli.count("--crop") && !cli.count("--make-pack")) return usageError("--crop works only with --make-pack");
   // Answered once the whole line is known to be right: "--data-dir '' --version" is as wrong a
   // line as "--data-dir= --version".
   if (help) {

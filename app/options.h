@@ -16,6 +16,7 @@ struct Options {
   std::string checkContent;  // --check-content DIR
   std::string format = "text";  // --format: how --check-content and --make-pack report, "text" or "json"
   std::vector<std::string> makePack;  // --make-pack ROSTER PHOTOS OUT: the three, or empty
+  std::string crop = "face";  // --crop: how --make-pack crops photos (platform/images/portrait_crop.h)
   bool exportEvents = false;
   std::vector<std::string> report;  // --report FILE...: exported event files
   std::optional<std::uint64_t> seed;

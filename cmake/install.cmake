@@ -139,7 +139,8 @@ the pitchquiz package.")
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "portrait picture quiz - pack builder for publishers
 The program behind \"pitchquiz --make-pack\", which makes a content pack for
 Pitch Quiz from a publisher's spreadsheet of names and folder of photographs:
-each photo turned upright, cropped to the portrait frame, scaled and checked.
+each photo turned upright, cropped around the face it finds to the portrait
+frame, scaled and checked.
 .
 Players do not need it; it brings the photo decoding libraries with it.")
 
@@ -155,6 +156,10 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libsdl2-image-2.0-0, fonts-dejavu-core")
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS pitchquiz-tools)  # for a player who would make a pack
+# The pack builder reads OpenCV's face detectors (data files, no library) where it was built with them.
+if(PITCHQUIZ_FACE_MODEL)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS opencv-data)
+endif()
 set(CPACK_DEBIAN_DATA_PACKAGE_ARCHITECTURE all)
 include(CPack)
 

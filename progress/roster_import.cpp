@@ -139,7 +139,7 @@ RosterImport importRoster(std::string_view text) {
   std::vector<Record> records = parseRecords(text, out.separator);
   if (records.empty()) return out;
 
-  int idColumn = -1, nameColumn = -1, refColumn = -1;
+  int idColumn = -1, nameColumn = -1, refColumn = -1, focusColumn = -1;
   const Record& first = records.front();
   const bool namesColumn = std::any_of(first.fields.begin(), first.fields.end(), [](const std::string& f) {
     return isIdWord(f) || isNameWord(f) || isRefWord(f);
@@ -151,6 +151,7 @@ RosterImport importRoster(std::string_view text) {
       if (idColumn < 0 && isIdWord(first.fields[c])) idColumn = static_cast<int>(c);
       if (nameColumn < 0 && isNameWord(first.fields[c])) nameColumn = static_cast<int>(c);
       if (refColumn < 0 && isRefWord(first.fields[c])) refColumn = static_cast<int>(c);
+      if (focusColumn < 0 && lower(trimmed(first.fields[c])) == "focus") focusColumn = static_cast<int>(c);
     }
     // A first column of numbers is the id unless it is named as the name or the ref.
     if (idColumn < 0 && nameColumn != 0 && refColumn != 0 && first.fields.size() > 1 && nextHasNumber) idColumn = 0;
@@ -205,6 +206,7 @@ RosterImport importRoster(std::string_view text) {
       leave("has no name");
       continue;
     }
+    if (focusColumn >= 0 && static_cast<std::size_t>(focusColumn) < r.fields.size()) e.focus = r.fields[focusColumn];
     const auto chars = decodeUtf8(e.name);
     if (!chars) {
       leave("the name is not valid UTF-8");

@@ -19,6 +19,7 @@
 //   (17.jpg) and is the entry's id in the pack.
 // - A column called ref (or reference) is the publisher's own id of the entry, any text: it is
 //   kept beside the pack's id and sent with the analytics events that name the player.
+// - A column called focus holds where the photo's subject is ("0.5,0.2"), kept as written.
 // An entry that cannot be used (no name, a name that is not UTF-8 or holds a control character,
 // an id that is not a number or is used twice, a ref that is empty, too long or used twice) is
 // left out, with its line, its name when it has one, and why.
@@ -33,6 +34,7 @@ struct ImportedEntry {
   int id = 0;    // the id that names its photo
   std::string name;
   std::string ref;  // the publisher's own id, "" without a ref column
+  std::string focus;  // the focus column's cell as written, if the header names one (the pack builder reads it)
 };
 
 // The longest ref a pack keeps, in bytes.

@@ -13,7 +13,8 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   libcurl4-openssl-dev  # the online services client (--services)
   libwebp-dev  # the demo portraits are written as WebP (tools/gen_content)
   libvips-dev  # the pack builder (--make-pack) decodes and scales photos with it
-  libuchardet-dev)  # ...and guesses the code page of a roster that is no UTF-8 with it
+  libuchardet-dev  # ...and guesses the code page of a roster that is no UTF-8 with it
+  libopencv-objdetect-dev opencv-data)  # and finds the faces its crops keep (OpenCV's detectors)
 
 # What only ./test needs (a build of everything): ./play starts the game without them.
 if (($# == 0)); then

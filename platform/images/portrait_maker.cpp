@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vips/vips.h>
+#include <vips/vector.h>  // not in vips.h: vips_vector_set_enabled
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "core/content_file.h"
+#include "platform/images/face_finder.h"
 #include "platform/images/photo_formats.h"
 
 namespace platform_images {
@@ -54,6 +57,10 @@ bool startImages(std::string* why) {
                       nullptr);
     // The caller runs one photo per core: libvips' own threads would only compete with them.
     vips_concurrency_set(1);
+    // Without liborc's generated code: liborc 0.4.33 crashed in its code allocator when fifteen
+    // photos' resamplers were compiled at once (a segfault in one run of 1000 photos); its plain
+    // C loops cost a tenth more processor time and no wall time on 15 cores.
+    vips_vector_set_enabled(FALSE);
     // Every photo is read once: nothing is worth caching.
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
@@ -119,6 +126,9 @@ bool openPhoto(const std::string& photo, Fd& file, Ref<VipsSource>& source, Port
   out.bands = vips_image_get_bands(header.get());
   out.sampleBytes = static_cast<int>(vips_format_sizeof(vips_image_get_format(header.get())));
   out.alpha = vips_image_hasalpha(header.get());
+  const bool turned = vips_image_get_orientation_swap(header.get());
+  out.shownWidth = turned ? out.photoHeight : out.photoWidth;
+  out.shownHeight = turned ? out.photoWidth : out.photoHeight;
   if (tooLarge(out.photoWidth, out.photoHeight)) return sayTooLarge(out.photoWidth, out.photoHeight);
   return true;
 }
@@ -147,7 +157,165 @@ std::uint64_t decodeCost(const Portrait& header, int width, int height) {
   return static_cast<std::uint64_t>(w * std::min(h, double(kRowsInFlight)) * pixelBytes);
 }
 
-Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height) {
+namespace {
+
+// The image made 8-bit sRGB (grey, CMYK, 16-bit photos), or null with why.
+VipsImage* asSrgb(VipsImage* in, std::string* why) {
+  Ref<VipsImage> img(in);
+  g_object_ref(in);
+  if (vips_image_get_interpretation(img.get()) != VIPS_INTERPRETATION_sRGB ||
+      vips_image_get_format(img.get()) != VIPS_FORMAT_UCHAR) {
+    VipsImage* srgb = nullptr;
+    if (vips_colourspace(img.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0) {
+      *why = "cannot be made sRGB: " + vipsError();
+      return nullptr;
+    }
+    img.reset(srgb);
+    if (vips_image_get_format(img.get()) != VIPS_FORMAT_UCHAR) {
+      VipsImage* bytes = nullptr;
+      if (vips_cast_uchar(img.get(), &bytes, nullptr) != 0) {
+        *why = "cannot be made 8-bit: " + vipsError();
+        return nullptr;
+      }
+      img.reset(bytes);
+    }
+  }
+  return img.release();
+}
+
+// The faces in the photo scaled to the portrait's scale, in its pixels. They are looked for at
+// the photo's own size where it was blown up (a detector finds faces in the blur of a blown-up
+// photo that are none), and with its shorter side at most 640 pixels and its longer at most 1600
+// (a face of a twentieth of it is still some 30 pixels, which the detectors find).
+constexpr int kLookShort = 640, kLookLong = 1600;
+
+std::vector<Box> facesIn(VipsImage* scaled, double scale) {
+  const int sw = vips_image_get_width(scaled), sh = vips_image_get_height(scaled);
+  const double shrink = std::min({1.0, 1.0 / scale, double(kLookShort) / std::min(sw, sh), double(kLookLong) / std::max(sw, sh)});
+  Ref<VipsImage> look(scaled);
+  g_object_ref(scaled);
+  if (shrink < 1) {
+    VipsImage* smaller = nullptr;
+    if (vips_resize(scaled, &smaller, shrink, nullptr) != 0) {
+      vipsError();
+      return {};
+    }
+    look.reset(smaller);
+  }
+  std::string why;
+  Ref<VipsImage> srgb(asSrgb(look.get(), &why));
+  if (!srgb) return {};
+  if (vips_image_hasalpha(srgb.get())) {
+    VipsImage* flat = nullptr;
+    VipsArrayDouble* white = vips_array_double_newv(3, 255.0, 255.0, 255.0);
+    const int failed = vips_flatten(srgb.get(), &flat, "background", white, nullptr);
+    vips_area_unref(VIPS_AREA(white));
+    if (failed != 0) return {};
+    srgb.reset(flat);
+  }
+  VipsImage* grey = nullptr;
+  if (vips_colourspace(srgb.get(), &grey, VIPS_INTERPRETATION_B_W, nullptr) != 0) return {};
+  Ref<VipsImage> g(grey);
+  VipsImage* band = nullptr;
+  if (vips_extract_band(g.get(), &band, 0, nullptr) != 0) return {};
+  g.reset(band);
+  VipsImage* bytes = nullptr;
+  if (vips_cast_uchar(g.get(), &bytes, nullptr) != 0) return {};
+  g.reset(bytes);
+  std::size_t size = 0;
+  void* pixels = vips_image_write_to_memory(g.get(), &size);
+  if (!pixels) {
+    vipsError();
+    return {};
+  }
+  std::unique_ptr<void, decltype(&g_free)> owned(pixels, g_free);
+  const int w = vips_image_get_width(g.get()), h = vips_image_get_height(g.get());
+  std::vector<Box> faces = findFaces(static_cast<const std::uint8_t*>(pixels), w, h, w);
+  const double sx = double(sw) / w, sy = double(sh) / h;
+  for (Box& f : faces) f = {f.x * sx, f.y * sy, f.w * sx, f.h * sy};
+  return faces;
+}
+
+// The photo scaled whole to the portrait's scale (the crop's size is known before where it goes),
+// decoded once into memory, where faces are looked for and the crop is then cut; null with why.
+constexpr std::uint64_t kMaxHeldPixels = 16'000'000;
+
+VipsImage* scaledWhole(VipsSource* source, const Portrait& header, const CropPlan& sizes, int width, int height,
+                       const char* failOn, bool* held, std::string* why) {
+  VipsImage* raw = nullptr;
+  const int scaledWidth = std::max(width, static_cast<int>(std::ceil(header.shownWidth * sizes.scale)));
+  if (vips_thumbnail_source(source, &raw, scaledWidth, "height", VIPS_MAX_COORD, "size", VIPS_SIZE_BOTH,
+                            "option_string", failOn, nullptr) != 0) {
+    *why = "does not decode (" + header.format + "): " + vipsError();
+    return nullptr;
+  }
+  Ref<VipsImage> img(raw);
+  int w = vips_image_get_width(img.get()), h = vips_image_get_height(img.get());
+  if (w < width || h < height) {  // a pixel short in the rounding of a side
+    VipsImage* grown = nullptr;
+    if (vips_resize(img.get(), &grown, double(width) / w, "vscale", double(std::max(h, height)) / h, nullptr) != 0) {
+      *why = "cannot be scaled: " + vipsError();
+      return nullptr;
+    }
+    img.reset(grown);
+  }
+  // A panorama of more than 16 megapixels at that scale (a photo 28 times wider than tall) is not
+  // held, and not looked at for faces: it is cut as it decodes.
+  *held = std::uint64_t(vips_image_get_width(img.get())) * vips_image_get_height(img.get()) <= kMaxHeldPixels;
+  if (!*held) return img.release();
+  // Decoding happens here: a photo cut short fails now.
+  VipsImage* inMemory = vips_image_copy_memory(img.get());
+  if (!inMemory) *why = "does not decode (" + header.format + "): " + vipsError();
+  return inMemory;
+}
+
+// The plan's crop of the scaled photo, exactly width x height; null with why.
+VipsImage* cutAsPlanned(VipsImage* scaled, const Portrait& header, const CropPlan& plan, int width, int height,
+                        std::string* why) {
+  const int w = vips_image_get_width(scaled), h = vips_image_get_height(scaled);
+  const double sx = double(w) / header.shownWidth, sy = double(h) / header.shownHeight;
+  const int left = std::clamp(static_cast<int>(std::lround(plan.crop.x * sx)), 0, std::max(0, w - width));
+  const int top = std::clamp(static_cast<int>(std::lround(plan.crop.y * sy)), 0, std::max(0, h - height));
+  VipsImage* cut = nullptr;
+  if (vips_extract_area(scaled, &cut, left, top, std::min(width, w), std::min(height, h), nullptr) != 0) {
+    *why = "cannot be cropped: " + vipsError();
+    return nullptr;
+  }
+  return cut;
+}
+
+// A small JPEG of the portrait (from its PNG: the pipeline that made it reads its photo once), on
+// the game's green where it is transparent.
+std::string previewOf(const void* png, std::size_t pngSize, int previewWidth) {
+  VipsImage* raw = nullptr;
+  if (vips_thumbnail_buffer(const_cast<void*>(png), pngSize, &raw, previewWidth, nullptr) != 0) {
+    vipsError();
+    return {};
+  }
+  Ref<VipsImage> img(raw);
+  if (vips_image_hasalpha(img.get())) {
+    VipsImage* flat = nullptr;
+    VipsArrayDouble* green = vips_array_double_newv(3, 11.0, 61.0, 30.0);
+    const int failed = vips_flatten(img.get(), &flat, "background", green, nullptr);
+    vips_area_unref(VIPS_AREA(green));
+    if (failed != 0) return {};
+    img.reset(flat);
+  }
+  void* jpeg = nullptr;
+  std::size_t size = 0;
+  if (vips_jpegsave_buffer(img.get(), &jpeg, &size, "Q", 80, "strip", TRUE, nullptr) != 0) {
+    vipsError();
+    return {};
+  }
+  std::string out(static_cast<const char*>(jpeg), size);
+  g_free(jpeg);
+  return out;
+}
+
+}  // namespace
+
+Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height,
+                      const CropRequest& request) {
   Portrait out;
   auto fail = [&](std::string why) {
     out.why = std::move(why);
@@ -156,30 +324,43 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
   Fd file;
   Ref<VipsSource> source;  // the header's, read on from there
   if (!openPhoto(photo, file, source, out)) return out;
-  VipsImage* raw = nullptr;
-  if (vips_thumbnail_source(source.get(), &raw, width, "height", height, "crop", VIPS_INTERESTING_CENTRE, "size",
-                            VIPS_SIZE_BOTH,
-                            // Given to the loader: thumbnail's own fail_on does not reach it here. A JPEG
-                            // whose data ends before the rows its header declares is only a warning to
-                            // libjpeg, which fills the rest with grey. Its warnings are nearly all of corrupt
-                            // or missing data (an unknown JFIF revision is a rare other one), so a JPEG fails
-                            // on any. libpng's warnings are mostly of metadata (an sRGB profile it knows to
-                            // be wrong), and a PNG cut short is an error already: a PNG fails on errors.
-                            "option_string", out.format == "JPEG" ? "fail_on=warning" : "fail_on=error", nullptr) != 0)
-    return fail("does not decode (" + out.format + "): " + vipsError());
-  Ref<VipsImage> thumb(raw);
-  // Grey, CMYK or 16-bit photos become 8-bit sRGB, as every portrait of a pack is.
-  if (vips_image_get_interpretation(thumb.get()) != VIPS_INTERPRETATION_sRGB ||
-      vips_image_get_format(thumb.get()) != VIPS_FORMAT_UCHAR) {
-    VipsImage* srgb = nullptr;
-    if (vips_colourspace(thumb.get(), &srgb, VIPS_INTERPRETATION_sRGB, nullptr) != 0)
-      return fail("cannot be made sRGB: " + vipsError());
-    thumb.reset(srgb);
-    if (vips_image_get_format(thumb.get()) != VIPS_FORMAT_UCHAR) {
-      VipsImage* bytes = nullptr;
-      if (vips_cast_uchar(thumb.get(), &bytes, nullptr) != 0) return fail("cannot be made 8-bit: " + vipsError());
-      thumb.reset(bytes);
+  // Given to the loader: thumbnail's own fail_on does not reach it here. A JPEG whose data ends
+  // before the rows its header declares is only a warning to libjpeg, which fills the rest with
+  // grey. Its warnings are nearly all of corrupt or missing data (an unknown JFIF revision is a
+  // rare other one), so a JPEG fails on any. libpng's warnings are mostly of metadata (an sRGB
+  // profile it knows to be wrong), and a PNG cut short is an error already: a PNG fails on errors.
+  const char* failOn = out.format == "JPEG" ? "fail_on=warning" : "fail_on=error";
+  Ref<VipsImage> thumb;
+  if (!request.focus && (request.rule == CropRule::centre || request.rule == CropRule::attention)) {
+    out.plan = planCrop(out.shownWidth, out.shownHeight, width, height, request.rule, {}, std::nullopt);
+    VipsImage* raw = nullptr;
+    if (vips_thumbnail_source(source.get(), &raw, width, "height", height, "crop",
+                              out.plan.how == "centre" ? VIPS_INTERESTING_CENTRE : VIPS_INTERESTING_ATTENTION, "size",
+                              VIPS_SIZE_BOTH, "option_string", failOn, nullptr) != 0)
+      return fail("does not decode (" + out.format + "): " + vipsError());
+    thumb.reset(raw);
+  } else {
+    std::string why;
+    const CropPlan sizes = planCrop(out.shownWidth, out.shownHeight, width, height, CropRule::centre, {}, std::nullopt);
+    bool held = false;
+    Ref<VipsImage> scaled(scaledWhole(source.get(), out, sizes, width, height, failOn, &held, &why));
+    if (!scaled) return fail(why);
+    if (held && request.rule == CropRule::face && !request.focus) {
+      out.faces = facesIn(scaled.get(), sizes.scale);
+      const double sx = double(out.shownWidth) / vips_image_get_width(scaled.get()),
+                   sy = double(out.shownHeight) / vips_image_get_height(scaled.get());
+      for (Box& f : out.faces) f = {f.x * sx, f.y * sy, f.w * sx, f.h * sy};
     }
+    out.plan = planCrop(out.shownWidth, out.shownHeight, width, height, request.rule, out.faces, request.focus);
+    thumb.reset(cutAsPlanned(scaled.get(), out, out.plan, width, height, &why));
+    if (!thumb) return fail(why);
+  }
+  // Grey, CMYK or 16-bit photos become 8-bit sRGB, as every portrait of a pack is.
+  {
+    std::string why;
+    VipsImage* srgb = asSrgb(thumb.get(), &why);
+    if (!srgb) return fail(why);
+    thumb.reset(srgb);
   }
   void* png = nullptr;
   std::size_t size = 0;
@@ -190,6 +371,7 @@ Portrait makePortrait(const std::string& photo, const std::string& outFile, int 
                           TRUE, nullptr) != 0)
     return fail("does not decode (" + out.format + "): " + vipsError());
   std::unique_ptr<void, decltype(&g_free)> owned(png, g_free);
+  if (request.previewWidth > 0) out.preview = previewOf(png, size, request.previewWidth);
 
   const std::string partial = outFile + ".part";
   std::FILE* f = std::fopen(partial.c_str(), "wb");

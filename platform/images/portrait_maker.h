@@ -1,7 +1,8 @@
 #pragma once
 // Portraits made from a publisher's photos with libvips: any JPEG, PNG or WebP, of any size,
-// turned the right way up (its EXIF orientation), cropped around its centre to the photo box's
-// shape and scaled to the box's size, as a PNG of at most a few hundred KiB. JPEG and WebP are
+// turned the right way up (its EXIF orientation), cropped to the photo box's shape where a rule
+// says (platform/images/portrait_crop.h: around the face found, the top of a tall photo, the
+// centre, a focus given) and scaled to the box's size, as a PNG of at most a few hundred KiB. JPEG and WebP are
 // shrunk while they load, so a 5000x6000 photo never sits in memory whole.
 //
 // The photo is a file the game does not control: it must be a regular file (after symlinks) of
@@ -10,7 +11,11 @@
 // truncated file is refused, not padded with grey).
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/images/portrait_crop.h"
 
 namespace platform_images {
 
@@ -29,10 +34,23 @@ struct Portrait {
   int photoWidth = 0, photoHeight = 0;  // as stored, before its orientation is applied
   int bands = 0, sampleBytes = 1;        // as the header declares them: 4 and 1 for 8-bit RGBA
   bool alpha = false;
+  int shownWidth = 0, shownHeight = 0;  // the right way up
+  // What makePortrait did: the crop in the photo the right way up, the faces it found there
+  // (largest first), and a small JPEG of the portrait (when asked for) for a contact sheet.
+  CropPlan plan;
+  std::vector<Box> faces;
+  std::string preview;
+};
+
+struct CropRequest {
+  CropRule rule = CropRule::centre;
+  std::optional<Focus> focus;  // overrides the rule
+  int previewWidth = 0;        // > 0: Portrait::preview made this wide
 };
 
 // The photo made into a width x height PNG at outFile (written whole, or not at all).
-Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height);
+Portrait makePortrait(const std::string& photo, const std::string& outFile, int width, int height,
+                      const CropRequest& request = {});
 
 // What the photo's header declares (format, photoWidth, photoHeight), refused as makePortrait
 // refuses it (not ok, with why) when it is no photo to make one of; no pixel is decoded.

@@ -147,7 +147,8 @@ TEST_F(MakePack, MixedPhotosBecomeAGoodPackAndEveryUnusableEntryGetsItsLine) {
       {1, "turned upright: blue below", 234, 565, blue},
       {2, "the landscape's middle at its left edge", 5, 292, green},
       {2, "the landscape's middle at its right edge", 462, 292, green},
-      {3, "the tall one's middle at its top", 234, 5, green},
+      // No face in it: the tall one keeps its top (15 % of what is cut from its height taken above).
+      {3, "the tall one's top at its top", 234, 5, red},
       {3, "the tall one's middle at its bottom", 234, 580, green},
       {4, "the renamed JPEG", 234, 292, green},
   };

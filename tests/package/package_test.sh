@@ -55,7 +55,7 @@ for needed in "pitchquiz-data (= $version)" libsdl2-mixer-2.0-0 fonts-dejavu-cor
   grep -qF "$needed" <<<"$game_depends" || fail "pitchquiz's Depends lacks $needed"
 done
 if grep -qE "libvips|libuchardet" <<<"$game_depends"; then fail "pitchquiz depends on the pack builder's libraries: $game_depends"; fi
-for needed in "pitchquiz (= $version)" "pitchquiz-data (= $version)" libvips42 libuchardet0; do
+for needed in "pitchquiz (= $version)" "pitchquiz-data (= $version)" libvips42 libuchardet0 opencv-data; do
   grep -qF "$needed" <<<"$tools_depends" || fail "pitchquiz-tools' Depends lacks $needed"
 done
 [ -z "$(dpkg-deb --field "$data" Depends)" ] || fail "pitchquiz-data depends on something: $(dpkg-deb --field "$data" Depends)"
