@@ -162,6 +162,7 @@ bool checksScenesAtStart() { return false; }
 // The scenes other than the splash are checked in this turn: the first shows the splash's first
 // look, the second makes the game, the third opens the sound device, so none waits for another.
 constexpr int kCheckScenesInTurn = 4;
+constexpr int kMarkedTurns = 16;
 
 void loopWindow(std::function<Game*()> game, std::function<bool(bool mayWait)> turn) {
   platform_web::runMainLoop([game = std::move(game), turn = std::move(turn), turns = 0]() mutable {
@@ -187,6 +188,8 @@ void loopWindow(std::function<Game*()> game, std::function<bool(bool mayWait)> t
       return false;
     }
     liveGame = game();
+    // The start's turns, each marked on the page's timeline (bench/web/long_tasks.js reads them).
+    if (turns <= kMarkedTurns) MAIN_THREAD_EM_ASM({ performance.mark('pitchquiz turn ' + $0); }, turns);
     if (turns == 1) {  // the page takes its loading bar away once the game draws
       MAIN_THREAD_EM_ASM({ if (Module.pitchquizFirstFrame) Module.pitchquizFirstFrame(); });
     }

@@ -5,7 +5,9 @@
 // the menu takes input, and the page's memory over QUESTIONS questions. The game's first frame is
 // the first of the game on screen: the page's launch picture, painted while the program loads;
 // the program's own first frame, which replaces it, is reported beside it.
-//   node bench/web/web_bench.js [RUNS] [QUESTIONS]      (defaults 7 and 100)
+//   node bench/web/web_bench.js [RUNS] [QUESTIONS] [SITE_DIR] [OTHER_SITE_DIR]
+// (defaults 7, 100 and build-web/site). With OTHER_SITE_DIR (another build's site, to compare
+// with) each run loads it too, in the same turn, and its figures are printed beside.
 // Needs build-web/site (scripts/web/build.sh) and build-web/bare (bench/web/build_bare.sh).
 'use strict';
 const fs = require('fs');
@@ -130,7 +132,10 @@ async function memoryRun(url) {
 }
 
 async function main() {
-  const site = await listen(path.join(root, 'site'));
+  const site = await listen(process.argv[4] ? path.resolve(process.argv[4]) : path.join(root, 'site'));
+  const other = process.argv[5] ? await listen(path.resolve(process.argv[5])) : null;
+  const otherUrl = other && `http://127.0.0.1:${other.address().port}/`;
+  const otherProgram = [], pairRatios = [], otherRatios = [];
   const bare = await listen(path.join(root, 'bare'));
   const gameUrl = `http://127.0.0.1:${site.address().port}/`;
   const bareUrl = `http://127.0.0.1:${bare.address().port}/`;
@@ -140,21 +145,36 @@ async function main() {
     const g = await firstFrame(gameUrl, true);
     const first = Math.min(g.launch, g.at);
     yard.push(b.at); game.push(first); program.push(g.at); menu.push(g.menuBytes);
+    pairRatios.push(g.at / b.at);
+    let said = '';
+    if (other) {
+      const o = await firstFrame(otherUrl, true);
+      otherProgram.push(o.at);
+      otherRatios.push(o.at / b.at);
+      said = `; the other site's program ${o.at.toFixed(0)} ms (${(o.at / b.at).toFixed(2)})`;
+    }
     console.log(`  run ${i + 1}: bare ${b.at.toFixed(0)} ms, game ${first.toFixed(0)} ms (launch picture ${g.launch.toFixed(0)}, ` +
-      `program ${g.at.toFixed(0)}), ${(g.menuBytes / 1e6).toFixed(2)} MB before the menu`);
+      `program ${g.at.toFixed(0)}, ${(g.at / b.at).toFixed(2)} x), ${(g.menuBytes / 1e6).toFixed(2)} MB before the menu${said}`);
   }
   const result = {
     runs, bareFirstFrameMs: median(yard), gameFirstFrameMs: median(game), ratio: median(game) / median(yard),
-    programFirstFrameMs: median(program), programRatio: median(program) / median(yard),
+    programFirstFrameMs: median(program), programRatio: median(program) / median(yard), programPairRatio: median(pairRatios),
     bytesBeforeMenu: median(menu),
   };
   console.log(`first frame: game ${result.gameFirstFrameMs.toFixed(0)} ms, bare ${result.bareFirstFrameMs.toFixed(0)} ms, ratio ${result.ratio.toFixed(2)} (goal 1.3)`);
-  console.log(`the program's own first frame: ${result.programFirstFrameMs.toFixed(0)} ms, ${result.programRatio.toFixed(2)} times the bare page`);
+  console.log(`the program's own first frame: ${result.programFirstFrameMs.toFixed(0)} ms, ${result.programRatio.toFixed(2)} times the bare page ` +
+    `(median of the runs' own ratios ${result.programPairRatio.toFixed(2)}; goal 1.5)`);
+  if (other) {
+    result.otherProgramFirstFrameMs = median(otherProgram);
+    result.otherProgramPairRatio = median(otherRatios);
+    console.log(`the other site's first frame: ${result.otherProgramFirstFrameMs.toFixed(0)} ms, median ratio ${result.otherProgramPairRatio.toFixed(2)}`);
+  }
   console.log(`before the menu: ${(result.bytesBeforeMenu / 1e6).toFixed(2)} MB (goal 8 MB)`);
   if (questions > 0) result.memory = await memoryRun(gameUrl);
   fs.mkdirSync(path.join(root, 'bench'), { recursive: true });
   fs.writeFileSync(path.join(root, 'bench', 'web.json'), JSON.stringify(result, null, 2));
   site.close(); bare.close();
+  if (other) other.close();
 }
 
 main().catch((e) => { console.error(`pitchquiz: web bench: ${e.stack || e}`); process.exit(1); });

@@ -14,6 +14,11 @@ if (typeof window !== 'undefined' && typeof importScripts === 'undefined') {
   Promise.resolve().then(function () {
     if (!pitchquizHasStorage()) return;
     try { IDBFS.getDB('/data', function () {}); } catch (e) {}  // the read says what went wrong
+    // Once the lock says this tab plays (or that there is no lock), the store's records are read
+    // ahead; the start places them. A tab that waits reads nothing until its turn.
+    Module['pitchquizTab'].whenAnswered(function () {
+      if (Module['pitchquizTab'].state !== 'waiting') pitchquizReadStoreEarly();
+    });
   });
 }
 
@@ -47,12 +52,17 @@ Module['preRun'].push(function () {
   if (pitchquizHasStorage()) FS.mount(IDBFS, {}, '/data');
   else console.error('pitchquiz: store: this browser gives the page no storage (IndexedDB); the game plays, but its progress will not be kept');
   addRunDependency('pitchquiz-storage');
-  // Read beside the lock's answer; a tab that waits reads the store again when its turn comes.
-  pitchquizReadStore(function (readOk) {
-    Module['pitchquizTab'].whenAnswered(function () {
-      if (Module['pitchquizTab'].state !== 'waiting') pitchquizWatchStore(readOk);
+  // Read only once the tab's lock is settled, by a tab that may play (mostly the read started
+  // ahead, already done); a tab that waits reads the store when its turn comes.
+  Module['pitchquizTab'].whenAnswered(function () {
+    function done() {
       if (typeof window !== 'undefined') window.pitchquizStorageAt = performance.now();
       removeRunDependency('pitchquiz-storage');
+    }
+    if (Module['pitchquizTab'].state === 'waiting') return done();
+    pitchquizReadStore(function (readOk) {
+      pitchquizWatchStore(readOk);
+      done();
     });
   });
 });

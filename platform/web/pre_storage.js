@@ -198,7 +198,10 @@ function pitchquizStrayReason(key, entry) {
     return 'a file without its contents';
   return '';
 }
-function pitchquizLoadStore(root, then) {
+// The records of the store's database, as one read transaction sees them: then(err) or
+// then(null, db, records). It needs no file system, so a tab that may play starts it as soon as
+// the tab's lock says so, while the program still compiles (pitchquizReadStoreEarly).
+function pitchquizReadRecords(root, then) {
   var storeName = 'FILE_DATA';
   IDBFS.getDB(root, function (err, db) {
     if (err) return then(err);
@@ -211,11 +214,35 @@ function pitchquizLoadStore(root, then) {
         var cursor = e.target.result;
         if (cursor) { records.push({ key: cursor.key, entry: cursor.value }); return cursor.continue(); }
       };
-      tx.oncomplete = function () { place(db, records); };
+      tx.oncomplete = function () { then(null, db, records); };
     } catch (e) {
       then(e);
     }
   });
+}
+// The read started ahead: null, or its answer once it came (its callbacks meanwhile).
+var pitchquizEarlyRead = null;
+function pitchquizReadStoreEarly() {
+  if (pitchquizEarlyRead || !pitchquizHasStorage()) return;
+  if (typeof window !== 'undefined' && window.pitchquizStorageAskedAt === undefined) window.pitchquizStorageAskedAt = performance.now();
+  var read = pitchquizEarlyRead = { answer: null, waiting: [] };
+  try {
+    pitchquizReadRecords('/data', function () {
+      read.answer = arguments;
+      read.waiting.splice(0).forEach(function (f) { f.apply(null, read.answer); });
+    });
+  } catch (e) {
+    read.answer = [e];
+  }
+}
+function pitchquizLoadStore(root, then) {
+  var storeName = 'FILE_DATA';
+  var early = pitchquizEarlyRead;
+  pitchquizEarlyRead = null;  // taken once: a read after this one (a tab that waited) reads afresh
+  function got(err, db, records) { if (err) then(err); else place(db, records); }
+  if (early && early.answer) got.apply(null, early.answer);
+  else if (early) early.waiting.push(got);
+  else pitchquizReadRecords(root, got);
   function place(db, records) {
     var aside = [], kept = {};
     records.sort(function (a, b) { return String(a.key) < String(b.key) ? -1 : String(a.key) > String(b.key) ? 1 : 0; });
