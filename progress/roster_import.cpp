@@ -88,8 +88,6 @@ bool isIdWord(const std::string& f) {
   return w == "id" || w == "no" || w == "no." || w == "nr" || w == "number" || w == "#";
 }
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 // UTF-8 without control characters: what a message may quote.
 bool plainText(const std::string& s) {
   const auto chars = decodeUtf8(s);

@@ -103,6 +103,9 @@ RosterCheck checkRoster(std::string_view text, const NameDrawing* drawing = null
 // values above U+10FFFF, stray or missing continuation bytes).
 std::optional<std::u32string> decodeUtf8(std::string_view bytes);
 
+// A control character (U+0000 to U+001F, U+007F to U+009F), which no name or ref may hold.
+inline bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 // Whether a name keeps the designed form of rule 9.
 bool hasDesignedForm(std::string_view name);
 

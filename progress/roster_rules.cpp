@@ -16,8 +16,6 @@ using namespace pack_rules;
 
 namespace {
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 constexpr std::size_t kMaxRef = 64;  // bytes; the pack builder keeps to it (progress/roster_import.h)
 
 // Letters of the scripts the font draws left to right without joining: Latin, Greek, Cyrillic,
