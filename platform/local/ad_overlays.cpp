@@ -1,5 +1,6 @@
 #include "platform/local/ad_overlays.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/local/draw_items.h"
@@ -48,7 +49,7 @@ core::Rect onBanner(const core::Rect& r, const core::Rect& room) {
 // so each shrinks to the same size.
 void bannerWords(core::DrawList& out, const core::Rect& r, const core::Rect& room, const std::string& words,
                  float size, float smallest) {
-  const float scale = r.h / kBannerArtH;
+  const float scale = std::min(r.w / kBannerArtW, r.h / kBannerArtH);  // a narrow banner squeezes the art
   const core::Rect at = onBanner(r, room);
   const auto line = [&](float dx, float dy, core::Color color) {
     core::DrawItem d = draw::text({at.x + dx * scale, at.y + dy * scale, at.w, at.h}, color, words, size * scale);
