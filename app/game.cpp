@@ -266,6 +266,8 @@ void Game::wireProviderTexts() {
     t.ad = serviceText("ad");
     t.rewardEarned = serviceText("rewardearned");
     t.watchToEarn = serviceText("rewardwatch");
+    t.moreGames = serviceText("bannermore");
+    t.play = serviceText("bannerplay");
     return t;
   });
 }

@@ -24,6 +24,10 @@ constexpr Row kTexts[] = {
     {PQ_TEXT("watchad", "\u25B6 AD")},
     {PQ_TEXT("rewardearned", "Reward earned")},
     {PQ_TEXT("rewardwatch", "Watch to the end to earn the reward")},
+    // The house banner at the foot of the screens: its caption, one line above the names of the
+    // studio's other games (which stay as they are), and the label of its button.
+    {PQ_TEXT("bannermore", "More games from our studio")},
+    {PQ_TEXT("bannerplay", "PLAY")},
     // Notices over the game screen.
     {PQ_TEXT("rewardlost", "No reward: the reward needs the whole advertisement.\nTap again to watch the next one.")},
     {PQ_TEXT("rewardloading", "The advertisement is still loading.\nTry again in a moment.")},

@@ -1,5 +1,6 @@
 #include "platform/local/ad_overlays.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/local/draw_items.h"
@@ -22,12 +23,54 @@ constexpr core::Color kCaptionBack{0, 0, 0, 150};
 constexpr core::Rect kCloseButton = LocalAdNetwork::kCloseButton;
 constexpr core::Rect kCountdown = LocalAdNetwork::kCountdown;
 
+// Where the banner's art (tools/gen_content/house_ads.cpp, 1080x170) leaves room for its words:
+// the caption above the line of game names, between the ball and the button, and the button's
+// label inside its pill. Each text keeps to one line, shrinking to its smallest size for a
+// longer language; the smallest sizes still fit every translation (tests/app/overlay_shots_test).
+constexpr float kBannerArtW = 1080, kBannerArtH = 170;
+constexpr core::Rect kCaptionRoom{170, 26, 650, 74};
+constexpr float kCaptionSize = 44, kCaptionSmallest = 28;
+constexpr core::Rect kPlayRoom{870, 42, 160, 86};
+constexpr float kPlaySize = 40, kPlaySmallest = 24;
+// The art's words had a dark outline and drop shadow, which keep white words readable on the
+// orange button and the light end of the gradient: dark copies under each text, moved by these
+// offsets (in the art's pixels), draw both.
+constexpr struct {
+  float x, y;
+} kDarkCopies[] = {{-2, -2}, {2, -2}, {-2, 2}, {2, 2}, {3, 4}};
+
+// `room` of the art, placed on the banner at `r`.
+core::Rect onBanner(const core::Rect& r, const core::Rect& room) {
+  const float sx = r.w / kBannerArtW, sy = r.h / kBannerArtH;
+  return {r.x + room.x * sx, r.y + room.y * sy, room.w * sx, room.h * sy};
+}
+
+// One line of the banner's words, over its outline and shadow. Every copy has the same width,
+// so each shrinks to the same size.
+void bannerWords(core::DrawList& out, const core::Rect& r, const core::Rect& room, const std::string& words,
+                 float size, float smallest) {
+  const float scale = std::min(r.w / kBannerArtW, r.h / kBannerArtH);  // a narrow banner squeezes the art
+  const core::Rect at = onBanner(r, room);
+  const auto line = [&](float dx, float dy, core::Color color) {
+    core::DrawItem d = draw::text({at.x + dx * scale, at.y + dy * scale, at.w, at.h}, color, words, size * scale);
+    d.minFontSize = smallest * scale;
+    out.push_back(std::move(d));
+  };
+  for (const auto& o : kDarkCopies) line(o.x, o.y, kInk);
+  line(0, 0, kWhite);
+}
+
 }  // namespace
 
 void BannerOverlay::draw(core::DrawList& out) {
-  for (const core::Rect& r : source_.visibleBanners()) {
+  const std::vector<core::Rect> banners = source_.visibleBanners();
+  if (banners.empty()) return;
+  const LocalAdNetwork::Texts words = source_.bannerTexts();
+  for (const core::Rect& r : banners) {
     out.push_back(draw::fill(r, kBannerBack));
     out.push_back(draw::image(r, kBannerSprite));
+    bannerWords(out, r, kCaptionRoom, words.moreGames, kCaptionSize, kCaptionSmallest);
+    bannerWords(out, r, kPlayRoom, words.play, kPlaySize, kPlaySmallest);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// What the embedded ad network puts on screen: the banner strip and the full-screen formats (the
-// house art, the "AD" label, the close button, the rewarded countdown and its caption), laid out
-// on the canvas. The network (local_ad_network.cpp) says what is up; these draw it and take the
+// What the embedded ad network puts on screen: the banner strip (the house art and, over it, its
+// caption and button label in the player's language) and the full-screen formats (the house art,
+// the "AD" label, the close button, the rewarded countdown and its caption), laid out on the
+// canvas. The network (local_ad_network.cpp) says what is up; these draw it and take the
 // player's presses and keys.
 #include <optional>
 #include <vector>
@@ -25,6 +26,8 @@ class AdOverlaySource {
  public:
   virtual ~AdOverlaySource() = default;
   virtual std::vector<core::Rect> visibleBanners() = 0;
+  // The words to draw on the banners this frame.
+  virtual LocalAdNetwork::Texts bannerTexts() = 0;
   virtual std::optional<AdOnScreen> fullScreen() = 0;
   virtual void closeFullScreen() = 0;
 };

@@ -272,6 +272,8 @@ struct LocalAdNetwork::Impl final : AdOverlaySource {
     return out;
   }
 
+  LocalAdNetwork::Texts bannerTexts() override { return currentTexts(); }
+
   std::optional<AdOnScreen> fullScreen() override {
     if (!screen) return std::nullopt;
     const bool rewarded = screen->ad->format == Format::rewarded;

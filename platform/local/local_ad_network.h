@@ -56,11 +56,14 @@ class LocalAdNetwork final : public core::ads::Sdk {
   static constexpr core::Rect kCloseButton{896, 32, 152, 152};  // at least 48 CSS px on a 360 px wide phone
   static constexpr core::Rect kCountdown{756, 40, 132, 132};
 
-  // The words the full-screen formats show, in the player's language.
+  // The words the advertisements show, in the player's language: the full-screen formats' and
+  // the house banner's (its art carries only the game names, which stay as they are).
   struct Texts {
     std::string ad = "AD";
     std::string rewardEarned = "Reward earned";
     std::string watchToEarn = "Watch to the end to earn the reward";
+    std::string moreGames = "More games from our studio";  // the banner's caption
+    std::string play = "PLAY";                             // the banner's button
   };
 
   // `clock` times the rewarded countdown in window mode; it is read on the main thread only.
@@ -78,7 +81,8 @@ class LocalAdNetwork final : public core::ads::Sdk {
   std::unique_ptr<core::ads::Interstitial> createInterstitial(const std::string& unitId) override;
   std::unique_ptr<core::ads::Rewarded> createRewarded(const std::string& unitId) override;
 
-  // Asked each time a full-screen advertisement shows (one on screen keeps its words); until it
+  // Asked each time a full-screen advertisement shows (one on screen keeps its words), and at
+  // every frame a banner is drawn (so it speaks a language chosen meanwhile at once); until it
   // is set the words are English.
   void setTextSource(std::function<Texts()> source);
 

@@ -1,20 +1,26 @@
-// What the embedded providers put on screen, drawn by the real renderer: a banner, an
-// interstitial, a rewarded advertisement counting down and the leaderboard display. Set
-// PQ_SHOT_DIR to keep the pictures.
+// What the embedded providers put on screen, drawn by the real renderer: a banner (its words in
+// each language), an interstitial, a rewarded advertisement counting down and the leaderboard
+// display. Set PQ_SHOT_DIR to keep the pictures.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "build_settings.h"
+#include "localization/catalogues.h"
+#include "localization/service_texts.h"
 #include "platform/local/local_ad_network.h"
 #include "platform/local/local_game_services.h"
+#include "platform/sdl/font_metrics.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/resources.h"
 #include "services/ad_manager.h"
 #include "services/leaderboard_manager.h"
 #include "tests/app/headless_run.h"
+#include "tests/support/fake_device.h"
 #include "tests/support/fakes.h"
 
 namespace app_test {
@@ -45,6 +51,9 @@ class OverlayShots : public ::testing::Test {
     const std::string file = (shotDir_.empty() ? tmp_.str() : shotDir_) + "/" + name + ".png";
     std::string error;
     EXPECT_TRUE(platform_sdl::renderToFile(list, file, 540, 960, &error, &resources_)) << error;
+    return load(file);
+  }
+  SDL_Surface* load(const std::string& file) {
     SDL_Surface* s = IMG_Load(file.c_str());
     EXPECT_NE(s, nullptr) << file;
     surfaces_.push_back(s);
@@ -60,9 +69,21 @@ class OverlayShots : public ::testing::Test {
   static bool isBackground(ShotRgb c) { return std::abs(c.r - 20) < 6 && std::abs(c.g - 120) < 6 && std::abs(c.b - 40) < 6; }
   void advance(double s) { clock_.advance(core::secondsToMicros(s)); }
 
+  // How many pixels of the box (in a 540x960 shot) differ between two shots.
+  static int differing(SDL_Surface* a, SDL_Surface* b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const ShotRgb p = at(a, x, y), q = at(b, x, y);
+        n += p.r != q.r || p.g != q.g || p.b != q.b;
+      }
+    return n;
+  }
+
   TempDir tmp_;
   std::string shotDir_;
   core::ManualClock clock_;
+  testing_support::FakeDevice device_;  // its language is the one the game speaks
   testing_support::MemoryStore store_;
   testing_support::ScriptedRandom random_;
   core::MainQueue queue_;
@@ -73,7 +94,7 @@ class OverlayShots : public ::testing::Test {
   platform_local::LocalGameServices services_{tmp_ / "services.db", queue_, false};
   testing_support::FakeAnalytics analytics_;  // the ad facade tells of each advertisement
   core::Platform platform_{.store = &store_, .random = &random_, .clock = &clock_, .resources = &resources_,
-                           .mainQueue = &queue_, .ads = &network_, .gameServices = &services_, .analytics = &analytics_};
+                           .device = &device_, .mainQueue = &queue_, .ads = &network_, .gameServices = &services_, .analytics = &analytics_};
   testing_support::PlatformScope scope_{platform_};
   std::vector<SDL_Surface*> surfaces_;
 };
@@ -115,6 +136,61 @@ TEST_F(OverlayShots, BannerInterstitialAndRewardedCoverWhatTheyShould) {
   network_.waitForWorker();
   queue_.drain();
   EXPECT_TRUE(adManager::isRewarded);
+}
+
+// The banner's words in every language the game speaks, from the built catalogues: each its own
+// (the art carries none), and on one line at the overlay's smallest size in the game's font, so
+// that no translation wraps out of the strip.
+TEST_F(OverlayShots, TheBannersWordsAreEachLanguagesOwnAndFitTheirPlaceOnOneLine) {
+  network_.setTextSource([] {
+    platform_local::LocalAdNetwork::Texts t;
+    t.moreGames = localization::serviceText("bannermore");
+    t.play = localization::serviceText("bannerplay");
+    return t;
+  });
+  adManager::RequestBanner(core::ads::Position::bottom);
+  network_.waitForWorker();
+  network_.tick();
+  platform_sdl::FontMetrics font(build_settings::fontPath);
+  ASSERT_TRUE(font.ok()) << font.error();
+  std::vector<std::string> english;
+  for (const std::string& language : localization::languages()) {
+    device_.language = language;
+    const core::DrawList list = screen({&network_.bannerOverlay()});
+    shot(list, "banner_" + language);
+    // The white copies, drawn over their outlines: the caption, then the button's label.
+    std::vector<const core::DrawItem*> words;
+    for (const core::DrawItem& d : list)
+      if (d.kind == core::DrawItem::Kind::text && d.color.r == 255 && d.color.g == 255) words.push_back(&d);
+    ASSERT_EQ(words.size(), 2u) << language;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      const core::DrawItem& d = *words[i];
+      EXPECT_LE(font.width(d.text, static_cast<int>(std::lround(d.minFontSize))), d.rect.w)
+          << language << ": '" << d.text << "' is too wide for its place even at its smallest size";
+      if (language == localization::kSourceLanguage) english.push_back(d.text);
+      else EXPECT_NE(d.text, english.at(i)) << language << " leaves the banner in English";
+    }
+  }
+}
+
+// In the game: the banner under the menu speaks the language chosen, at once, its art (the
+// games' names) the same in each.
+TEST_F(OverlayShots, TheMenusBannerSpeaksTheLanguageChosenMeanwhile) {
+  TempDir data;
+  const std::string script = "advance 3\nshot " + (data / "en.png") + "\nlang tr\nadvance 0.1\nshot " + (data / "tr.png") +
+                             "\nlang es\nadvance 0.1\nshot " + (data / "es.png") + "\n";
+  const RunResult r = runGame("--headless --lang en --data-dir " + data.str(), script);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  SDL_Surface* en = load(data / "en.png");
+  SDL_Surface* tr = load(data / "tr.png");
+  SDL_Surface* es = load(data / "es.png");
+  ASSERT_TRUE(en && tr && es);
+  // The strip is the bottom 85 rows of the 960: the caption above the names, the button right.
+  for (auto [a, b, what] : {std::tuple{en, tr, "en/tr"}, {en, es, "en/es"}, {tr, es, "tr/es"}}) {
+    EXPECT_GT(differing(a, b, 80, 886, 415, 926), 500) << what << ": the caption";
+    EXPECT_GT(differing(a, b, 430, 895, 520, 940), 100) << what << ": the button's label";
+    EXPECT_EQ(differing(a, b, 100, 930, 390, 946), 0) << what << ": the games' names stay";
+  }
 }
 
 TEST_F(OverlayShots, TheLeaderboardDisplayListsScoresAndAchievements) {

@@ -277,6 +277,50 @@ TEST_F(AdNetworkTest, TheBannerIsAFullWidthStripAtTheBottomOnceLoadedAndShown) {
                                  "banner destroy", "banner hide", "banner destroy"));
 }
 
+// The banner's art has no words: its caption and button label are the text source's, asked at
+// every draw (a language chosen meanwhile shows at once), in their places of the strip at any width.
+TEST_F(AdNetworkTest, TheBannersWordsFollowTheTextSourceAtEveryDrawInTheirPlaces) {
+  LocalAdNetwork net(clock_, queue_, deterministic());
+  LocalAdNetwork::Texts words;
+  words.moreGames = "Stüdyomuzdan daha fazla oyun";
+  words.play = "OYNA";
+  net.setTextSource([&] { return words; });
+  for (const int width : {core::ads::kFullWidth, 540}) {
+    auto banner = net.createBanner("b", net.anchoredAdaptiveBannerSize(width), core::ads::Position::bottom);
+    banner->load({});
+    banner->show();
+    net.tick();
+    const core::DrawList list = drawn(net.bannerOverlay());
+    const core::Rect strip = list.at(0).rect;
+    // The words are drawn last, white over their dark copies.
+    const core::DrawItem& caption = list.at(list.size() - 7);
+    const core::DrawItem& play = list.back();
+    EXPECT_EQ(caption.text, "Stüdyomuzdan daha fazla oyun") << width;
+    EXPECT_EQ(play.text, "OYNA") << width;
+    for (const core::DrawItem* d : {&caption, &play}) {
+      EXPECT_EQ(d->color.r, 255) << d->text << " is the white copy";
+      EXPECT_GT(d->minFontSize, 0) << d->text << " keeps to one line, shrinking";
+      EXPECT_GE(d->rect.x, strip.x) << d->text;
+      EXPECT_LE(d->rect.x + d->rect.w, strip.x + strip.w) << d->text;
+      EXPECT_GE(d->rect.y, strip.y) << d->text;
+      EXPECT_LE(d->rect.y + d->rect.h, strip.y + strip.h) << d->text;
+    }
+    EXPECT_LE(caption.rect.x + caption.rect.w, play.rect.x) << "the caption stays clear of the button";
+    EXPECT_LT(caption.rect.y + caption.rect.h, strip.y + strip.h * 0.62f) << "and above the games' names";
+    banner->destroy();
+    net.tick();
+  }
+  auto banner = net.createBanner("b", net.anchoredAdaptiveBannerSize(core::ads::kFullWidth), core::ads::Position::bottom);
+  banner->load({});
+  banner->show();
+  net.tick();
+  words.moreGames = "Más juegos de nuestro estudio";
+  words.play = "JUGAR";
+  const std::vector<std::string> now = texts(drawn(net.bannerOverlay()));
+  EXPECT_EQ(std::count(now.begin(), now.end(), "Más juegos de nuestro estudio"), 6);
+  EXPECT_EQ(std::count(now.begin(), now.end(), "JUGAR"), 6);
+}
+
 TEST_F(AdNetworkTest, AdaptiveBannerHeightFollowsTheWidth) {
   LocalAdNetwork net(clock_, queue_, deterministic());
   struct Case {

@@ -10,7 +10,7 @@ namespace {
 constexpr int kW = 1080, kH = 1920;
 const Color kInk = rgb(0x141A26);
 
-// A pill-shaped call to action with its label.
+// A pill-shaped call to action with its label (none: the game writes it, in the player's language).
 void callToAction(Canvas& c, const Font& font, Box b, Color top, Color bottom, const std::string& label, int size) {
   Vec2 ctr{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}, half{(b.x1 - b.x0) / 2, (b.y1 - b.y0) / 2};
   float r = half.y;
@@ -19,7 +19,7 @@ void callToAction(Canvas& c, const Font& font, Box b, Color top, Color bottom, c
   c.fill(b, [=](Vec2 p) { return sdRoundRect(p, ctr, half - Vec2{6, 6}, r - 6); }, vertical(b, top, bottom));
   c.fill(b, [=](Vec2 p) { return std::max(sdRoundRect(p, ctr, half - Vec2{16, 12}, r - 12), p.y - ctr.y); },
          solid(Color{1, 1, 1, 0.2f}));
-  drawText(c, font, label, ctr, {.size = size, .outline = 4, .outlineColor = kInk, .shadow = 4});
+  if (!label.empty()) drawText(c, font, label, ctr, {.size = size, .outline = 4, .outlineColor = kInk, .shadow = 4});
 }
 
 void title(Canvas& c, const Font& font, const std::string& text, float y, Color top, Color bottom) {
@@ -55,11 +55,12 @@ Canvas banner(const Font& font) {
                {90 + 260 * std::cos(i * 0.9f + 0.3f), 85 + 260 * std::sin(i * 0.9f + 0.3f)}},
               solid(Color{1, 1, 1, 0.06f}));
   drawBall(c, {84, 85}, 58);
-  drawText(c, font, "More games from our studio", {492, 64},
-           {.size = 44, .outline = 3, .outlineColor = kInk, .shadow = 3, .maxWidth = 660});
+  // The caption above the names ("More games from our studio", y 26..100) and the button's
+  // label are words, so the game draws them over this art in the player's language
+  // (platform/local/ad_overlays.cpp); the games' names stay as they are in every language.
   drawText(c, font, "Goal Rush  \xE2\x80\xA2  Keeper Hero  \xE2\x80\xA2  Penalty Kings", {492, 122},
            {.size = 30, .fill = rgb(0xFFE27A), .bottomFill = rgb(0xFFC23A), .maxWidth = 640});
-  callToAction(c, font, {850, 42, 1050, 128}, rgb(0xFFB547), rgb(0xF26B1D), "PLAY", 40);
+  callToAction(c, font, {850, 42, 1050, 128}, rgb(0xFFB547), rgb(0xF26B1D), "", 40);
   c.paintBox({0, 0, float(kW), 3}, solid(Color{1, 1, 1, 0.35f}));
   return c;
 }
