@@ -82,7 +82,8 @@ find_program(PITCHQUIZ_CWEBP cwebp REQUIRED)
 find_program(PITCHQUIZ_OGGENC oggenc REQUIRED)
 file(GLOB_RECURSE stage_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json
   ${PITCHQUIZ_CONTENT_FROM}/ui/* ${PITCHQUIZ_CONTENT_FROM}/sounds/* ${PITCHQUIZ_CONTENT_FROM}/icons/*
-  ${CMAKE_SOURCE_DIR}/localization/*.cpp ${CMAKE_SOURCE_DIR}/po/*.po ${CMAKE_SOURCE_DIR}/po/LINGUAS)
+  ${CMAKE_SOURCE_DIR}/localization/*.cpp ${CMAKE_SOURCE_DIR}/po/*.po ${CMAKE_SOURCE_DIR}/po/LINGUAS
+  ${CMAKE_SOURCE_DIR}/platform/web/page_words.js)
 cmake_host_system_information(RESULT stage_jobs QUERY NUMBER_OF_LOGICAL_CORES)
 if(DEFINED ENV{JOBS})
   set(stage_jobs $ENV{JOBS})
@@ -143,13 +144,15 @@ configure_file(${web_dir}/manifest.webmanifest ${site}/manifest.webmanifest COPY
 add_custom_command(TARGET pitchquiz POST_BUILD COMMAND ${CMAKE_COMMAND} -E rm -rf ${site}/players)
 
 # Sealing, last: the program under names carrying its content's hash, the page (index.html) and
-# the service worker (sw.js) naming that build's files, and the precompressed copies (.br, .gz)
+# the service worker (sw.js) naming that build's files (the page with its words in every language
+# of po/LINGUAS, from the catalogues), and the precompressed copies (.br, .gz)
 # of every text and program file (scripts/web/seal_site.js). It runs at every build and costs
 # little when nothing changed (copies already made are kept).
 find_program(PITCHQUIZ_NODE NAMES node nodejs REQUIRED)
 add_custom_target(web_seal ALL
-  COMMAND ${PITCHQUIZ_NODE} ${CMAKE_SOURCE_DIR}/scripts/web/seal_site.js ${CMAKE_BINARY_DIR}/link ${site} ${web_dir}
-  DEPENDS ${web_dir}/index.html ${web_dir}/sw.js ${CMAKE_SOURCE_DIR}/scripts/web/seal_site.js
+  COMMAND ${PITCHQUIZ_NODE} ${CMAKE_SOURCE_DIR}/scripts/web/seal_site.js ${CMAKE_BINARY_DIR}/link ${site} ${web_dir} ${CMAKE_SOURCE_DIR}/po
+  DEPENDS ${web_dir}/index.html ${web_dir}/sw.js ${web_dir}/page_words.js ${CMAKE_SOURCE_DIR}/scripts/web/seal_site.js
+          ${CMAKE_SOURCE_DIR}/scripts/web/page_texts.js
   COMMENT "Sealing the site (hashed names, service worker, compressed copies)"
   VERBATIM)
 add_dependencies(web_seal pitchquiz web_launch_picture)

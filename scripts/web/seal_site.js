@@ -3,21 +3,24 @@
 // .wasm, .data, as the link made them) go in under names that carry a hash of their content
 // (pitchquiz.<hash>.wasm), so a host may cache them for ever and an old program can never meet a
 // new .wasm; the page (index.html) is written naming exactly those files, with their sizes for
-// its loading bar; the service worker (sw.js) is written with the list of the build's files and
+// its loading bar, and with its own words in every language of po/LINGUAS (page_texts.js); the service worker (sw.js) is written with the list of the build's files and
 // their hashes; and every text and program file gets its precompressed copies (.br, .gz) that a
 // host sends to a browser that asks for them. Files of an earlier build are removed.
-//   node scripts/web/seal_site.js LINK_DIR SITE_DIR PAGE_DIR
+//   node scripts/web/seal_site.js LINK_DIR SITE_DIR PAGE_DIR [PO_DIR]
 // LINK_DIR holds the link's pitchquiz.js/.wasm/.data, SITE_DIR the site (its pictures, manifest
-// and content already in place), PAGE_DIR the page's sources (platform/web: index.html, sw.js).
+// and content already in place), PAGE_DIR the page's sources (platform/web: index.html, sw.js,
+// page_words.js), PO_DIR the languages' catalogues (po/ beside platform/ when not given).
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { spawn, spawnSync } = require('child_process');
+const { pageTexts } = require('./page_texts.js');
 
 const PROGRAM = ['js', 'wasm', 'data'];
 const MARK = 'PITCHQUIZ_SEALED_BUILD';  // where index.html and sw.js take the build's description
+const WORDS_MARK = 'PITCHQUIZ_PAGE_WORDS';  // where index.html takes its words, language by language
 // What is worth compressing: text and the program. Pictures are compressed already.
 const COMPRESSED = /\.(html|js|wasm|data|webmanifest|json|css|svg|txt)$/;
 const HASHED = /^pitchquiz\.[0-9a-f]{12}\.(js|wasm|data)$/;
@@ -31,11 +34,13 @@ function writeIfChanged(file, bytes) {
   fs.renameSync(`${file}.tmp`, file);
 }
 
-// The template with the build's description in place of its mark (exactly one).
-function fill(template, name, value) {
-  const parts = template.split(MARK);
-  if (parts.length !== 2) throw new Error(`${name} must hold ${MARK} exactly once (it holds it ${parts.length - 1} times)`);
-  return parts[0] + JSON.stringify(value) + parts[1];
+// The template with a value in place of its mark (exactly one): the build's description, or
+// the page's words.
+function fill(template, name, value, mark = MARK) {
+  const parts = template.split(mark);
+  if (parts.length !== 2) throw new Error(`${name} must hold ${mark} exactly once (it holds it ${parts.length - 1} times)`);
+  // (JSON in a script: a "</" of a text would end the script early.)
+  return parts[0] + JSON.stringify(value).replace(/<\//g, '<\\/') + parts[1];
 }
 
 const hasZopfli = spawnSync('zopfli', ['-h'], { stdio: 'ignore' }).error === undefined;
@@ -93,7 +98,7 @@ function sizes(file) {
   return s;
 }
 
-async function seal({ link, site, page }) {
+async function seal({ link, site, page, po = path.join(page, '..', '..', 'po') }) {
   fs.mkdirSync(site, { recursive: true });
   // 1. The program under its content's names.
   const names = {};
@@ -115,10 +120,11 @@ async function seal({ link, site, page }) {
   }
   await Promise.all(Object.values(names).map((n) => compress(path.join(site, n))));
 
-  // 2. The page, naming this build's files, with their sizes for the loading bar.
+  // 2. The page, naming this build's files, with their sizes for the loading bar, and its words.
   const build = { js: names.js, wasm: names.wasm, data: names.data, sizes: {} };
   for (const ext of ['wasm', 'data']) build.sizes[names[ext]] = sizes(path.join(site, names[ext]));
-  writeIfChanged(path.join(site, 'index.html'), fill(fs.readFileSync(path.join(page, 'index.html'), 'utf8'), 'index.html', build));
+  const html = fill(fs.readFileSync(path.join(page, 'index.html'), 'utf8'), 'index.html', build);
+  writeIfChanged(path.join(site, 'index.html'), fill(html, 'index.html', pageTexts(page, po), WORDS_MARK));
 
   // 3. The service worker, with every file of the build (addresses from the site's root; the
   // page as the root itself, the address it is opened by) and its hash: what it keeps for playing
@@ -144,11 +150,11 @@ async function seal({ link, site, page }) {
 module.exports = { seal };
 
 if (require.main === module) {
-  const [link, site, page] = process.argv.slice(2);
+  const [link, site, page, po] = process.argv.slice(2);
   if (!link || !site || !page) {
-    console.error('usage: node scripts/web/seal_site.js LINK_DIR SITE_DIR PAGE_DIR');
+    console.error('usage: node scripts/web/seal_site.js LINK_DIR SITE_DIR PAGE_DIR [PO_DIR]');
     process.exit(2);
   }
-  seal({ link, site, page }).then((r) => console.log(`web: sealed build ${r.version} (${r.names.js}, ${r.names.wasm}, ${r.names.data})`),
+  seal({ link, site, page, ...(po ? { po } : {}) }).then((r) => console.log(`web: sealed build ${r.version} (${r.names.js}, ${r.names.wasm}, ${r.names.data})`),
     (e) => { console.error(`pitchquiz: sealing the site: ${e.message}`); process.exit(1); });
 }

@@ -10,7 +10,8 @@ the site, fetched later.
 - The languages' catalogues: every po/<code>.po that po/LINGUAS lists, compiled by msgfmt into
   locale/<code>.mo of the download, which the game reads as it runs.
 - The font: only the glyphs the game can draw text with: every character of the game's texts
-  (every string of its sources, the catalogues' translations, the scenes) and of the pack's
+  (every string of its sources, the catalogues' translations, the scenes), of the page's own
+  words (platform/web/page_words.js, and their translations in the catalogues) and of the pack's
   names, and the whole of Latin-1 and Latin Extended-A for names the game does not know of yet
   (a leaderboard's). The pack is the one the site is built with, so its names always render.
 - Portraits: players/<id>.webp, converted (q80) when the pack has a PNG or a JPEG.
@@ -35,6 +36,8 @@ from fontTools.ttLib import TTFont
 ADS_ART = ("house_interstitial_1", "house_interstitial_2", "house_rewarded")
 # Always in the font: printable ASCII, Latin-1 and Latin Extended-A (Turkish, Central European).
 BASE_CODE_POINTS = set(range(0x20, 0x7F)) | set(range(0xA0, 0x180))
+# The page's own words (English; their translations are the catalogues').
+PAGE_WORDS = "page_words.js"
 # The game's own folders whose strings may be drawn (tests and tools draw nothing in a page).
 TEXT_DIRS = ("core", "runtime", "progress", "quiz", "screens", "localization", "audio", "services", "app", "platform")
 
@@ -167,7 +170,7 @@ def text_code_points(sources, scenes, roster, catalogues):
     for folder in TEXT_DIRS:
         for root, _, files in os.walk(os.path.join(sources, folder)):
             for f in files:
-                if f.endswith((".cpp", ".h")) and not f.endswith("_test.cpp"):
+                if (f.endswith((".cpp", ".h")) and not f.endswith("_test.cpp")) or f == PAGE_WORDS:
                     with open(os.path.join(root, f), encoding="utf-8") as src:
                         text = src.read()
                     points.update(ord(c) for c in text if ord(c) > 0x7E)

@@ -834,8 +834,9 @@ async function main() {
     }
 
     // 11b. Spanish, a language the game speaks by its catalogue alone (po/es.po, locale/es.mo in
-    // the data package): the browser's language chooses it for the page's words and the game's,
-    // its letters are in the page's font, and the settings list it by its own name.
+    // the data package, and the page's words written in from it): the browser's language chooses
+    // it for the page's words and the game's, its letters are in the page's font, and the settings
+    // list it by its own name.
     step = 'Spanish';
     {
       const f = await faulty([], () => {
@@ -852,6 +853,9 @@ async function main() {
       };
       await waitFor('the menu', async () => { try { return (await qProbe('scene')).scene === 1; } catch (e) { return false; } }, 30000);
       if ((await q.evaluate(() => document.documentElement.lang)) !== 'es') fail('the page did not take the browser\'s Spanish');
+      // The page's own words come from the same catalogue: the cover a phone on its side shows.
+      const cover = await q.evaluate(() => `${document.getElementById('turnTitle').textContent} / ${document.getElementById('anyway').textContent}`);
+      if (cover !== 'Pon el teléfono en vertical / Jugar igualmente') fail(`the page's cover in Spanish says "${cover}"`);
       const progress = await waitFor('the menu in Spanish', async () => { const t = await qText('TextProgress'); return /^PREGUNTA /.test(t || '') ? t : null; }, 15000);
       await qTapButton('ButtonSettings');
       const row = await waitFor('the settings in Spanish', async () => { const t = await qText('TextLanguage'); return t === 'IDIOMA: SISTEMA' ? t : null; }, 10000);
