@@ -168,11 +168,15 @@ async function main() {
     console.error(`pitchquiz: online web test, step "${step}": ${e.message}`);
     process.exitCode = 1;
   } finally {
-    await browser.close();
+    // A browser that does not close (a page stuck in a failed step) holds the run no longer.
+    await Promise.race([browser.close(), sleep(10000)]);
     siteServer.close();
     services.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
-main();
+// The verdict ends the process: a failed step may leave pages, timers and servers of its own
+// behind, which would otherwise keep it waiting for ever.
+main().then(() => process.exit(process.exitCode || 0),
+  (e) => { console.error(`pitchquiz: online web test: ${e.stack || e}`); process.exit(1); });
