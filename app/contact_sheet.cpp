@@ -6,24 +6,12 @@
 #include <filesystem>
 #include <map>
 
+#include "app/html_escape.h"
+
 namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string base64(const std::string& bytes) {
   static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -71,7 +59,7 @@ std::string contactSheetHtml(const std::string& title, int boxWidth, int boxHeig
   std::string html = R"(<!doctype html>
 <html lang="en"><head><meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<title>)" + escaped(title) + R"(</title>
+<title>)" + app_html::escaped(title) + R"(</title>
 <style>
 body{margin:0;padding:12px;background:#0b3d1e;color:#f4f6fa;font:14px/1.35 system-ui,sans-serif}
 h1{font-size:18px;margin:0 0 4px}
@@ -87,8 +75,8 @@ figcaption{margin-top:6px;overflow-wrap:anywhere}
 .w{color:#ffc629;font-size:12px;margin-top:2px}
 figure.warned{outline:2px solid #ffc629}
 </style></head><body>
-<h1>)" + escaped(title) + R"(</h1>
-<p class="sum">)" + escaped(summary) + R"(</p>
+<h1>)" + app_html::escaped(title) + R"(</h1>
+<p class="sum">)" + app_html::escaped(summary) + R"(</p>
 <div class="grid">
 )";
   for (const SheetEntry& e : entries) {
@@ -97,10 +85,10 @@ figure.warned{outline:2px solid #ffc629}
     if (e.preview.empty())
       html += "<div class=\"none\">no preview</div>";
     else
-      html += "<img alt=\"" + escaped(e.name) + "\" src=\"data:image/jpeg;base64," + base64(e.preview) + "\">";
-    html += "</div><figcaption><b>" + escaped(e.name) + "</b><div class=\"n\">id " + std::to_string(e.id) + " · line " +
-            std::to_string(e.line) + " · " + escaped(e.how) + "</div>";
-    for (const std::string& w : e.warnings) html += "<div class=\"w\">" + escaped(w) + "</div>";
+      html += "<img alt=\"" + app_html::escaped(e.name) + "\" src=\"data:image/jpeg;base64," + base64(e.preview) + "\">";
+    html += "</div><figcaption><b>" + app_html::escaped(e.name) + "</b><div class=\"n\">id " + std::to_string(e.id) + " · line " +
+            std::to_string(e.line) + " · " + app_html::escaped(e.how) + "</div>";
+    for (const std::string& w : e.warnings) html += "<div class=\"w\">" + app_html::escaped(w) + "</div>";
     html += "</figcaption></figure>\n";
   }
   html += "</div></body></html>\n";

@@ -8,24 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/html_escape.h"
+
 namespace app {
 namespace {
-
-std::string escape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string fixed(double v, int decimals) {
   char text[64];
@@ -65,9 +51,9 @@ std::string barList(const std::vector<Bar>& bars, const char* color, double most
   html << "<div class=\"bars\">\n";
   for (const Bar& b : bars) {
     const double share = most > 0 ? std::clamp(b.value / most * 100, 0.0, 100.0) : 0;
-    html << "<div class=\"row\"><span class=\"label\">" << escape(b.label) << "</span><span class=\"track\"><span class=\"fill\" "
+    html << "<div class=\"row\"><span class=\"label\">" << app_html::escaped(b.label) << "</span><span class=\"track\"><span class=\"fill\" "
          << "style=\"width:" << fixed(share, 1) << "%;background:" << color << "\"></span></span><span class=\"note\">"
-         << escape(b.note) << "</span></div>\n";
+         << app_html::escaped(b.note) << "</span></div>\n";
   }
   html << "</div>\n";
   return html.str();
@@ -103,7 +89,7 @@ std::string columnsSvg(const std::vector<Bar>& bars, const char* color, const st
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const double h = most > 0 ? bars[i].value / most * plotH : 0, x = left + double(i) * colW;
     const double h2 = most > 0 ? bars[i].more / most * plotH : 0;
-    const std::string title = "<title>" + escape(bars[i].label + ": " + bars[i].note) + "</title>";
+    const std::string title = "<title>" + app_html::escaped(bars[i].label + ": " + bars[i].note) + "</title>";
     if (h2 > 0)
       svg << "<rect x=\"" << fixed(x + 0.5, 1) << "\" y=\"" << fixed(top + plotH - h - h2, 1) << "\" width=\""
           << fixed(std::max(colW - 1, 0.5), 1) << "\" height=\"" << fixed(h2, 1) << "\" fill=\"" << moreColor << "\">" << title
@@ -113,9 +99,9 @@ std::string columnsSvg(const std::vector<Bar>& bars, const char* color, const st
         << "</rect>\n";
     if (i % labelEvery == 0)
       svg << "<text x=\"" << fixed(x + colW / 2, 1) << "\" y=\"" << top + plotH + 16
-          << "\" text-anchor=\"middle\" class=\"note\">" << escape(bars[i].label) << "</text>\n";
+          << "\" text-anchor=\"middle\" class=\"note\">" << app_html::escaped(bars[i].label) << "</text>\n";
   }
-  svg << "<text x=\"" << (left + width) / 2 << "\" y=\"" << top + plotH + 40 << "\" text-anchor=\"middle\">" << escape(axis)
+  svg << "<text x=\"" << (left + width) / 2 << "\" y=\"" << top + plotH + 40 << "\" text-anchor=\"middle\">" << app_html::escaped(axis)
       << "</text>\n</svg>\n";
   return svg.str();
 }
@@ -188,7 +174,7 @@ struct Page {
   bool manyPacks() const { return t.packNames.size() > 1; }
 
   void figure(const std::string& value, const std::string& what) {
-    out << "<div class=\"figure\"><b>" << escape(value) << "</b><span>" << escape(what) << "</span></div>\n";
+    out << "<div class=\"figure\"><b>" << app_html::escaped(value) << "</b><span>" << app_html::escaped(what) << "</span></div>\n";
   }
 
   std::string playerLabel(std::uint64_t key) const {
@@ -447,7 +433,7 @@ struct Page {
     out << "<h2>Advertisements</h2>\n<p class=\"lead\">Requested of the network:";
     bool first = true;
     for (const auto& [format, n] : requested) {
-      out << (first ? " " : ", ") << n << " " << escape(format);
+      out << (first ? " " : ", ") << n << " " << app_html::escaped(format);
       first = false;
     }
     if (requested.empty()) out << " none";
@@ -462,7 +448,7 @@ struct Page {
     for (const auto& [which, a] : t.ads) {
       if (which.second.empty() && a.shown + a.completed + a.closedEarly == 0) continue;  // requests only
       const bool rewarded = a.completed + a.closedEarly > 0 || which.first == "rewarded";
-      out << "<tr><td class=\"l\">" << escape(which.first) << ", " << escape(which.second.empty() ? "(no purpose)" : which.second)
+      out << "<tr><td class=\"l\">" << app_html::escaped(which.first) << ", " << app_html::escaped(which.second.empty() ? "(no purpose)" : which.second)
           << "</td><td class=\"n\">" << a.shown << "</td><td class=\"n\">" << perPlayer(a.shown, playerDays)
           << "</td><td class=\"n\">" << (rewarded ? std::to_string(a.completed) : "–") << "</td><td class=\"n more\">"
           << (rewarded ? percent(a.completed, a.shown) : "–") << "</td><td class=\"n\">"
@@ -538,12 +524,12 @@ struct Page {
 
   void counts() {
     out << "<h2>Events</h2>\n<div class=\"wrap\"><table>\n<tr><th>event</th><th class=\"n\">count</th></tr>\n";
-    for (const auto& [name, n] : t.byName) out << "<tr><td>" << escape(name) << "</td><td class=\"n\">" << n << "</td></tr>\n";
+    for (const auto& [name, n] : t.byName) out << "<tr><td>" << app_html::escaped(name) << "</td><td class=\"n\">" << n << "</td></tr>\n";
     out << "</table></div>\n<h2>Versions and packs</h2>\n<div class=\"wrap\"><table>\n";
     for (const auto& [version, n] : t.versions)
-      out << "<tr><td>version " << escape(version) << "</td><td class=\"n\">" << n << " events</td></tr>\n";
+      out << "<tr><td>version " << app_html::escaped(version) << "</td><td class=\"n\">" << n << " events</td></tr>\n";
     for (const auto& [pack, n] : t.packs)
-      out << "<tr><td>pack " << escape(pack) << "</td><td class=\"n\">" << n << " events</td></tr>\n";
+      out << "<tr><td>pack " << app_html::escaped(pack) << "</td><td class=\"n\">" << n << " events</td></tr>\n";
     out << "</table></div>\n";
   }
 };
