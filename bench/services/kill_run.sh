@@ -12,25 +12,17 @@ client=${CLIENT_CORES:-12-14}
 out=$build/bench/services
 mkdir -p "$out"
 cmake --build "$build" -j3 --target pitchquiz-services >/dev/null
-dir=$(mktemp -d /tmp/pqs-kill-XXXXXX)
-chmod 755 "$dir"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  server/local_cluster.sh stop "$dir/pg" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. bench/services/temp_cluster.sh
+pqs_make_dir pqs-kill
 url=$(PGOPTIONS_EXTRA="-c max_connections=100" taskset -c "$cores" server/local_cluster.sh start "$dir/pg" 55441)
 start_copy() {
   PITCHQUIZ_SERVICES_DATABASE_URL="$url" PITCHQUIZ_SERVICES_LISTEN=127.0.0.1:$1 PITCHQUIZ_SERVICES_POOL_SIZE=8 \
     PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
     taskset -c "$cores" "$build/server/pitchquiz-services" --quiet 2>>"$out/kill-$1.log" &
-  pids+=($!)
+  pqs_pids+=($!)
 }
 start_copy 18491
-copy_a=${pids[0]}
+copy_a=${pqs_pids[0]}
 start_copy 18492
 sleep 1
 psql -X -q "$url" -f bench/services/seed.sql
@@ -56,7 +48,7 @@ backend copies
   server b 127.0.0.1:18492 check inter 500 fall 1 rise 2
 CFG
 taskset -c "$client" haproxy -f "$dir/haproxy.cfg" -db >"$out/haproxy.log" 2>&1 &
-pids+=($!)
+pqs_pids+=($!)
 sleep 1.5
 (sleep $((secs / 3)); kill -9 "$copy_a"; echo "copy A killed at $((secs / 3)) s") &
 taskset -c "$client" python3 bench/services/kill_client.py 18490 "$secs" 16 "$out/kill_acked.json"

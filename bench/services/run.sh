@@ -20,15 +20,8 @@ mkdir -p "$out"
 cmake --build "$build" -j3 --target pitchquiz-services >/dev/null
 export PQS_BENCH_DIR=$PWD/bench/services
 
-dir=$(mktemp -d /tmp/pqs-bench-XXXXXX)
-chmod 755 "$dir"  # the cluster runs as nobody when this runs as root
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  server/local_cluster.sh stop "$dir/pg" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. bench/services/temp_cluster.sh
+pqs_make_dir pqs-bench
 url=$(PGOPTIONS_EXTRA="-c shared_buffers=1GB -c max_connections=300 -c max_wal_size=4GB" \
   taskset -c "$cores" server/local_cluster.sh start "$dir/pg" 55440)
 port=18480
@@ -36,6 +29,7 @@ PITCHQUIZ_SERVICES_DATABASE_URL="$url" PITCHQUIZ_SERVICES_LISTEN=127.0.0.1:$port
   PITCHQUIZ_SERVICES_POOL_SIZE=${POOL:-8} PITCHQUIZ_SERVICES_RATE_PER_TOKEN=100000000 PITCHQUIZ_SERVICES_RATE_PER_ADDRESS=100000000 \
   PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS=0 taskset -c "$cores" "${SERVER:-$build/server/pitchquiz-services}" --quiet 2>"$out/server.log" &
 server_pid=$!
+pqs_pids+=("$server_pid")
 for _ in $(seq 100); do curl -sf "http://127.0.0.1:$port/v1/health" >/dev/null && break; sleep 0.1; done
 psql -X -q "$url" -f bench/services/seed.sql
 

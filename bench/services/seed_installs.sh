@@ -14,20 +14,14 @@ port=18460
 services=http://127.0.0.1:$port
 cmake --build "$build" -j3 --target pitchquiz pitchquiz-services >/dev/null
 mkdir -p "$out"
-dir=$(mktemp -d /tmp/pqs-seed-XXXXXX)
-chmod 755 "$dir"  # the cluster runs as nobody when this runs as root
-server_pid=
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  server/local_cluster.sh stop "$dir/pg" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+. bench/services/temp_cluster.sh
+pqs_make_dir pqs-seed
 url=$(server/local_cluster.sh start "$dir/pg" 55450)
 # The server as the README starts it: its own limits and its 2 s between two bests of a player.
 PITCHQUIZ_SERVICES_DATABASE_URL="$url" PITCHQUIZ_SERVICES_LISTEN=127.0.0.1:$port \
   "$build/server/pitchquiz-services" 2>"$dir/server.log" &
 server_pid=$!
+pqs_pids+=("$server_pid")
 for _ in $(seq 100); do curl -sf "$services/v1/health" >/dev/null && break; sleep 0.1; done
 
 # One game: the menu, RIGHT questions answered right, one wrong (the game ends), then the game in
