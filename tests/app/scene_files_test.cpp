@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "app/game.h"
 
@@ -13,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SceneFiles, OnlyIndexDashNameDotJsonCountsAsAScene) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "pq-scene-files";
+  // (Its own for each test program: the sanitized suite may run it beside ctest's.)
+  const fs::path dir = fs::path(::testing::TempDir()) / ("pq-scene-files-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const char* const taken[] = {"0-splash.json", "12-a_b-C9.json", "3-1-x.json", "007-menu.json"};

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -136,7 +137,10 @@ class CatalogueShelfTest : public ::testing::Test {
   testing_support::FakeDevice device_;
   testing_support::PlatformScope scope_{core::Platform{.device = &device_}};
   testing_support::TraceRecorder trace_;
-  std::filesystem::path folder_ = std::filesystem::path(::testing::TempDir()) / "catalogue_shelf";
+  // One of its own for each test program (ctest runs the tests of this fixture at once, each in a
+  // process of its own, and each makes and removes its folder).
+  std::filesystem::path folder_ =
+      std::filesystem::path(::testing::TempDir()) / ("catalogue_shelf-" + std::to_string(::getpid()));
 
   const std::string built_ = localization::catalogueFolder();  // the build tree's
 
