@@ -7,7 +7,7 @@
 
 namespace app {
 
-int makePack(const std::string&, const std::string&, const std::string&, const std::string&, bool) {
+int makePack(const std::string&, const std::string&, const std::string&, const std::string&, bool, const std::string&) {
   std::cerr << "pitchquiz: --make-pack runs on the desktop build; the browser plays the pack of its site\n";
   return kUsageError;
 }

@@ -63,6 +63,12 @@ endforeach()
 list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$|_desktop\\.cpp$|/app/make_pack\\.cpp$|/platform/sdl/mixer_library\\.cpp$|/platform/sdl/display_loss\\.cpp$|/platform/local/worker\\.cpp$")
 
 add_executable(pitchquiz ${srcs})
+# Eight files to a unit, as the desktop's libraries are compiled (their headers parsed once a
+# unit), less those that keep names of their own that another file has too.
+set_target_properties(pitchquiz PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+foreach(s quiz/quiz_animations.cpp platform/local/local_ad_network.cpp platform/local/local_game_services.cpp)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/${s} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endforeach()
 # The link's files go into the site under their content's names (the sealing step at the end).
 set_target_properties(pitchquiz PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/link")
 target_include_directories(pitchquiz PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated ${web_inc}

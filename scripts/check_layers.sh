@@ -76,7 +76,11 @@ sed -e ':a' -e '/\\$/{N;s/\\\n/ /;ba}' "$work/probe.d" | tr ' ' '\n' | grep '^/'
 cut -f2 "$work/pairs" | sort -u >"$work/deps"
 (cd "$base" && xargs -r -d '\n' -a "$work/deps" realpath -m --) >"$work/real"
 paste "$work/deps" "$work/real" >"$work/map"
-allowed_dirs=$( (for d in core "${game_dirs[@]}"; do echo "$root/$d/"; done; echo "$generated/"; cat "$work/std_dirs") | tr '\n' '|')
+# A batched build compiles game files eight to a unit: the unit's own file (it only includes
+# them) is allowed, and what any of them read counts against the unit.
+unity_dir=
+[ -n "${build:-}" ] && unity_dir="$build/CMakeFiles/pq_game.dir/Unity/"
+allowed_dirs=$( (for d in core "${game_dirs[@]}"; do echo "$root/$d/"; done; echo "$generated/"; [ -n "$unity_dir" ] && echo "$unity_dir"; cat "$work/std_dirs") | tr '\n' '|')
 awk -F'\t' -v dirs="$allowed_dirs" -v root="$root/" '
   FILENAME == ARGV[1] { std[$1] = 1; next }
   FILENAME == ARGV[2] { real[$1] = $2; next }
@@ -89,6 +93,19 @@ awk -F'\t' -v dirs="$allowed_dirs" -v root="$root/" '
     if (index(p, root) == 1) p = substr(p, length(root) + 1)
     print "  " obj ": " p
   }' "$work/std_files" "$work/map" "$work/pairs" | sort -u >"$work/bad"
+# A unit of a batch is named with the game files it holds, one of which read it.
+if [ -n "$unity_dir" ] && grep -q '^  Unity/' "$work/bad"; then
+  while IFS= read -r line; do
+    unit=${line#  }
+    unit=${unit%%.o:*}
+    if [[ $unit == Unity/* ]] && [ -f "$unity_dir${unit#Unity/}" ]; then
+      files=$(sed -n 's|^#include "\(.*\)"$|\1|p' "$unity_dir${unit#Unity/}" | sed "s|^$root/||" | paste -sd, - | sed 's/,/, /g')
+      line="  $unit.o (one of $files):${line#*.o:}"
+    fi
+    echo "$line"
+  done <"$work/bad" >"$work/bad.named"
+  mv "$work/bad.named" "$work/bad"
+fi
 if [ -s "$work/bad" ]; then
   echo "check_layers: game code reads what it must not (only game code, core/, the build settings and the C++ standard library):"
   cat "$work/bad"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing) and builds into build/: the targets
 # named as arguments (./play: the game and its content), else everything (./test).
+# PITCHQUIZ_SETUP_FOR_TESTS=1: what everything needs is installed and configured (./test's), but
+# only the targets named are built (./test builds the rest while the browser's part starts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+everything=0
+if (($# == 0)) || [ -n "${PITCHQUIZ_SETUP_FOR_TESTS:-}" ]; then everything=1; fi
 
 # What the game needs to build, run and be packaged (./play; cpack in build/ makes the Debian
 # package with dpkg-dev, which build-essential brings, and file).
@@ -17,7 +21,7 @@ packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-j
   libopencv-objdetect-dev opencv-data)  # and finds the faces its crops keep (OpenCV's detectors)
 
 # What only ./test needs (a build of everything): ./play starts the game without them.
-if (($# == 0)); then
+if ((everything)); then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)  # the test programs and the benchmarks
   packages+=(xvfb xdotool)  # the tests that close the game's window from outside
   packages+=(clang libclang-rt-14-dev)  # the sanitizer build and the fuzz targets
@@ -34,7 +38,7 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if (($# == 0)); then
+if ((everything)); then
   command -v npm >/dev/null || missing+=(npm)  # a nodejs of its own may bring npm along
 fi
 if ((${#missing[@]})); then
@@ -48,9 +52,12 @@ fi
 jobs="${JOBS:-$(nproc)}"  # JOBS: the build's parallelism (default: every core)
 # A build of everything has the test programs, so GoogleTest must be found; the game's own
 # targets build without it.
+# PITCHQUIZ_SANITIZED_SUITES (./test's): the suites it runs in its sanitizer build only, which
+# this build then leaves out (always passed, so that a later set-up without it builds them again).
 tests=()
-if (($# == 0)); then tests=(-DPITCHQUIZ_TESTS=ON); fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >/dev/null
+if ((everything)); then tests=(-DPITCHQUIZ_TESTS=ON); fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" \
+  "-DPITCHQUIZ_SANITIZED_SUITES=${PITCHQUIZ_SANITIZED_SUITES:-}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build build -j "$jobs" "${targets[@]}"

@@ -281,7 +281,9 @@ async function main() {
     if (!wasmId || wasmEncoding !== expected) fail(`the program came as ${wasmEncoding}, asked with Accept-Encoding: ${wasmAsked}`);
     console.log(`  on the line before the menu: ${(wire.bytes / 1e6).toFixed(2)} MB (the program as ${wasmEncoding}; asked for ${wasmAsked})`);
     const portraitsBefore = requested.filter((u) => /\/players\/\d+\.webp$/.test(u)).length;
-    if (portraitsBefore > 3) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
+    // The next questions' only: three on a quick line, up to ten when the first portraits came
+    // slowly (app/platform_parts_web.cpp fetches further ahead on a slow line, as this one was).
+    if (portraitsBefore > 10) fail(`the menu fetched ${portraitsBefore} portraits; only the next questions' are due`);
     if (!requested.some((u) => /\/pitchquiz\.[0-9a-f]{12}\.data$/.test(u))) fail('the menu\'s files were not fetched as one package');
     await shot('menu');
     // Added to a home screen it is an app of its own: the browser finds the page installable.
