@@ -138,19 +138,21 @@ UNION ALL SELECT ahead.i, '', 'a', x.player, x.best, ahead.k + 1 + x.r FROM ahea
 )SQL");
   // One refresh a period over every copy: the row's update is the turn.
   c.prepare("rank_turn", "UPDATE rank_refresh SET at = now() WHERE at < now() - make_interval(secs => $1::double precision / 1000) RETURNING 1");
-  // The snapshot is merged, not cleared and filled: only the counts that moved are written, so
-  // that the table every read looks into stays a few pages of live rows instead of growing dead
-  // ones each second until a vacuum (which the reads' scans of it paid for). Each leaderboard's
-  // snapshot ends in a row above every possible best (scores stop at 1000), so "no row above a
-  // best" means "no snapshot" to the reads.
+  // The snapshot is merged, not cleared and filled: only the counts that moved are written (one
+  // hash join of the new counts against the old finds them), so that the table every read looks
+  // into stays a few pages of live rows instead of growing dead ones each second until a vacuum
+  // (which the reads' scans of it paid for). Each leaderboard's snapshot ends in a row above
+  // every possible best (scores stop at 1000), so "no row above a best" means "no snapshot" to
+  // the reads.
   c.prepare("rank_fill", R"SQL(
 WITH counted AS (SELECT leaderboard, best, (sum(count(*)) OVER (PARTITION BY leaderboard ORDER BY best DESC))::bigint AS at_or_above
                  FROM scores GROUP BY leaderboard, best),
 fresh AS (SELECT * FROM counted UNION ALL SELECT DISTINCT leaderboard, 2147483647, 0::bigint FROM counted),
-gone AS (DELETE FROM score_ranks r WHERE NOT EXISTS (
-           SELECT 1 FROM fresh f WHERE f.leaderboard = r.leaderboard AND f.best = r.best))
-INSERT INTO score_ranks AS r (leaderboard, best, at_or_above) SELECT leaderboard, best, at_or_above FROM fresh
-ON CONFLICT (leaderboard, best) DO UPDATE SET at_or_above = excluded.at_or_above WHERE r.at_or_above <> excluded.at_or_above)SQL");
+moved AS (SELECT leaderboard, best, f.at_or_above FROM fresh f FULL JOIN score_ranks r USING (leaderboard, best)
+          WHERE f.at_or_above IS DISTINCT FROM r.at_or_above),
+gone AS (DELETE FROM score_ranks r USING moved m WHERE m.at_or_above IS NULL AND r.leaderboard = m.leaderboard AND r.best = m.best)
+INSERT INTO score_ranks (leaderboard, best, at_or_above) SELECT leaderboard, best, at_or_above FROM moved WHERE at_or_above IS NOT NULL
+ON CONFLICT (leaderboard, best) DO UPDATE SET at_or_above = excluded.at_or_above)SQL");
   c.prepare("rank_players", R"SQL(
 INSERT INTO leaderboards AS l (id, players) SELECT leaderboard, max(at_or_above) FROM score_ranks GROUP BY leaderboard
 ON CONFLICT (id) DO UPDATE SET players = excluded.players WHERE l.players <> excluded.players)SQL");
