@@ -104,7 +104,8 @@ SELECT (SELECT id FROM who), (SELECT count(*) FROM added))SQL");
   // each read with a known player its entry, its rank and N on each side. The neighbours are
   // index ranges from the player's key (LATERAL: the key is a constant to each scan). The
   // entries ahead are the snapshot's count above the player's best plus the ties ahead, counted
-  // now; a leaderboard with no snapshot yet is counted whole. Every lookup is a LATERAL or a
+  // now; a leaderboard with no snapshot yet (no row above any best: each snapshot has a last row
+  // above every possible best) is counted whole. Every lookup is a LATERAL or a
   // subquery on a key, so the plan is index lookups whatever the number of reads.
   // Rows: read (0 for a board's own), board, kind, player, score, rank.
   c.prepare("boards", R"SQL(
@@ -114,12 +115,12 @@ who AS (SELECT q.i, q.b, q.n, p.id FROM q CROSS JOIN LATERAL (
           SELECT id FROM players WHERE token_hash = decode(q.h, 'hex')) p),
 me AS (SELECT who.i, who.b, who.n, s.best, s.reached, s.player FROM who CROSS JOIN LATERAL (
          SELECT best, reached, player FROM scores WHERE player = who.id AND leaderboard = who.b) s),
-ahead AS (SELECT me.*, CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = me.b) THEN
-    coalesce((SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = me.b AND r.best > me.best ORDER BY r.best LIMIT 1), 0)
+ahead AS (SELECT me.*, coalesce(
+    (SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = me.b AND r.best > me.best ORDER BY r.best LIMIT 1)
     + (SELECT count(*) FROM scores s WHERE s.leaderboard = me.b AND -s.best = -me.best
-       AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player))
-  ELSE (SELECT count(*) FROM scores s
-        WHERE s.leaderboard = me.b AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)) END AS k FROM me),
+       AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)),
+    (SELECT count(*) FROM scores s
+     WHERE s.leaderboard = me.b AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player))) AS k FROM me),
 boards AS (SELECT DISTINCT b FROM q)
 SELECT i, '', 'w', id, 0, 0 FROM who
 UNION ALL SELECT 0, boards.b, 't', t.player, t.best, 0 FROM boards CROSS JOIN LATERAL (
@@ -137,13 +138,29 @@ UNION ALL SELECT ahead.i, '', 'a', x.player, x.best, ahead.k + 1 + x.r FROM ahea
 )SQL");
   // One refresh a period over every copy: the row's update is the turn.
   c.prepare("rank_turn", "UPDATE rank_refresh SET at = now() WHERE at < now() - make_interval(secs => $1::double precision / 1000) RETURNING 1");
-  c.prepare("rank_clear", "DELETE FROM score_ranks");
+  // The snapshot is merged, not cleared and filled: only the counts that moved are written (one
+  // hash join of the new counts against the old finds them), so that the table every read looks
+  // into stays a few pages of live rows instead of growing dead ones each second until a vacuum
+  // (which the reads' scans of it paid for). Each leaderboard's snapshot ends in a row above
+  // every possible best (scores stop at 1000), so "no row above a best" means "no snapshot" to
+  // the reads.
   c.prepare("rank_fill", R"SQL(
-INSERT INTO score_ranks (leaderboard, best, at_or_above)
-SELECT leaderboard, best, sum(count(*)) OVER (PARTITION BY leaderboard ORDER BY best DESC) FROM scores GROUP BY leaderboard, best)SQL");
+WITH counted AS (SELECT leaderboard, best, (sum(count(*)) OVER (PARTITION BY leaderboard ORDER BY best DESC))::bigint AS at_or_above
+                 FROM scores GROUP BY leaderboard, best),
+fresh AS (SELECT * FROM counted UNION ALL SELECT DISTINCT leaderboard, 2147483647, 0::bigint FROM counted),
+moved AS (SELECT leaderboard, best, f.at_or_above FROM fresh f FULL JOIN score_ranks r USING (leaderboard, best)
+          WHERE f.at_or_above IS DISTINCT FROM r.at_or_above),
+gone AS (DELETE FROM score_ranks r USING moved m WHERE m.at_or_above IS NULL AND r.leaderboard = m.leaderboard AND r.best = m.best)
+INSERT INTO score_ranks (leaderboard, best, at_or_above) SELECT leaderboard, best, at_or_above FROM moved WHERE at_or_above IS NOT NULL
+ON CONFLICT (leaderboard, best) DO UPDATE SET at_or_above = excluded.at_or_above)SQL");
   c.prepare("rank_players", R"SQL(
-INSERT INTO leaderboards (id, players) SELECT leaderboard, max(at_or_above) FROM score_ranks GROUP BY leaderboard
-ON CONFLICT (id) DO UPDATE SET players = excluded.players)SQL");
+INSERT INTO leaderboards AS l (id, players) SELECT leaderboard, max(at_or_above) FROM score_ranks GROUP BY leaderboard
+ON CONFLICT (id) DO UPDATE SET players = excluded.players WHERE l.players <> excluded.players)SQL");
+  // Whether the planner's figures for the snapshot are far below what it holds: analysed while
+  // still empty (a new database), it is planned as empty, and every read then scans it whole
+  // instead of looking up one row, until autovacuum's next analyse (a minute or more).
+  c.prepare("rank_stats_stale", R"SQL(
+SELECT 1 FROM pg_class WHERE oid = 'score_ranks'::regclass AND (SELECT count(*) FROM score_ranks) > 2 * greatest(reltuples, 0) + 100)SQL");
   c.prepare("rate_add", R"SQL(
 INSERT INTO rate_windows AS r (key, window_start, hits)
 SELECT k, $1, h FROM unnest($2::text[], $3::bigint[]) AS t(k, h) ORDER BY k

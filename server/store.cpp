@@ -106,9 +106,9 @@ void refreshRanks(Connection& c, int periodMs) {
   c.sql("BEGIN");
   try {
     if (c.exec("rank_turn", {std::to_string(periodMs - periodMs / 10)}).rows() == 1) {  // else another copy's turn
-      c.exec("rank_clear", {});
       c.exec("rank_fill", {});
       c.exec("rank_players", {});
+      if (c.exec("rank_stats_stale", {}).rows() == 1) c.sql("ANALYZE score_ranks");
     }
     c.sql("COMMIT");
   } catch (...) {

@@ -42,8 +42,9 @@ struct BoardQuery {
 std::vector<std::optional<Board>> readBoards(Connection& c, const std::vector<BoardQuery>& queries);
 // The events that were new (the rest were already kept).
 std::optional<long long> addEvents(Connection& c, const std::string& tokenHash, const EventBatch& batch);
-// Makes the ranks' snapshot and the player counts again, unless another copy did within the
-// period (one refresh a period over all copies).
+// Brings the ranks' snapshot and the player counts up to date (and has the snapshot analysed
+// when the planner's figures for it are far behind), unless another copy did within the period
+// (one refresh a period over all copies).
 void refreshRanks(Connection& c, int periodMs);
 
 }  // namespace pqs

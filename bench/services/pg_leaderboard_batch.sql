@@ -10,12 +10,12 @@ who AS (SELECT q.i, q.b, q.n, p.id FROM q CROSS JOIN LATERAL (
           SELECT id FROM players WHERE token_hash = decode(q.h, 'hex')) p),
 me AS (SELECT who.i, who.b, who.n, s.best, s.reached, s.player FROM who CROSS JOIN LATERAL (
          SELECT best, reached, player FROM scores WHERE player = who.id AND leaderboard = who.b) s),
-ahead AS (SELECT me.*, CASE WHEN EXISTS (SELECT 1 FROM score_ranks WHERE leaderboard = me.b) THEN
-    coalesce((SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = me.b AND r.best > me.best ORDER BY r.best LIMIT 1), 0)
+ahead AS (SELECT me.*, coalesce(
+    (SELECT r.at_or_above FROM score_ranks r WHERE r.leaderboard = me.b AND r.best > me.best ORDER BY r.best LIMIT 1)
     + (SELECT count(*) FROM scores s WHERE s.leaderboard = me.b AND -s.best = -me.best
-       AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player))
-  ELSE (SELECT count(*) FROM scores s
-        WHERE s.leaderboard = me.b AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)) END AS k FROM me),
+       AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player)),
+    (SELECT count(*) FROM scores s
+     WHERE s.leaderboard = me.b AND (-s.best, s.reached, s.player) < (-me.best, me.reached, me.player))) AS k FROM me),
 boards AS (SELECT DISTINCT b FROM q)
 SELECT i, '', 'w', id, 0, 0 FROM who
 UNION ALL SELECT 0, boards.b, 't', t.player, t.best, 0 FROM boards CROSS JOIN LATERAL (

@@ -136,6 +136,31 @@ TEST_F(ServerTest, LeaderboardRanksByScoreThenByWhoReachedItFirst) {
   EXPECT_EQ(parse(s.get("/v1/leaderboards/empty", newcomer)), (json{{"top", json::array()}, {"me", nullptr}, {"around", json::array()}, {"players", 0}}));
 }
 
+// The snapshot is merged each second, not made anew: a best that nobody holds any more must leave
+// it, and the counts above the rest must follow, or the ranks below the top (which come from it)
+// drift from the truth.
+TEST_F(ServerTest, RanksBelowTheTopStayExactAsBestsMove) {
+  ServerProcess& s = serve({{"PITCHQUIZ_SERVICES_MIN_SCORE_INTERVAL_MS", "0"}});
+  auto raise = [&](const std::string& token, int from, int to) {
+    for (int score = from; score <= to; ++score) ASSERT_EQ(s.post("/v1/scores", scoreBody("drift", score), token).status, 200);
+  };
+  for (int i = 0; i < 10; ++i) raise(s.newPlayer(), 1, 4);  // the top ten, at 4
+  const std::string low = s.newPlayer(), mover = s.newPlayer(), late = s.newPlayer();
+  auto rank = [&](const std::string& token) { return parse(s.get("/v1/leaderboards/drift?around=0", token))["me"]["rank"]; };
+  const auto snapshot = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
+  raise(low, 1, 1);
+  raise(mover, 1, 2);
+  snapshot();  // bests 4, 2 and 1
+  EXPECT_EQ(rank(low), 12);
+  raise(mover, 3, 3);  // best 2 is held by nobody now
+  raise(late, 1, 3);   // and one more player is above 1
+  snapshot();
+  EXPECT_EQ(rank(mover), 11);
+  EXPECT_EQ(rank(late), 12);
+  EXPECT_EQ(rank(low), 13);
+  EXPECT_EQ(parse(s.get("/v1/leaderboards/drift", low))["players"], 13);
+}
+
 TEST_F(ServerTest, EventsAreKeptOncePerPlayerAndIdHoweverOftenSent) {
   ServerProcess& s = serve();
   const std::string a = s.newPlayer(), b = s.newPlayer();
