@@ -154,7 +154,7 @@ class WindowRun {
     }
     // The sound device opens in the turn after the game's first frame: starting it takes long,
     // and a page shows a frame only once its turn has ended.
-    if (presented_ && !audioOpened_) {
+    if (presented_ && !audioOpened_ && opensSoundAfterFirstFrame()) {
       game.openAudio();
       audioOpened_ = true;
     }
