@@ -166,7 +166,8 @@ bool soundWanted = false;  // the player has made a gesture: the page may play s
 }  // namespace
 
 // The scenes other than the splash are checked in this turn: the first shows the splash's first
-// look, the second makes the game, the third opens the sound device, so none waits for another.
+// look, the second makes the game, the third is the game's first frame after it, so none of them
+// waits for the check.
 constexpr int kCheckScenesInTurn = 4;
 constexpr int kMarkedTurns = 16;
 

@@ -153,7 +153,8 @@ class WindowRun {
       game.handleInput(e);
     }
     // The sound device opens in the turn after the game's first frame: starting it takes long,
-    // and a page shows a frame only once its turn has ended.
+    // and a window shows a frame only once its turn has ended. (A page opens it at the player's
+    // first gesture instead.)
     if (presented_ && !audioOpened_ && opensSoundAfterFirstFrame()) {
       game.openAudio();
       audioOpened_ = true;
