@@ -25,6 +25,12 @@ bool checksRosterAtStart();
 // it loads either way). A broken scene stops the game with its message in both.
 bool checksScenesAtStart();
 
+// Whether the window opens the sound device in the turn after the game's first frame (the
+// desktop) or the platform opens it itself (the browser: at the player's first gesture, the only
+// moment a page may start sound, so that making the browser's audio context, a long task of its
+// own, is no part of the start).
+bool opensSoundAfterFirstFrame();
+
 // Calls turn until it returns false. turn(mayWait): whether it may sleep until the next due
 // work (a desktop turn may; a browser turn must give the page back at once). In the browser this
 // returns at once and the page calls turn every display frame from then on.

@@ -12,6 +12,8 @@ bool checksRosterAtStart() { return true; }
 
 bool checksScenesAtStart() { return true; }
 
+bool opensSoundAfterFirstFrame() { return true; }
+
 void loopWindow(std::function<Game*()>, std::function<bool(bool mayWait)> turn) {
   while (turn(true)) {
   }

@@ -159,8 +159,15 @@ bool checksRosterAtStart() { return false; }
 
 bool checksScenesAtStart() { return false; }
 
+bool opensSoundAfterFirstFrame() { return false; }
+
+namespace {
+bool soundWanted = false;  // the player has made a gesture: the page may play sound
+}  // namespace
+
 // The scenes other than the splash are checked in this turn: the first shows the splash's first
-// look, the second makes the game, the third opens the sound device, so none waits for another.
+// look, the second makes the game, the third is the game's first frame after it, so none of them
+// waits for the check.
 constexpr int kCheckScenesInTurn = 4;
 constexpr int kMarkedTurns = 16;
 
@@ -177,6 +184,7 @@ void loopWindow(std::function<Game*()> game, std::function<bool(bool mayWait)> t
       }
     }
     if (liveGame) {
+      if (soundWanted) liveGame->openAudio();  // a gesture came before the game was made
       prefetchUpcoming();
       fetchLaterOnMenu();
     }
@@ -217,6 +225,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pitchquiz_already_running_words(cons
   const auto words = localization::alreadyRunningInTabTexts(app::alreadyRunningLanguage(lang));
   answer = nlohmann::json{{"title", words.title}, {"body", words.body}, {"hint", words.hint}}.dump();
   return answer.c_str();
+}
+
+// The player's first gesture (platform/web/pre_sound.js, in its handler, where a browser lets a
+// page start sound): the sound device opens now, its music starting where the game asked for it.
+extern "C" EMSCRIPTEN_KEEPALIVE void pitchquiz_open_sound() {
+  app::soundWanted = true;
+  if (app::liveGame) app::liveGame->openAudio();
 }
 
 // The page is hidden (a background tab) or shown again (platform/web/pre.js): its turns stop

@@ -153,14 +153,17 @@ class WindowRun {
       game.handleInput(e);
     }
     // The sound device opens in the turn after the game's first frame: starting it takes long,
-    // and a page shows a frame only once its turn has ended.
-    if (presented_ && !audioOpened_) {
+    // and a window shows a frame only once its turn has ended. (A page opens it at the player's
+    // first gesture instead.)
+    if (presented_ && !audioOpened_ && opensSoundAfterFirstFrame()) {
       game.openAudio();
       audioOpened_ = true;
     }
     game.frame();
     window_->present(game.drawList());
     presented_ = true;
+    if (gameTurns_ < kPrepareFromTurn) ++gameTurns_;
+    else prepareMenu(game);
     return true;
   }
 
@@ -175,8 +178,39 @@ class WindowRun {
     window_->setIcon(gameData().content + "/icons/64.png");
   }
 
+  // While the splash stands (its two seconds ask little of a turn), the menu's pictures are made
+  // textures one a turn, at the places its file gives them: the switch to the menu then finds them
+  // made, where it decoded every one of them in one turn (a page's longest task after its start).
+  // The game's first turns come first: its first frame, the sound device, the scenes' check.
+  static constexpr int kPrepareFromTurn = 3;
+  void prepareMenu(Game& game) {
+    if (menuPrepared_ || game.engine().currentScene() != scenes::splash) {
+      menuPrepared_ = true;  // the menu is up (or the splash gone): its own frames make the rest
+      menuLook_ = {};
+      return;
+    }
+    if (!menuLookMade_) {
+      menuLookMade_ = true;
+      try {
+        const auto files = findSceneFiles(options_.sceneDir.empty() ? gameData().scenes : options_.sceneDir);
+        if (const auto menu = files.find(scenes::menu); menu != files.end())
+          menuLook_ = runtime::Engine::firstLook(menu->second);
+      } catch (const std::exception&) {
+        menuLook_.clear();  // the menu says what is wrong with its file when it loads
+      }
+      return;  // one thing a turn: the look was this turn's
+    }
+    while (nextPrepared_ < menuLook_.size() && menuLook_[nextPrepared_].kind != core::DrawItem::Kind::image)
+      ++nextPrepared_;
+    if (nextPrepared_ < menuLook_.size()) window_->prepare(menuLook_[nextPrepared_++]);
+  }
+
   Options options_;
   FirstLook look_;
+  core::DrawList menuLook_;
+  bool menuLookMade_ = false, menuPrepared_ = false;
+  std::size_t nextPrepared_ = 0;
+  int gameTurns_ = 0;
   std::unique_ptr<Game> game_;
   std::unique_ptr<platform_sdl::Window> window_;
   bool lookShown_ = false;

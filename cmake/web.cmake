@@ -23,7 +23,11 @@ set(prefix "${PITCHQUIZ_WEB_PREFIX}")
 # One thread: the page needs no cross-origin isolation, so any static host serves it and another
 # site may embed it in a frame. What the desktop runs on worker threads runs on the page's event
 # loop (platform/local/worker_web.cpp).
-set(web_flags -fexceptions)
+# C++ exceptions and setjmp/longjmp as WebAssembly's own instructions, as the libraries are built
+# (scripts/web/deps.sh): the script-based way sends every call that may unwind (any call in a
+# function with a destructor to run) out to the page's script and back, and makes the program
+# larger for it.
+set(web_flags -fwasm-exceptions -sSUPPORT_LONGJMP=wasm)
 add_compile_options(-Wno-dollar-in-identifier-extension  # EM_ASM blocks name their arguments $0, $1
   -Wno-deprecated-experimental-coroutine)  # libc++ 13 has only <experimental/coroutine> (core/coroutine.h)
 # Size over speed: a phone downloads and compiles every byte before the first frame. -Oz for the

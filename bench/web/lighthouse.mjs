@@ -48,6 +48,12 @@ async function audit(url) {
   return withChrome(async (chrome) => {
     const result = await lighthouse(url, { port: chrome.port, output: 'json', logLevel: 'error' });
     const lhr = result.lhr;
+    // LIGHTHOUSE_JSON=DIR keeps each run's whole report there (its main-thread tasks as observed,
+    // before the 4x simulation: main-thread-tasks).
+    if (process.env.LIGHTHOUSE_JSON) {
+      fs.mkdirSync(process.env.LIGHTHOUSE_JSON, { recursive: true });
+      fs.writeFileSync(path.join(process.env.LIGHTHOUSE_JSON, `run-${Date.now()}.json`), result.report);
+    }
     if (lhr.runtimeError) throw new Error(`lighthouse: ${lhr.runtimeError.code}: ${lhr.runtimeError.message}`);
     const scores = {}, failing = [];
     for (const [id, cat] of Object.entries(lhr.categories)) {

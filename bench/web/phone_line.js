@@ -5,7 +5,7 @@
 // 2 s splash included), the bytes on the wire until then, and the bytes until the page settles
 // (nothing in flight for SETTLE_MS after the menu: the advertisements' art and whatever else
 // follows the menu), portraits counted apart.
-//   node bench/web/phone_line.js [RUNS] [LINES]     (defaults 3 and "Fast 3G,Slow 3G")
+//   node bench/web/phone_line.js [RUNS] [LINES] [SITE_DIR]   (defaults 3, "Fast 3G,Slow 3G" and build-web/site)
 // Needs build-web/site (scripts/web/build.sh). Writes build-web/bench/phone_line.json.
 'use strict';
 const fs = require('fs');
@@ -81,7 +81,7 @@ async function visit(url, line) {
 }
 
 async function main() {
-  const site = await new Promise((resolve) => { const s = serve(path.join(root, 'site'), 0, () => resolve(s)); });
+  const site = await new Promise((resolve) => { const s = serve(process.argv[4] ? path.resolve(process.argv[4]) : path.join(root, 'site'), 0, () => resolve(s)); });
   const url = `http://127.0.0.1:${site.address().port}/`;
   const result = {};
   try {

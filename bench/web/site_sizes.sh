@@ -22,7 +22,11 @@ row() {
   printf '%-44s %10d %10d\n' "$1" "$raw" "$w"
 }
 printf '%-44s %10s %10s\n' file raw wire
-for f in index.html pitchquiz.js pitchquiz.wasm pitchquiz.data launch.jpg icon.png manifest.webmanifest; do row "$f"; done
+# The program's three files carry their content's hash in their names (the sealing step).
+program() { local f; for f in "$site"/pitchquiz.*."$1" "$site/pitchquiz.$1"; do [ -f "$f" ] && { echo "${f#"$site"/}"; return; }; done; }
+for f in index.html "$(program js)" "$(program wasm)" "$(program data)" launch.jpg icon.png manifest.webmanifest; do
+  if [ -n "$f" ]; then row "$f"; fi
+done
 printf '%-44s %10d %10d\n' "before the menu" "$total_raw" "$total_wire"
 for f in "$site"/content/ui/*; do row "${f#"$site"/}"; done
 printf '%-44s %10d %10d\n' "until the page settles" "$total_raw" "$total_wire"

@@ -7,6 +7,7 @@
 #include <SDL_rwops.h>
 #include <SDL_surface.h>
 
+#include <cstddef>
 #include <string>
 
 namespace platform_sdl {
@@ -16,6 +17,10 @@ struct ImageLibrary {
   SDL_Surface*(SDLCALL* loadWebp)(SDL_RWops*) = nullptr;
   int(SDLCALL* savePng)(SDL_Surface*, const char*) = nullptr;
   int(SDLCALL* saveJpg)(SDL_Surface*, const char*, int) = nullptr;
+  // A WebP decoded straight to width x height as ARGB8888, scaled as its rows are decoded (the
+  // page links libwebp, whose decoder does that): no whole-size copy to average down. Null where
+  // only SDL2_image is at hand (the desktop): the picture is then decoded whole and averaged.
+  SDL_Surface* (*loadWebpSized)(const void* bytes, std::size_t size, int width, int height) = nullptr;
   std::string why;  // why it could not be loaded; empty when every function is there
 };
 

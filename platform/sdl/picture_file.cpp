@@ -2,6 +2,8 @@
 
 #include <SDL_thread.h>
 
+#include <algorithm>
+
 #include "core/content_file.h"
 #include "platform/sdl/downscale.h"
 #include "platform/sdl/image_library.h"
@@ -37,6 +39,14 @@ SurfacePtr decodeJpegOrWebp(std::string_view bytes, core::PictureSize size, int 
   if (!lib.why.empty()) {
     if (why) *why = "cannot be decoded here: " + lib.why;
     return SurfacePtr();
+  }
+  if (!jpeg && lib.loadWebpSized) {
+    // Straight to its size: decoded whole and averaged down, the menu's 1080x1920 pictures cost a
+    // page several times as much.
+    SurfacePtr sized(lib.loadWebpSized(bytes.data(), bytes.size(), std::min(width, static_cast<int>(size.width)),
+                                       std::min(height, static_cast<int>(size.height))));
+    if (!sized && why) *why = std::string("does not decode: ") + SDL_GetError();
+    return sized;
   }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   // Each format's own loader: the generic one would link every format SDL_image knows into a page.

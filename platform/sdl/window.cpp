@@ -426,4 +426,9 @@ void Window::present(const core::DrawList& list) {
   lastPresent_ = SDL_GetTicks64();
 }
 
+void Window::prepare(const core::DrawItem& item) {
+  if (windowLost() || item.kind != core::DrawItem::Kind::image) return;
+  (void)renderer_->extent(item);
+}
+
 }  // namespace platform_sdl

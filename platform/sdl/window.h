@@ -52,6 +52,11 @@ class Window {
   // rest of a display frame, as vsync would, so a loop that presents every turn never spins.
   void present(const core::DrawList& list);
 
+  // Makes the texture the item will be drawn with, at its place, without drawing anything: a
+  // picture decoded, as a coming screen's first frame would. Spread over idle turns, so that
+  // frame does not decode all of its pictures at once.
+  void prepare(const core::DrawItem& item);
+
   // The window's own icon (title bar, task switcher) from a PNG; a file that cannot be read is
   // logged and the window keeps the desktop's default.
   void setIcon(const std::string& pngPath);

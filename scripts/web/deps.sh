@@ -96,11 +96,17 @@ fetch() {
 }
 
 flags="-O2"  # the page runs on one thread (no shared memory): it needs no special headers from its host
+# setjmp and longjmp (libpng's errors, FreeType's rasterizer) and C++ exceptions (Bullet) as
+# WebAssembly's own instructions: the default way sends every call that may unwind out to the
+# page's script and back. The game links with the same two (cmake/web.cmake): the two ways cannot
+# be mixed in one program.
+flags="$flags -sSUPPORT_LONGJMP=wasm"
+cxx_eh="-fwasm-exceptions"
 cmake_build() {
   local name="$1" dir="$2"; shift 2
   emcmake cmake -S "$dir" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags -fexceptions" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags $cxx_eh" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_POLICY_DEFAULT_CMP0074=NEW "$@" >>"$log" 2>&1
   cmake --build "$root/build/$name" -j "$jobs" >>"$log" 2>&1
   cmake --install "$root/build/$name" >>"$log" 2>&1
@@ -148,7 +154,7 @@ cmake_build sdl2_mixer "$src/libsdl2-mixer" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER
 cmake_build bullet "$src/bullet" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF \
   -DINSTALL_LIBS=ON -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-  -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_CXX_FLAGS="$flags -fexceptions -Wno-everything"
+  -DUSE_DOUBLE_PRECISION=OFF -DCMAKE_CXX_FLAGS="$flags $cxx_eh -Wno-everything"
 
 # SQLite: the amalgamation, made from the source tree (needs tcl), compiled as one file.
 (

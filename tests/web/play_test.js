@@ -729,6 +729,9 @@ async function main() {
     const sayings = [
       { what: 'pitchquiz.data missing', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: '404' }], says: /^pitchquiz: the game could not be loaded \(pitchquiz\.data: Not Found\)/ },
       { what: 'pitchquiz.data cut short', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: 'short' }], says: /pitchquiz\.data holds \d+ bytes, not \d+/ },
+      // A browser whose WebAssembly has no exceptions of its own, which the program is built with.
+      { what: 'no WebAssembly exceptions', faults: [], prepare: () => { WebAssembly.validate = () => false; },
+        says: /^Pitch Quiz cannot start in this browser: it needs WebAssembly exceptions\. Please open it in a recent/ },
       { what: 'pitchquiz.data cut short, in Turkish', faults: [{ path: /\/pitchquiz\.[0-9a-f]{12}\.data$/, fault: 'short' }], prepare: inTurkish,
         says: /^pitchquiz: oyun yüklenemedi \(pitchquiz\.data \d+ bayt, \d+ değil\)\. Yeniden denemek için sayfayı yenileyin\.$/ },
     ];
