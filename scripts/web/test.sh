@@ -6,8 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 JOBS="${JOBS:-$(nproc)}" scripts/web/build.sh
+# npm's own error is shown (a registry it cannot reach, a certificate it does not trust), and
+# what failed is named: a quiet install that fails would end the run with no word of why.
 if ! (cd tests/web && npm ls --silent >/dev/null 2>&1); then
-  (cd tests/web && npm ci --no-audit --no-fund --silent)
+  if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
+    echo "web test: installing the test's node modules failed (npm ci in tests/web, above)" >&2
+    exit 1
+  fi
 fi
 node tests/web/play_test.js build-web/site tests/web/out
 node tests/web/online_test.js build-web/site tests/web/out
