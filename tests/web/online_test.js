@@ -142,11 +142,16 @@ async function main() {
     await sleep(2000);  // the page's store reaches the browser's storage
     await page.reload();
     await waitFor('the menu again', async () => { try { return (await probe('scene')).scene === 1; } catch (e) { return false; } }, 60000);
-    // The second start asks for a rating: declined (its event goes to the server too).
-    if ((await probe('button ButtonRateNo')).error === undefined) await click('button ButtonRateNo');
     // (A press before the menu's sign-in has completed starts one and opens nothing: press again.)
     await waitFor('the leaderboard display', async () => {
       if ((await probe('world')).open) return true;
+      // The second start asks for a rating, which may come up a turn after the menu is the
+      // scene: declined whenever it is up (its event goes to the server too), as it covers the
+      // menu's buttons.
+      if ((await probe('button ButtonRateNo')).error === undefined) {
+        await click('button ButtonRateNo');
+        await sleep(200);
+      }
       await click('button ButtonLeaderboard');
       await sleep(400);
       return (await probe('world')).open;
