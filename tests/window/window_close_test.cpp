@@ -69,8 +69,10 @@ class Xvfb {
       if (terminate)
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp", "-screen", "0",
                "800x1000x24", nullptr);
-      else
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x1000x24", nullptr);
+      else  // -noreset: a server resets when its last client leaves, and one that connects
+            // while it does (a second window soon after the first, on a busy machine) is refused
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "800x1000x24",
+               nullptr);
       _exit(127);
     }
     close(fds[1]);
