@@ -7,7 +7,6 @@
 #include "app/make_pack.h"
 #include "app/options.h"
 #include "app/run.h"
-#include "platform/images/portrait_maker.h"
 
 int main(int argc, char** argv) {
   app::prepareProcess();
@@ -19,13 +18,11 @@ int main(int argc, char** argv) {
                  "pitchquiz --make-pack ROSTER PHOTOS OUT\n";
     return app::kUsageError;
   }
-  int code = 1;
   try {
-    code = app::makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir,
+    return app::makePack(options.makePack[0], options.makePack[1], options.makePack[2], options.sceneDir,
                          options.format == "json", options.crop);
   } catch (const std::exception& e) {
     std::cerr << "pitchquiz: " << e.what() << "\n";
+    return 1;
   }
-  platform_images::stopImages();
-  return code;
 }

@@ -49,15 +49,6 @@ struct Fd {
 
 }  // namespace
 
-namespace {
-bool imagesStarted = false;
-}  // namespace
-
-void stopImages() {
-  if (imagesStarted) vips_shutdown();
-  imagesStarted = false;
-}
-
 bool startImages(std::string* why) {
   static const bool started = [] {
     if (VIPS_INIT("pitchquiz") != 0) return false;
@@ -73,7 +64,6 @@ bool startImages(std::string* why) {
     // Every photo is read once: nothing is worth caching.
     vips_cache_set_max(0);
     vips_cache_set_max_mem(0);
-    imagesStarted = true;
     return true;
   }();
   if (!started && why) *why = "cannot start libvips: " + vipsError();

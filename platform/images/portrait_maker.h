@@ -26,10 +26,6 @@ inline constexpr int kMaxPhotoSide = 30000;
 // Starts libvips once for the process; false with why when it cannot. Each call of makePortrait
 // runs on one thread: a caller that wants all cores runs one call per core.
 bool startImages(std::string* why);
-// Ends libvips before the process does, when it was started: its idle worker threads are
-// stopped and joined, so that none is still ending on its own as the process's exit checks
-// (a leak checker stops every thread) run.
-void stopImages();
 
 struct Portrait {
   bool ok = false;
