@@ -19,14 +19,9 @@ const { serve } = require('../../scripts/web/serve.js');
 const site = path.resolve(process.argv[2] || path.join(__dirname, '../../build-web/site'));
 const minMs = Number(process.argv[3] || 12.5);
 const runs = Math.max(1, Number(process.argv[4] || 1));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-async function waitFor(what, check, timeoutMs = 60000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) { const v = await check(); if (v) return v; await sleep(50); }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const support = require('./bench_support.js');
+const { sleep, median } = support;
+const waitFor = (what, check, timeoutMs = 60000) => support.waitFor(what, check, timeoutMs, 50);
 
 const categories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'v8.execute', 'blink.user_timing',
   'loading', 'disabled-by-default-v8.cpu_profiler', 'toplevel'];

@@ -18,14 +18,9 @@ const runs = Number(process.argv[2] || 3);
 const lines = (process.argv[3] || 'Fast 3G,Slow 3G').split(',');
 const root = path.join(__dirname, '../../build-web');
 const settleMs = 3000;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-async function waitFor(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) { const v = await check(); if (v) return v; await sleep(50); }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const support = require('./bench_support.js');
+const { sleep, median } = support;
+const waitFor = (what, check, timeoutMs) => support.waitFor(what, check, timeoutMs, 50);
 
 async function visit(url, line) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pitchquiz-line-'));

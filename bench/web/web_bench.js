@@ -19,14 +19,9 @@ const { serve } = require('../../scripts/web/serve.js');
 const runs = Number(process.argv[2] || 7);
 const questions = Number(process.argv[3] || 100);
 const root = path.join(__dirname, '../../build-web');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); const m = s.length >> 1; return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2; };
-
-async function waitFor(what, check, timeoutMs = 30000) {
-  const end = Date.now() + timeoutMs;
-  while (Date.now() < end) { const v = await check(); if (v) return v; await sleep(30); }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const support = require('./bench_support.js');
+const { sleep, median } = support;
+const waitFor = (what, check, timeoutMs = 30000) => support.waitFor(what, check, timeoutMs, 30);
 
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pitchquiz-bench-'));
